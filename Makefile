@@ -1,0 +1,23 @@
+# The two set-up commands of the README, plus benchmarks.
+JOBS ?= $(shell nproc)
+.PHONY: run test bench deps release ci
+
+deps:
+	./scripts/install-deps
+
+release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+run: release
+	./scripts/run-game
+
+ci: deps
+	cmake --preset ci >/dev/null
+	cmake --build --preset ci -j $(JOBS)
+
+test: ci
+	ctest --preset ci -j $(JOBS)
+
+bench: release
+	./scripts/run-bench

@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "app/Options.hpp"
+
+namespace ll {
+
+class Runtime;
+
+// What the program adds to a bare runtime: physics, the game's scenes, simulated services, and the
+// window and autopilot modes. Kept apart from App so tests can set up a runtime the same way.
+class GameSetup {
+public:
+    // Returns an empty string on success, else why the game cannot start.
+    static std::string install(Runtime& rt, const Options& opt);
+    static bool hasWindow();
+    static int runWindow(Runtime& rt, const Options& opt, std::function<bool()> perFrame);
+    static int runAutoplay(Runtime& rt, const Options& opt);
+};
+
+}  // namespace ll

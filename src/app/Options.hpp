@@ -1,0 +1,32 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ll {
+
+// The command line of the loopline program.
+struct Options {
+    bool headless = false;
+    bool realtime = false;
+    bool demo = false;
+    bool help = false;
+    std::string script;
+    std::string dataDir;
+    std::string startScene;
+    std::string contentDir;
+    std::string logLevel;
+    std::string ads = "manual";
+    float dt = 1.0f / 60.0f;
+    std::optional<float> seconds;
+    // --autoplay MODE LEVEL [--vehicle N]
+    std::string autoplayMode;
+    int autoplayLevel = 1;
+    int vehicle = -1;
+
+    // Parses argv; on failure returns false with a message.
+    bool parse(const std::vector<std::string>& args, std::string& error);
+    static const char* usage();
+};
+
+}  // namespace ll

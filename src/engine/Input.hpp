@@ -1,0 +1,78 @@
+#pragma once
+#include <glm/glm.hpp>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ll {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+    int id = 0;
+    glm::vec2 position{0.0f};  // screen pixels, origin bottom left, Y up
+    glm::vec2 deltaPosition{0.0f};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+// The input model. Sources (the window, automation scripts) queue events at any time; the
+// runtime takes a snapshot once per frame, so a frame sees a stable state.
+// Keys are named as the game names them: "Left", "Right", "Up", "Down", "A", "C", "Return",
+// "Space", "Escape", "LeftControl" ...
+class Input {
+public:
+    // --- sources
+    void keyEvent(const std::string& key, bool down);
+    void pointerMove(glm::vec2 pos);
+    void pointerButton(int button, bool down, glm::vec2 pos);
+    void touchEvent(int id, TouchPhase phase, glm::vec2 pos);
+    void setAxis(const std::string& name, float value) { pendingAxes_[name] = value; }
+
+    // --- the frame's snapshot
+    void snapshot();
+    bool key(const std::string& k) const { return held_.count(k) > 0; }
+    bool keyDown(const std::string& k) const { return down_.count(k) > 0; }
+    bool keyUp(const std::string& k) const { return up_.count(k) > 0; }
+    const std::set<std::string>& keysDownThisFrame() const { return down_; }
+    const std::set<std::string>& keysUpThisFrame() const { return up_; }
+    glm::vec2 pointerPosition() const { return pointer_; }
+    glm::vec2 pointerDelta() const { return pointerDelta_; }
+    bool pointerHeld(int button = 0) const { return button >= 0 && button < 3 && buttons_[button]; }
+    bool pointerPressed(int button = 0) const { return button >= 0 && button < 3 && pressed_[button]; }
+    bool pointerReleased(int button = 0) const { return button >= 0 && button < 3 && released_[button]; }
+    const std::vector<Touch>& touches() const { return touches_; }
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    // Named axes: "Horizontal", "Vertical" (from keys), "Mouse X", "Mouse Y" (pointer movement
+    // this frame, in units of 1/20 of the pointer's pixels, as engines usually scale them).
+    float axis(const std::string& name) const;
+
+    // Pointer presses and releases of this frame, for the UI.
+    struct PointerEvent {
+        int id;  // -1 mouse, else touch id
+        bool down;
+        glm::vec2 position;
+    };
+    const std::vector<PointerEvent>& pointerEvents() const { return events_; }
+
+private:
+    struct Queued {
+        enum Kind { Key, Move, Button, TouchEv } kind;
+        std::string key;
+        bool down = false;
+        int id = 0;
+        TouchPhase phase = TouchPhase::Began;
+        glm::vec2 pos{0.0f};
+    };
+    std::vector<Queued> queue_;
+    std::set<std::string> held_, down_, up_;
+    glm::vec2 pointer_{0.0f}, pointerDelta_{0.0f}, lastPointer_{0.0f};
+    bool buttons_[3] = {false, false, false};
+    bool pressed_[3] = {false, false, false};
+    bool released_[3] = {false, false, false};
+    std::vector<Touch> touches_;
+    std::vector<PointerEvent> events_;
+    std::map<std::string, float> axes_, pendingAxes_;
+};
+
+}  // namespace ll

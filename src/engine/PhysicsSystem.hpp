@@ -1,0 +1,21 @@
+#pragma once
+
+namespace ll {
+
+class Runtime;
+
+// The seam between the runtime's frame loop and the physics layer. The runtime drives it; the
+// physics layer reports trigger contacts back through Runtime::dispatchTrigger.
+class PhysicsSystem {
+public:
+    virtual ~PhysicsSystem() = default;
+    // Every scene load starts a fresh world, so runs repeat bit for bit.
+    virtual void resetWorld() = 0;
+    // One fixed step of dt seconds, after every component's physics step hook; trigger enter and
+    // exit are delivered before it returns.
+    virtual void step(float dt) = 0;
+    // Fraction of a step the frame's game time is ahead of the last step, for drawing.
+    virtual void setInterpolation(float /*alpha*/) {}
+};
+
+}  // namespace ll

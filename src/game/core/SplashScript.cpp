@@ -1,0 +1,15 @@
+#include "game/core/SplashScript.hpp"
+
+#include "engine/Registry.hpp"
+#include "engine/Runtime.hpp"
+
+namespace ll {
+
+void SplashScript::onStart() { invoke("LoadNext", 2.0f); }
+
+void SplashScript::LoadNext() { runtime().loadScene("MainMenu"); }
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(SplashScript) { r.op("LoadNext", &SplashScript::LoadNext); }

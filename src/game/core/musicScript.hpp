@@ -1,0 +1,18 @@
+#pragma once
+#include "engine/AudioSource.hpp"
+#include "engine/Handle.hpp"
+#include "engine/Object.hpp"
+
+namespace ll {
+
+// The menu music player; its object lives on from scene to scene.
+class musicScript : public ComponentOf<musicScript> {
+public:
+    LL_CLASS(musicScript)
+    Handle<AudioSource> ad;  // set in the layout; the code never uses it
+    static Handle<musicScript> instance;
+    static musicScript* Instance() { return instance.get(); }
+    void onCreate() override;
+};
+
+}  // namespace ll

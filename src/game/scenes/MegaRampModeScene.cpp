@@ -1,0 +1,12 @@
+#include "game/scenes/LayoutKit.hpp"
+#include "game/scenes/Scenes.hpp"
+
+namespace ll {
+
+void buildMegaRampModeScene(Runtime& rt) {
+    LayoutKit::camera(rt, "Camera", {0, 3, -10}, {0, 0, 0});
+    Object& ui = LayoutKit::canvas(rt);
+    LayoutKit::text(ui, "SceneTitle", "MegaRampMode", {0.5f, 0.9f}, {0, 0}, {800, 80}, 48);
+}
+
+}  // namespace ll
