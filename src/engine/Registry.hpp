@@ -108,8 +108,8 @@ class Reflect {
 public:
     Reflect() : info_(Registry::of<C>()) {}
 
-    template <class R, class... A>
-    Reflect& op(const char* name, R (C::*fn)(A...)) {
+    template <class R, class B, class... A, class = std::enable_if_t<std::is_base_of_v<B, C>>>
+    Reflect& op(const char* name, R (B::*fn)(A...)) {
         static_assert(sizeof...(A) <= 1, "operations take no argument or one");
         OperationInfo o;
         if constexpr (sizeof...(A) == 1) o.arg = detail::argKind<std::tuple_element_t<0, std::tuple<A...>>>();
@@ -117,8 +117,8 @@ public:
         info_.operations[name] = std::move(o);
         return *this;
     }
-    template <class R, class... A>
-    Reflect& op(const char* name, R (C::*fn)(A...) const) {
+    template <class R, class B, class... A, class = std::enable_if_t<std::is_base_of_v<B, C>>>
+    Reflect& op(const char* name, R (B::*fn)(A...) const) {
         static_assert(sizeof...(A) <= 1, "operations take no argument or one");
         OperationInfo o;
         if constexpr (sizeof...(A) == 1) o.arg = detail::argKind<std::tuple_element_t<0, std::tuple<A...>>>();
@@ -136,8 +136,9 @@ public:
         info_.operations[name] = std::move(o);
         return *this;
     }
-    template <class T>
-    Reflect& field(const char* name, T C::*m, std::vector<std::string> enumNames = {}) {
+    // Members of C or of one of its bases.
+    template <class T, class B, class = std::enable_if_t<std::is_base_of_v<B, C>>>
+    Reflect& field(const char* name, T B::*m, std::vector<std::string> enumNames = {}) {
         FieldInfo f = makeField<T>([m](Component* c) -> T* { return &(static_cast<C*>(c)->*m); });
         f.enumNames = std::move(enumNames);
         info_.fields[name] = std::move(f);

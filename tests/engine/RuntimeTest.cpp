@@ -1,0 +1,268 @@
+// The runtime contract: hook order, time, delayed calls, routines, destroys, scene changes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Engine.hpp"
+
+namespace ll {
+namespace {
+
+std::vector<std::string>* g_events = nullptr;
+void note(const std::string& s) {
+    if (g_events) g_events->push_back(s);
+}
+
+// Records every hook it receives as "tag:hook".
+class Recorder : public ComponentOf<Recorder> {
+public:
+    LL_CLASS(Recorder)
+    std::string tag = "r";
+    int counter = 0;
+    void onCreate() override { note(tag + ":create"); }
+    void onEnable() override { note(tag + ":enable"); }
+    void onStart() override { note(tag + ":start"); }
+    void onFrame() override { note(tag + ":frame"); }
+    void onLateFrame() override { note(tag + ":late"); }
+    void onDisable() override { note(tag + ":disable"); }
+    void onDestroy() override { note(tag + ":destroy"); }
+    void Tick() { ++counter; }
+    void Mark() { note(tag + ":mark"); }
+};
+
+// A routine owner that steps through the three kinds of wait.
+class Waiter : public ComponentOf<Waiter> {
+public:
+    LL_CLASS(Waiter)
+    std::string state = "none";
+    void onStart() override { startRoutine(run()); }
+    Routine run() {
+        state = "a";
+        co_await WaitSeconds{1.0};
+        state = "b";
+        co_await NextFrame{};
+        state = "c";
+        co_await EndOfFrame{};
+        state = "d";
+    }
+};
+
+class StepCounter : public ComponentOf<StepCounter> {
+public:
+    LL_CLASS(StepCounter)
+    int steps = 0;
+    void onPhysicsStep() override { ++steps; }
+};
+
+// Requests a scene change and then keeps working, as the result-screen buttons do.
+class Leaver : public ComponentOf<Leaver> {
+public:
+    LL_CLASS(Leaver)
+    void Leave() {
+        runtime().loadScene("B");
+        runtime().setTimeScale(1.0f);
+        note("after-request");
+    }
+};
+
+// Holds a handle to a child of its own template, which a copy must point at its own child.
+class Linker : public ComponentOf<Linker> {
+public:
+    LL_CLASS(Linker)
+    Handle<Object> part;
+    Handle<Recorder> rec;
+};
+
+}  // namespace
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(Recorder) {
+    r.op("Tick", &Recorder::Tick);
+    r.op("Mark", &Recorder::Mark);
+    r.field("counter", &Recorder::counter);
+}
+LL_REFLECT(Waiter) { r.field("state", &Waiter::state); }
+LL_REFLECT(Leaver) { r.op("Leave", &Leaver::Leave); }
+LL_REFLECT(Linker) { r.field("part", &Linker::part); }
+
+namespace {
+
+class RuntimeTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_events = &events; }
+    void TearDown() override { g_events = nullptr; }
+    void frames(int n, float dt = 1.0f / 60.0f) {
+        for (int i = 0; i < n; ++i) rt.frame(dt);
+    }
+    std::vector<std::string> events;
+    Runtime rt;
+};
+
+TEST_F(RuntimeTest, SceneLoadCreatesEveryComponentBeforeAnyStarts) {
+    rt.scenes().add("A", [](Runtime& r) {
+        for (const char* t : {"x", "y"}) r.createObject(t).addComponent<Recorder>().tag = t;
+    });
+    rt.loadScene("A");
+    rt.flushSceneLoad();
+    EXPECT_EQ(events, (std::vector<std::string>{"x:create", "x:enable", "y:create", "y:enable"}));
+    events.clear();
+    rt.frame(0.016f);
+    // Starts come first in the next frame, then frames, then late frames after every frame hook.
+    EXPECT_EQ(events, (std::vector<std::string>{"x:start", "y:start", "x:frame", "y:frame", "x:late", "y:late"}));
+}
+
+TEST_F(RuntimeTest, CopyOfTemplateIsCreatedDuringTheCallAndRemapsInnerHandles) {
+    Object& tmpl = rt.createTemplate("T");
+    Object& part = tmpl.addChild("Part");
+    auto& link = tmpl.addComponent<Linker>();
+    auto& rec = part.addComponent<Recorder>();
+    rec.tag = "copy";
+    link.part = &part;
+    link.rec = &rec;
+    frames(1);
+    EXPECT_TRUE(events.empty()) << "a template is kept out of the world";
+
+    Object& copy = rt.instantiate(tmpl);
+    EXPECT_EQ(events, (std::vector<std::string>{"copy:create", "copy:enable"}));
+    auto* l = copy.getComponent<Linker>();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->part.get(), copy.child(0));
+    EXPECT_EQ(l->rec.get(), copy.child(0)->getComponent<Recorder>());
+    EXPECT_EQ(link.part.get(), &part) << "the template keeps its own references";
+    events.clear();
+    frames(1);
+    EXPECT_EQ(events.front(), "copy:start");
+}
+
+TEST_F(RuntimeTest, DestroyIsDeferredAndTheObjectGetsNoFurtherHooks) {
+    Object& o = rt.createObject("o");
+    o.addComponent<Recorder>().tag = "o";
+    Handle<Object> h = &o;
+    frames(1);
+    events.clear();
+    rt.destroy(o);
+    EXPECT_TRUE(h) << "still there until the end of the frame";
+    frames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"o:disable", "o:destroy"}));
+    EXPECT_FALSE(h) << "the handle reads empty once the target is gone";
+    events.clear();
+    frames(2);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(RuntimeTest, DelayedCallsAndRoutinesStandStillAtTimeScaleZero) {
+    Object& o = rt.createObject("o");
+    auto& rec = o.addComponent<Recorder>();
+    auto& w = o.addComponent<Waiter>();
+    frames(1);  // starts: the routine runs to its first wait
+    rec.invoke("Tick", 0.5f);
+    rec.invokeRepeating("Mark", 0.25f, 0.25f);
+    EXPECT_EQ(w.state, "a");
+    rt.setTimeScale(0.0f);
+    events.clear();
+    frames(600);
+    EXPECT_EQ(rec.counter, 0);
+    EXPECT_EQ(w.state, "a");
+    EXPECT_TRUE(std::find(events.begin(), events.end(), "r:mark") == events.end());
+    rt.setTimeScale(1.0f);
+    frames(30);  // 0.5 s
+    EXPECT_EQ(rec.counter, 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "r:mark"), 2);
+    frames(30);  // 1 s since the wait began, in game time
+    EXPECT_EQ(w.state, "b");
+    rec.cancelInvoke("Mark");
+    events.clear();
+    frames(60);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "r:mark"), 0);
+}
+
+TEST_F(RuntimeTest, RoutineWaitsForNextFrameAndEndOfFrame) {
+    Object& o = rt.createObject("o");
+    auto& w = o.addComponent<Waiter>();
+    std::string seenAtDraw;
+    rt.drawHook = [&] { seenAtDraw = w.state; };
+    frames(1);
+    frames(60);  // the 1 s wait ends here
+    ASSERT_EQ(w.state, "b");
+    frames(1);
+    // The next frame resumes after its frame hooks ("c"), then again after drawing ("d").
+    EXPECT_EQ(seenAtDraw, "c");
+    EXPECT_EQ(w.state, "d");
+}
+
+TEST_F(RuntimeTest, SceneChangeRequestedMidOperationHappensAfterTheFrame) {
+    rt.scenes().add("A", [](Runtime& r) {
+        auto& o = r.createObject("a");
+        o.addComponent<Leaver>();
+        o.addComponent<Recorder>().tag = "a";
+    });
+    rt.scenes().add("B", [](Runtime& r) { r.createObject("b").addComponent<Recorder>().tag = "b"; });
+    rt.loadScene("A");
+    rt.flushSceneLoad();
+    frames(1);
+    events.clear();
+    rt.setTimeScale(0.0f);
+    rt.findFirst<Leaver>()->call("Leave");
+    EXPECT_EQ(rt.sceneName(), "A");
+    EXPECT_EQ(events, (std::vector<std::string>{"after-request"})) << "the rest of the operation still runs";
+    EXPECT_FLOAT_EQ(rt.timeScale(), 1.0f);
+    frames(1);
+    EXPECT_EQ(rt.sceneName(), "B");
+    // The old scene got its frame, then went; the new one is created and starts next frame.
+    auto at = [&](const std::string& e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
+    EXPECT_LT(at("a:late"), at("a:destroy"));
+    EXPECT_LT(at("a:destroy"), at("b:create"));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "b:start"), 0);
+}
+
+TEST_F(RuntimeTest, SurvivorsKeepTheirStateAcrossLoads) {
+    rt.scenes().add("A", [](Runtime& r) { r.createObject("keep").addComponent<Recorder>().tag = "keep"; });
+    rt.scenes().add("B", [](Runtime& r) { r.createObject("other"); });
+    rt.loadScene("A");
+    rt.flushSceneLoad();
+    Object* keep = rt.findObject("keep");
+    ASSERT_NE(keep, nullptr);
+    rt.survive(*keep);
+    keep->getComponent<Recorder>()->counter = 42;
+    Handle<Object> h = keep;
+    rt.loadScene("B");
+    rt.flushSceneLoad();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->getComponent<Recorder>()->counter, 42);
+    EXPECT_NE(rt.findObject("other"), nullptr);
+    rt.loadScene("A");
+    rt.flushSceneLoad();
+    EXPECT_EQ(rt.findAllWithTag("").size(), 2u) << "the survivor and the new copy of scene A";
+}
+
+TEST_F(RuntimeTest, PhysicsStepsFollowGameTime) {
+    auto& c = rt.createObject("c").addComponent<StepCounter>();
+    frames(1);  // start
+    c.steps = 0;
+    frames(60);  // one second: 50 steps of 0.02 s
+    EXPECT_EQ(c.steps, 50);
+    rt.setTimeScale(0.0f);
+    frames(60);
+    EXPECT_EQ(c.steps, 50);
+    rt.setTimeScale(1.0f);
+    rt.frame(1.0f);  // a long frame catches up at most 8 steps
+    EXPECT_EQ(c.steps, 58);
+}
+
+TEST_F(RuntimeTest, InactiveObjectsAreCreatedWhenFirstActivated) {
+    Object& o = rt.createObject("o");
+    o.setActive(false);
+    auto& rec = o.addComponent<Recorder>();
+    rec.tag = "late";
+    frames(2);
+    EXPECT_TRUE(events.empty());
+    o.setActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"late:create", "late:enable"}));
+    o.setActive(false);
+    EXPECT_EQ(events.back(), "late:disable");
+    EXPECT_NE(rt.findComponent("Recorder"), nullptr) << "an inactive component is still live";
+}
+
+}  // namespace
