@@ -1,0 +1,86 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/Button.hpp"
+#include "engine/Handle.hpp"
+#include "engine/Image.hpp"
+#include "engine/Object.hpp"
+#include "engine/Text.hpp"
+
+namespace ll {
+
+// The garage: browsing the 16 vehicles, their lock display, buying, video rewards and daily prizes.
+class BusSelectionScript : public ComponentOf<BusSelectionScript> {
+public:
+    LL_CLASS(BusSelectionScript)
+    static constexpr int kVehicleCount = 16;
+
+    Handle<Text> vidText;
+    Handle<Object> Btn;
+    Handle<Text> cashText;
+    Handle<Button> BuyButton;
+    Handle<Button> SelectButton;
+    Handle<Object> BuyDialog;
+    Handle<Object> NotEnoughCashDialog;
+    Handle<Image> Locked;
+    Handle<Button> VideoButton;
+    Handle<Object> Loading;
+    Handle<Text> BusPriceText;
+    Handle<Button> right;
+    Handle<Button> left;
+    Handle<Image> steerbar;
+    Handle<Image> brakeBar;
+    Handle<Image> speedBar;
+    int currentCar = 0;
+    std::vector<int> busPrices;
+    std::vector<Handle<Object>> Cars;
+    static bool CarStatus;
+    static Handle<BusSelectionScript> instance;
+    Handle<Object> Planes;
+    Handle<Object> carpos;
+    Handle<Object> turntable;  // where the copy of `Planes` is placed (the turning display)
+
+    void onCreate() override;
+    void onEnable() override;
+    void onStart() override;
+    void onFrame() override;
+    void onDisable() override;
+
+    void LeftClicked();
+    void RightClicked();
+    void SelectBike(int no);
+    void BikeClick(int bikeNo);
+    void BusStatus(int busNumber);
+    void BuyButtonClicked();
+    void YesButtonClickedBuyDialog();
+    void NoButtonClickedBuyDialog();
+    void OkButtonNotEnoughCash();
+    void HideLockedButtons();
+    void ShowLockedButtons();
+    void SelectButtonClicked();
+    void VideoButtonClicked();
+    void AddCashOnVideo();
+    void ShowRewardedVideoVehicle();
+    void Unlock_On_Videos();
+    void UnlockSelectedVehicle();
+    void Unlock_Car();
+    void RewardPrize(int day);
+    void AddCash(float newCash);
+    void UnlockPlane(int num);
+    void HideAllVehicles();
+    void EnableLeftAgain();
+    void BackButtonClicked();
+    void ShowCarInfo(float steer, float brake, float speed);
+
+private:
+    int lastIndex() const;
+    int priceOf(int vehicle) const;
+    void showModel(int vehicle);
+    void showUnlocked();
+    void showLocked(int vehicle);
+    void showCash(float cash, bool leadingSpace);
+    int videoCar_ = -1;  // the vehicle a pending vehicle video unlocks, -1 none
+};
+
+}  // namespace ll

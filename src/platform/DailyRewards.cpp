@@ -1,0 +1,81 @@
+#include "platform/DailyRewards.hpp"
+
+#include "engine/Registry.hpp"
+#include "engine/Runtime.hpp"
+#include "platform/DailyRewardStreak.hpp"
+
+namespace ll {
+
+std::vector<DailyRewards::Listener>& DailyRewards::listeners() {
+    static std::vector<Listener> list;
+    return list;
+}
+
+void DailyRewards::addPrizeClaimed(Component& owner, std::function<void(int)> fn) {
+    removePrizeClaimed(owner);
+    listeners().push_back({&owner, std::move(fn)});
+}
+
+void DailyRewards::removePrizeClaimed(Component& owner) {
+    auto& l = listeners();
+    std::erase_if(l, [&](const Listener& x) { return !x.owner || x.owner.get() == &owner; });
+}
+
+void DailyRewards::raisePrizeClaimed(int day) {
+    // Copy: a listener may add or remove listeners; one whose owner is gone is skipped.
+    auto list = listeners();
+    for (auto& x : list)
+        if (Component* c = x.owner.get(); c && !c->destroyed()) x.fn(day);
+}
+
+void DailyRewards::onStart() {
+    refresh();
+    if (panel) panel->setActive(CanClaim());
+}
+
+bool DailyRewards::CanClaim() {
+    return DailyRewardStreak(runtime().prefs()).canClaim(runtime().device().today().dayNumber());
+}
+
+int DailyRewards::NextDay() {
+    return DailyRewardStreak(runtime().prefs()).dayFor(runtime().device().today().dayNumber());
+}
+
+void DailyRewards::Claim() {
+    int day = DailyRewardStreak(runtime().prefs()).claim(runtime().device().today().dayNumber());
+    if (day > 0) {
+        runtime().log().info("Daily prize claimed: day " + std::to_string(day));
+        raisePrizeClaimed(day);
+    }
+    refresh();
+    if (panel) panel->setActive(false);
+}
+
+void DailyRewards::OpenPanel() {
+    refresh();
+    if (panel) panel->setActive(true);
+}
+
+void DailyRewards::ClosePanel() {
+    if (panel) panel->setActive(false);
+}
+
+void DailyRewards::refresh() {
+    bool can = CanClaim();
+    if (dayText) dayText->text = can ? "Day " + std::to_string(NextDay()) : "Come back tomorrow";
+    if (claimButton) claimButton->setActive(can);
+}
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(DailyRewards) {
+    r.field("panel", &DailyRewards::panel);
+    r.field("dayText", &DailyRewards::dayText);
+    r.field("claimButton", &DailyRewards::claimButton);
+    r.op("Claim", &DailyRewards::Claim);
+    r.op("OpenPanel", &DailyRewards::OpenPanel);
+    r.op("ClosePanel", &DailyRewards::ClosePanel);
+    r.op("CanClaim", &DailyRewards::CanClaim);
+    r.op("NextDay", &DailyRewards::NextDay);
+}

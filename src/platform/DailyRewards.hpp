@@ -1,0 +1,41 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "engine/Handle.hpp"
+#include "engine/Object.hpp"
+#include "engine/Text.hpp"
+
+namespace ll {
+
+// The daily-prize panel of the garage: claims today's prize and raises the prize-claimed event
+// with the streak day (1..7). The date is the device's local date.
+class DailyRewards : public ComponentOf<DailyRewards> {
+public:
+    LL_CLASS(DailyRewards)
+    Handle<Object> panel;     // shown at start when a prize is waiting
+    Handle<Text> dayText;     // "Day N"
+    Handle<Object> claimButton;
+
+    void onStart() override;
+    void Claim();
+    void OpenPanel();
+    void ClosePanel();
+    bool CanClaim();
+    int NextDay();
+
+    // Prize-claimed listeners, owned by a component and dropped with it.
+    static void addPrizeClaimed(Component& owner, std::function<void(int)> fn);
+    static void removePrizeClaimed(Component& owner);
+    static void raisePrizeClaimed(int day);
+
+private:
+    void refresh();
+    struct Listener {
+        Handle<Component> owner;
+        std::function<void(int)> fn;
+    };
+    static std::vector<Listener>& listeners();
+};
+
+}  // namespace ll
