@@ -57,7 +57,9 @@ private:
     int fd_ = -1;
 };
 
-fs::path withSuffix(const fs::path& p, const char* suffix) { return fs::path(p.string() + suffix); }
+fs::path withSuffix(const fs::path& p, const char* suffix) {
+    return fs::path(p.string() + suffix);
+}
 
 std::string dbError(sqlite3* db, int rc) {
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -184,8 +186,9 @@ struct PreferenceStore::Impl {
         if (auto err = load(conn.get(), values); !err.empty()) return err;
 
         std::string err;
-        StmtPtr up = prepare(conn.get(), "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)",
-                             err, SQLITE_PREPARE_PERSISTENT);
+        StmtPtr up =
+            prepare(conn.get(), "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", err,
+                    SQLITE_PREPARE_PERSISTENT);
         if (!up) return err;
         sqlite3_db_config(conn.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         db = std::move(conn);
@@ -312,16 +315,20 @@ struct PreferenceStore::Impl {
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
         if (rc == SQLITE_DONE) return true;
-        log->error("PreferenceStore: could not save \"" + std::string(key) + "\" to " + dbPath.string() + ": " +
-                   dbError(db.get(), rc));
+        log->error("PreferenceStore: could not save \"" + std::string(key) + "\" to " + dbPath.string() +
+                   ": " + dbError(db.get(), rc));
         return false;
     }
 };
 
 PreferenceStore::PreferenceStore() = default;
-PreferenceStore::~PreferenceStore() { close(); }
+PreferenceStore::~PreferenceStore() {
+    close();
+}
 
-bool PreferenceStore::isOpen() const { return impl_ && impl_->db; }
+bool PreferenceStore::isOpen() const {
+    return impl_ && impl_->db;
+}
 
 PreferenceStore::OpenResult PreferenceStore::open(const std::filesystem::path& dataDir, Log& log) {
     close();
@@ -432,7 +439,8 @@ bool PreferenceStore::writeBackup() {
         if (err = quickCheck(copy.get()); !err.empty()) return fail("the copy fails its check: " + err);
         int64_t n = -1;
         if (err = countRows(copy.get(), n); !err.empty()) return fail(err);
-        if (n != expected) return fail("the copy holds " + std::to_string(n) + " keys, not " + std::to_string(expected));
+        if (n != expected)
+            return fail("the copy holds " + std::to_string(n) + " keys, not " + std::to_string(expected));
     }
     syncPath(tmp, false);
     std::error_code ec;
@@ -465,10 +473,16 @@ float PreferenceStore::getFloat(std::string_view key, float def) const {
     return v ? *v : def;
 }
 
-void PreferenceStore::setInt(std::string_view key, int value) { write(key, value); }
-void PreferenceStore::setFloat(std::string_view key, float value) { write(key, value); }
+void PreferenceStore::setInt(std::string_view key, int value) {
+    write(key, value);
+}
+void PreferenceStore::setFloat(std::string_view key, float value) {
+    write(key, value);
+}
 
-bool PreferenceStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool PreferenceStore::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 bool PreferenceStore::isInt(std::string_view key) const {
     auto it = values_.find(key);

@@ -25,6 +25,7 @@ public:
 
     // Opens dataDir/prefs.db. A damaged file is moved aside and the store goes on from
     // prefs.db.bak when that is sound, else from defaults. Locked: another game holds the folder.
+    // The store keeps log for its error lines until close().
     OpenResult open(const std::filesystem::path& dataDir, Log& log);
     // Writes the checked copy prefs.db.bak; called at every clean exit. True when the copy was
     // written (or there is no file to copy: a store that was never opened).
