@@ -1,0 +1,173 @@
+#include "render/MeshCache.hpp"
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace ll {
+
+namespace {
+
+struct Vertex {
+    glm::vec3 pos, normal;
+    glm::vec2 uv;
+};
+
+using PointKey = std::array<long long, 3>;
+PointKey quantize(const glm::vec3& p) {
+    return {std::llround(p.x * 1000.0), std::llround(p.y * 1000.0), std::llround(p.z * 1000.0)};
+}
+
+// Boundary edges and edges between faces meeting at more than ~25 degrees.
+std::vector<uint32_t> creaseEdges(const Mesh& m, const std::vector<uint32_t>& idx) {
+    struct EdgeInfo {
+        uint32_t a, b;
+        glm::vec3 n0{0.0f};
+        int faces = 0;
+        bool crease = false;
+    };
+    std::map<std::pair<PointKey, PointKey>, EdgeInfo> edges;
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+        uint32_t v[3] = {idx[t], idx[t + 1], idx[t + 2]};
+        glm::vec3 n = glm::cross(m.positions[v[1]] - m.positions[v[0]], m.positions[v[2]] - m.positions[v[0]]);
+        float len = glm::length(n);
+        if (len < 1e-12f) continue;
+        n /= len;
+        for (int e = 0; e < 3; ++e) {
+            uint32_t a = v[e], b = v[(e + 1) % 3];
+            PointKey ka = quantize(m.positions[a]), kb = quantize(m.positions[b]);
+            if (kb < ka) std::swap(ka, kb), std::swap(a, b);
+            auto& info = edges[{ka, kb}];
+            if (info.faces == 0) {
+                info.a = a;
+                info.b = b;
+                info.n0 = n;
+            } else if (std::abs(glm::dot(info.n0, n)) < 0.9f) {
+                info.crease = true;
+            }
+            ++info.faces;
+        }
+    }
+    std::vector<uint32_t> out;
+    for (auto& [k, info] : edges)
+        if (info.faces == 1 || info.crease) {
+            out.push_back(info.a);
+            out.push_back(info.b);
+        }
+    return out;
+}
+
+}  // namespace
+
+MeshCache::~MeshCache() {
+    for (auto& [k, e] : entries_) release(e.gpu);
+}
+
+const GpuMesh* MeshCache::get(const std::shared_ptr<const Mesh>& mesh) {
+    if (!mesh || mesh->positions.empty()) return nullptr;
+    auto it = entries_.find(mesh.get());
+    if (it != entries_.end()) {
+        // The same address may be a new mesh once the old one died.
+        if (it->second.mesh.lock() == mesh) return &it->second.gpu;
+        release(it->second.gpu);
+        entries_.erase(it);
+    }
+    Entry e{mesh, upload(*mesh)};
+    return &entries_.emplace(mesh.get(), e).first->second.gpu;
+}
+
+void MeshCache::collect() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.mesh.expired()) {
+            release(it->second.gpu);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+GpuMesh MeshCache::upload(const Mesh& m) {
+    const size_t n = m.positions.size();
+    std::vector<uint32_t> idx;
+    idx.reserve(m.indices.size());
+    for (uint32_t i : m.indices)
+        if (i < n) idx.push_back(i);
+    idx.resize(idx.size() / 3 * 3);
+    if (m.indices.empty())
+        for (uint32_t i = 0; i + 2 < n; i += 3) idx.insert(idx.end(), {i, i + 1, i + 2});
+
+    std::vector<Vertex> verts(n);
+    for (size_t i = 0; i < n; ++i) {
+        verts[i].pos = m.positions[i];
+        verts[i].normal = i < m.normals.size() ? m.normals[i] : glm::vec3(0.0f);
+        // Without UVs a texture is laid on the ground plane.
+        verts[i].uv = i < m.uvs.size() ? m.uvs[i] : glm::vec2(m.positions[i].x, m.positions[i].z) * 0.25f;
+    }
+    if (m.normals.size() < n) {
+        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+            glm::vec3 a = m.positions[idx[t]], b = m.positions[idx[t + 1]], c = m.positions[idx[t + 2]];
+            glm::vec3 fn = glm::cross(b - a, c - a);
+            for (int k = 0; k < 3; ++k) verts[idx[t + k]].normal += fn;
+        }
+        for (auto& v : verts) {
+            float len = glm::length(v.normal);
+            v.normal = len > 0 ? v.normal / len : glm::vec3(0, 1, 0);
+        }
+    }
+
+    GpuMesh g;
+    glm::vec3 lo = m.positions[0], hi = m.positions[0];
+    for (auto& p : m.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    g.center = (lo + hi) * 0.5f;
+    for (auto& p : m.positions) g.radius = std::max(g.radius, glm::length(p - g.center));
+
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ebo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    auto attribs = [] {
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    };
+    attribs();
+    g.indexCount = static_cast<GLsizei>(idx.size());
+
+    std::vector<uint32_t> edges = creaseEdges(m, idx);
+    if (!edges.empty()) {
+        glGenVertexArrays(1, &g.edgeVao);
+        glGenBuffers(1, &g.edgeEbo);
+        glBindVertexArray(g.edgeVao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        attribs();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.edgeEbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(edges.size() * sizeof(uint32_t)),
+                     edges.data(), GL_STATIC_DRAW);
+        g.edgeCount = static_cast<GLsizei>(edges.size());
+    }
+    glBindVertexArray(0);
+    return g;
+}
+
+void MeshCache::release(GpuMesh& g) {
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteVertexArrays(1, &g.edgeVao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ebo);
+    glDeleteBuffers(1, &g.edgeEbo);
+    g = {};
+}
+
+}  // namespace ll

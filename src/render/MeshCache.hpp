@@ -1,0 +1,44 @@
+#pragma once
+#include <epoxy/gl.h>
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/Mesh.hpp"
+
+namespace ll {
+
+// A mesh uploaded to the GPU, with its bounding sphere and the crease lines that make ramp
+// edges readable.
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0, edgeVao = 0, edgeEbo = 0;
+    GLsizei indexCount = 0, edgeCount = 0;
+    glm::vec3 center{0.0f};
+    float radius = 0;
+};
+
+// Uploads each shared mesh once and drops the GPU copy when the mesh is gone.
+class MeshCache {
+public:
+    MeshCache() = default;
+    ~MeshCache();
+    MeshCache(const MeshCache&) = delete;
+    MeshCache& operator=(const MeshCache&) = delete;
+
+    const GpuMesh* get(const std::shared_ptr<const Mesh>& mesh);
+    // Frees meshes whose owners let them go.
+    void collect();
+    size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::weak_ptr<const Mesh> mesh;
+        GpuMesh gpu;
+    };
+    static GpuMesh upload(const Mesh& m);
+    static void release(GpuMesh& g);
+    std::unordered_map<const Mesh*, Entry> entries_;
+};
+
+}  // namespace ll

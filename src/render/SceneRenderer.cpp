@@ -1,0 +1,507 @@
+#include "render/SceneRenderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/Camera.hpp"
+#include "engine/MeshRenderer.hpp"
+#include "engine/Runtime.hpp"
+#include "engine/Text3D.hpp"
+
+namespace ll {
+
+namespace {
+
+const char* kLitVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel, uViewProj, uLightVP;
+uniform mat3 uNormalMat;
+uniform vec2 uUvOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vLight;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv + uUvOffset;
+    vLight = uLightVP * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFs = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vLight;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
+uniform int uHasTex, uShadowOn, uSoft, uEdge;
+uniform float uShadowTexel;
+uniform vec3 uLightDir, uSunColor, uSkyAmbient, uGroundAmbient, uEye, uFogColor;
+uniform vec2 uFog;
+out vec4 oColor;
+float shadowAt(vec3 n) {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.z >= 1.0 || any(lessThan(p.xy, vec2(0.0))) || any(greaterThan(p.xy, vec2(1.0)))) return 1.0;
+    float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, uLightDir)));
+    p.z -= bias;
+    if (uSoft == 0) return texture(uShadow, p);
+    float s = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) s += texture(uShadow, p + vec3(vec2(x, y) * uShadowTexel, 0.0));
+    return s / 9.0;
+}
+void main() {
+    float d = distance(vWorld, uEye);
+    float fog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    fog = fog * (2.0 - fog);
+    vec4 base = uColor;
+    if (uHasTex == 1) base *= texture(uTex, vUv);
+    if (uEdge == 1) {
+        oColor = vec4(mix(base.rgb * 0.3, uFogColor, fog), base.a);
+        return;
+    }
+    // Face the viewer: open sheets light from both sides, and the view is mirrored in X anyway.
+    vec3 n = normalize(vNormal);
+    if (dot(n, uEye - vWorld) < 0.0) n = -n;
+    float ndl = max(dot(n, uLightDir), 0.0);
+    float sh = (uShadowOn == 1 && ndl > 0.0) ? shadowAt(n) : 1.0;
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vec3 c = base.rgb * (ambient + uSunColor * ndl * sh);
+    oColor = vec4(mix(c, uFogColor, fog), base.a);
+}
+)";
+
+const char* kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uMVP;
+void main() { gl_Position = uMVP * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFs = R"(#version 330 core
+void main() {}
+)";
+
+const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye, uHorizon, uZenith, uLightDir;
+uniform int uSun;
+out vec4 oColor;
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uEye);
+    float h = dir.y;
+    vec3 c = h > 0.0 ? mix(uHorizon, uZenith, pow(h, 0.5)) : uHorizon * (1.0 + 0.1 * h);
+    if (uSun == 1) {
+        float s = max(dot(dir, uLightDir), 0.0);
+        c += vec3(1.0, 0.9, 0.7) * (pow(s, 600.0) * 2.0 + pow(s, 12.0) * 0.15);
+    }
+    oColor = vec4(c, 1.0);
+}
+)";
+
+const char* kTextVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec3 vWorld;
+void main() {
+    vUv = aUv;
+    vWorld = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kTextFs = R"(#version 330 core
+in vec2 vUv;
+in vec3 vWorld;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec3 uEye, uFogColor;
+uniform vec2 uFog;
+out vec4 oColor;
+void main() {
+    float a = texture(uTex, vUv).r * uColor.a;
+    if (a < 0.01) discard;
+    float fog = clamp((distance(vWorld, uEye) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    oColor = vec4(mix(uColor.rgb, uFogColor, fog), a);
+}
+)";
+
+struct Plane {
+    glm::vec3 n;
+    float d;
+};
+
+void frustumPlanes(const glm::mat4& m, Plane out[6]) {
+    glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
+        r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    glm::vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (int i = 0; i < 6; ++i) {
+        float len = glm::length(glm::vec3(p[i]));
+        out[i] = {glm::vec3(p[i]) / len, p[i].w / len};
+    }
+}
+
+bool sphereVisible(const Plane planes[6], const glm::vec3& c, float r) {
+    for (int i = 0; i < 6; ++i)
+        if (glm::dot(planes[i].n, c) + planes[i].d < -r) return false;
+    return true;
+}
+
+float maxScale(const glm::mat4& m) {
+    return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+                               glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
+}
+
+}  // namespace
+
+SceneRenderer::~SceneRenderer() {
+    destroyShadowMap();
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteVertexArrays(1, &textVao_);
+    glDeleteBuffers(1, &textVbo_);
+}
+
+bool SceneRenderer::init(std::string& error) {
+    if (!lit_.build(kLitVs, kLitFs, error) || !depth_.build(kDepthVs, kDepthFs, error) ||
+        !sky_.build(kSkyVs, kSkyFs, error) || !text_.build(kTextVs, kTextFs, error))
+        return false;
+    lit_.use();
+    lit_.set("uTex", 0);
+    lit_.set("uShadow", 1);
+    text_.use();
+    text_.set("uTex", 0);
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &textVao_);
+    glGenBuffers(1, &textVbo_);
+    glBindVertexArray(textVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+    setQuality(quality_);
+    return true;
+}
+
+void SceneRenderer::destroyShadowMap() {
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    shadowFbo_ = shadowTex_ = 0;
+    shadowSize_ = 0;
+}
+
+void SceneRenderer::setQuality(const QualityPreset& q) {
+    quality_ = q;
+    if (q.shadowSize == shadowSize_) return;
+    destroyShadowMap();
+    if (q.shadowSize <= 0) return;
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, q.shadowSize, q.shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) destroyShadowMap();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowSize_ = shadowTex_ ? q.shadowSize : 0;
+}
+
+void SceneRenderer::collect(Runtime& rt, const glm::mat4& viewProj, const glm::vec3& eye) {
+    items_.clear();
+    texts_.clear();
+    (void)viewProj;
+    rt.forEachObject([&](Object& o) {
+        if (!o.activeInWorld()) return;
+        glm::mat4 model{};
+        bool haveModel = false;
+        for (auto& c : o.components()) {
+            if (!c->enabled() || c->destroyed()) continue;
+            if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
+                const GpuMesh* g = meshes_.get(mr->mesh);
+                if (!g || g->indexCount == 0 || mr->color.w <= 0.0f) continue;
+                if (!haveModel) model = o.worldMatrix(), haveModel = true;
+                glm::vec3 center = glm::vec3(model * glm::vec4(g->center, 1.0f));
+                float radius = g->radius * maxScale(model);
+                float dist = glm::distance(center, eye);
+                Item it{mr, g, model, center, radius, dist};
+                items_.push_back(it);
+            } else if (auto* t = dynamic_cast<const Text3D*>(c.get())) {
+                if (!haveModel) model = o.worldMatrix(), haveModel = true;
+                if (!t->text.empty()) texts_.push_back({t, model});
+            }
+        }
+    });
+}
+
+glm::mat4 SceneRenderer::shadowPass(const glm::vec3& eye, const glm::vec3& forward) {
+    const float r = quality_.shadowRange;
+    glm::vec3 focus = eye + forward * (r * 0.6f);
+    glm::vec3 up = std::abs(lightDirection.y) > 0.99f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+    glm::mat4 lightView = glm::lookAt(glm::vec3(0.0f), -lightDirection, up);
+    // Snap the centre to whole texels so shadow edges stay still while the camera moves.
+    glm::vec3 lc = glm::vec3(lightView * glm::vec4(focus, 1.0f));
+    float texel = 2.0f * r / static_cast<float>(shadowSize_);
+    lc.x = std::floor(lc.x / texel) * texel;
+    lc.y = std::floor(lc.y / texel) * texel;
+    const float depthRange = r * 4.0f;
+    glm::mat4 proj = glm::ortho(lc.x - r, lc.x + r, lc.y - r, lc.y + r, -lc.z - depthRange, -lc.z + depthRange);
+    glm::mat4 lightVP = proj * lightView;
+
+    Plane planes[6];
+    frustumPlanes(lightVP, planes);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    depth_.use();
+    for (auto& it : items_) {
+        if (!it.renderer->castShadows || it.renderer->color.w < 0.999f) continue;
+        if (!sphereVisible(planes, it.center, it.radius)) continue;
+        depth_.set("uMVP", lightVP * it.model);
+        glBindVertexArray(it.mesh->vao);
+        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats_.shadowCasters;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return lightVP;
+}
+
+void SceneRenderer::drawItems(const std::vector<const Item*>& items, bool edges) {
+    GLuint boundTex = ~0u;
+    for (const Item* it : items) {
+        const MeshRenderer& mr = *it->renderer;
+        lit_.set("uModel", it->model);
+        if (edges) {
+            lit_.set("uColor", mr.color);
+            lit_.set("uHasTex", 0);
+            glBindVertexArray(it->mesh->edgeVao);
+            glDrawElements(GL_LINES, it->mesh->edgeCount, GL_UNSIGNED_INT, nullptr);
+            continue;
+        }
+        lit_.set("uNormalMat", glm::mat3(glm::transpose(glm::inverse(it->model))));
+        lit_.set("uColor", mr.color);
+        GLuint tex = textures_.surface(mr.texture);
+        lit_.set("uHasTex", tex ? 1 : 0);
+        if (tex) {
+            if (tex != boundTex) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, tex);
+                boundTex = tex;
+            }
+            lit_.set("uUvOffset", mr.textureOffset("_MainTex"));
+        } else {
+            lit_.set("uUvOffset", glm::vec2(0.0f));
+        }
+        glBindVertexArray(it->mesh->vao);
+        glDrawElements(GL_TRIANGLES, it->mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+}
+
+void SceneRenderer::draw(Runtime& rt, int w, int h) {
+    stats_ = {};
+    if (++frames_ % 120 == 0) meshes_.collect();
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+
+    Camera* cam = Camera::main(rt);
+    glm::vec3 horizon = cam ? glm::vec3(cam->clearColor) : glm::vec3(0.12f, 0.13f, 0.16f);
+    if (!cam) {
+        glViewport(0, 0, w, h);
+        glClearColor(horizon.x, horizon.y, horizon.z, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    const glm::mat4 view = cam->view();
+    const glm::mat4 proj = cam->projection(rt);
+    const glm::mat4 viewProj = proj * view;
+    const glm::mat4 invView = glm::inverse(view);
+    const glm::vec3 eye = glm::vec3(invView[3]);
+    const glm::vec3 forward = -glm::normalize(glm::vec3(invView[2]));
+    const float drawDistance = std::min(quality_.drawDistance, cam->farClip);
+    fogColor_ = horizon;
+
+    collect(rt, viewProj, eye);
+    Plane planes[6];
+    frustumPlanes(viewProj, planes);
+
+    glm::mat4 lightVP(1.0f);
+    const bool shadows = shadowSize_ > 0;
+    if (shadows) lightVP = shadowPass(eye, forward);
+
+    std::vector<const Item*> opaque, clear;
+    for (auto& it : items_) {
+        if (it.viewDistance - it.radius > drawDistance || !sphereVisible(planes, it.center, it.radius)) {
+            ++stats_.culled;
+            continue;
+        }
+        (it.renderer->color.w < 0.999f ? clear : opaque).push_back(&it);
+    }
+    // Near first so hidden pixels fail the depth test early; see-through far first.
+    std::sort(opaque.begin(), opaque.end(), [](auto* a, auto* b) { return a->viewDistance < b->viewDistance; });
+    std::sort(clear.begin(), clear.end(), [](auto* a, auto* b) { return a->viewDistance > b->viewDistance; });
+    stats_.drawn = static_cast<int>(opaque.size() + clear.size());
+
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, w, h);
+    glClearColor(horizon.x, horizon.y, horizon.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+
+    lit_.use();
+    lit_.set("uViewProj", viewProj);
+    lit_.set("uLightVP", lightVP);
+    lit_.set("uEye", eye);
+    lit_.set("uLightDir", lightDirection);
+    lit_.set("uSunColor", glm::vec3(1.0f, 0.95f, 0.85f) * 0.85f);
+    lit_.set("uSkyAmbient", glm::vec3(0.42f, 0.47f, 0.56f));
+    lit_.set("uGroundAmbient", glm::vec3(0.27f, 0.25f, 0.23f));
+    lit_.set("uFogColor", horizon);
+    lit_.set("uFog", glm::vec2(drawDistance * 0.35f, drawDistance));
+    lit_.set("uShadowOn", shadows ? 1 : 0);
+    lit_.set("uSoft", quality_.softShadows ? 1 : 0);
+    lit_.set("uShadowTexel", shadows ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    lit_.set("uEdge", 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    if (quality_.edges) {
+        // Push faces back a little so the crease lines win the depth test.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 1.0f);
+    }
+    drawItems(opaque, false);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    if (quality_.edges) {
+        std::vector<const Item*> lined;
+        for (auto* it : opaque)
+            if (it->mesh->edgeCount > 0 && it->viewDistance < drawDistance * 0.6f + it->radius) lined.push_back(it);
+        lit_.set("uEdge", 1);
+        drawItems(lined, true);
+        lit_.set("uEdge", 0);
+    }
+
+    // The sky fills what is left, at the far plane.
+    sky_.use();
+    sky_.set("uInvViewProj", glm::inverse(viewProj));
+    sky_.set("uEye", eye);
+    sky_.set("uHorizon", horizon);
+    sky_.set("uZenith", glm::vec3(0.18f, 0.38f, 0.72f));
+    sky_.set("uLightDir", lightDirection);
+    sky_.set("uSun", quality_.sunGlow ? 1 : 0);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    if (!clear.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        lit_.use();
+        drawItems(clear, false);
+    }
+    drawTexts(view, viewProj, eye);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::drawTexts(const glm::mat4& view, const glm::mat4& viewProj, const glm::vec3& eye) {
+    if (texts_.empty()) return;
+    const Font::Atlas* atlas = font_.atlas(64.0f);
+    if (!atlas) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    text_.use();
+    text_.set("uViewProj", viewProj);
+    text_.set("uEye", eye);
+    text_.set("uFogColor", fogColor_);
+    text_.set("uFog", glm::vec2(quality_.drawDistance * 0.35f, quality_.drawDistance));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas->texture);
+    glBindVertexArray(textVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
+    std::vector<Font::Quad> quads;
+    std::vector<float> verts;
+    for (auto& t : texts_) {
+        // A line is characterSize * 10 units tall in the object's own space.
+        const float scale = t.text->characterSize * 10.0f / atlas->pixelSize;
+        glm::mat4 model = t.model;
+        // Keep the words readable from whichever side the camera looks.
+        glm::vec3 vx = glm::vec3(view * model * glm::vec4(1, 0, 0, 0));
+        glm::vec3 vy = glm::vec3(view * model * glm::vec4(0, 1, 0, 0));
+        model = glm::scale(model, glm::vec3(vx.x < 0 ? -1.0f : 1.0f, vy.y < 0 ? -1.0f : 1.0f, 1.0f));
+        quads.clear();
+        std::vector<std::vector<int>> lines;
+        size_t start = 0;
+        const std::string& s = t.text->text;
+        while (start <= s.size()) {
+            size_t nl = s.find('\n', start);
+            if (nl == std::string::npos) nl = s.size();
+            lines.push_back(Font::decode(std::string_view(s).substr(start, nl - start)));
+            start = nl + 1;
+        }
+        const float lineH = (atlas->ascent - atlas->descent + atlas->lineGap) * scale;
+        const float total = lineH * static_cast<float>(lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            float wdt = Font::measure(*atlas, lines[i], scale);
+            float baseline = total * 0.5f - static_cast<float>(i) * lineH - atlas->ascent * scale;
+            Font::layout(*atlas, lines[i], -wdt * 0.5f, baseline, scale, quads);
+        }
+        verts.clear();
+        for (auto& q : quads) {
+            glm::vec3 p[4] = {glm::vec3(model * glm::vec4(q.x0, q.y0, 0, 1)), glm::vec3(model * glm::vec4(q.x1, q.y0, 0, 1)),
+                              glm::vec3(model * glm::vec4(q.x1, q.y1, 0, 1)), glm::vec3(model * glm::vec4(q.x0, q.y1, 0, 1))};
+            glm::vec2 uv[4] = {{q.s0, q.t0}, {q.s1, q.t0}, {q.s1, q.t1}, {q.s0, q.t1}};
+            for (int k : {0, 1, 2, 0, 2, 3}) verts.insert(verts.end(), {p[k].x, p[k].y, p[k].z, uv[k].x, uv[k].y});
+        }
+        if (verts.empty()) continue;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(),
+                     GL_STREAM_DRAW);
+        text_.set("uColor", t.text->color);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size() / 5));
+        ++stats_.texts;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+}  // namespace ll

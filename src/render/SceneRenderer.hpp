@@ -1,0 +1,79 @@
+#pragma once
+#include <epoxy/gl.h>
+
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "render/Font.hpp"
+#include "render/GlProgram.hpp"
+#include "render/MeshCache.hpp"
+#include "render/QualityPreset.hpp"
+#include "render/TextureLibrary.hpp"
+
+namespace ll {
+
+class Runtime;
+class MeshRenderer;
+class Text3D;
+
+// Draws the world as the main camera sees it: sky, lit and shadowed meshes with fog, crease
+// lines, see-through meshes and 3D texts. Reads the runtime's objects each frame; keeps only GPU
+// copies of meshes, textures and glyphs.
+class SceneRenderer {
+public:
+    struct Stats {
+        int drawn = 0, culled = 0, shadowCasters = 0, texts = 0;
+    };
+
+    SceneRenderer(TextureLibrary& textures, Font& font) : textures_(textures), font_(font) {}
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    bool init(std::string& error);
+    void setQuality(const QualityPreset& q);
+    const QualityPreset& quality() const { return quality_; }
+    // Into the bound framebuffer, a viewport of w x h pixels.
+    void draw(Runtime& rt, int w, int h);
+    const Stats& stats() const { return stats_; }
+    MeshCache& meshes() { return meshes_; }
+
+    // Towards the sun.
+    glm::vec3 lightDirection = glm::normalize(glm::vec3(0.35f, 0.85f, 0.4f));
+
+private:
+    struct Item {
+        const MeshRenderer* renderer;
+        const GpuMesh* mesh;
+        glm::mat4 model;
+        glm::vec3 center;
+        float radius;
+        float viewDistance;
+    };
+    struct TextItem {
+        const Text3D* text;
+        glm::mat4 model;
+    };
+    void collect(Runtime& rt, const glm::mat4& viewProj, const glm::vec3& eye);
+    glm::mat4 shadowPass(const glm::vec3& eye, const glm::vec3& forward);
+    void drawItems(const std::vector<const Item*>& items, bool edges);
+    void drawTexts(const glm::mat4& view, const glm::mat4& viewProj, const glm::vec3& eye);
+    void destroyShadowMap();
+
+    TextureLibrary& textures_;
+    Font& font_;
+    MeshCache meshes_;
+    GlProgram lit_, depth_, sky_, text_;
+    GLuint emptyVao_ = 0, textVao_ = 0, textVbo_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
+    QualityPreset quality_ = QualityPreset::forLevel(3);
+    std::vector<Item> items_;
+    std::vector<TextItem> texts_;
+    Stats stats_;
+    glm::vec3 fogColor_{0.5f};
+    int frames_ = 0;
+};
+
+}  // namespace ll

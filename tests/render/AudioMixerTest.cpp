@@ -1,0 +1,144 @@
+#ifdef LOOPLINE_HAS_WINDOW
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/AudioSource.hpp"
+#include "engine/Registry.hpp"
+#include "engine/Runtime.hpp"
+#include "render/AudioMixer.hpp"
+#include "render/ClipSynth.hpp"
+
+namespace ll {
+namespace {
+
+TEST(ClipSynth, MakesEveryNamedClipAndLoopsTheLoops) {
+    struct Case {
+        const char* name;
+        bool loop;
+        float minSeconds, maxSeconds;
+    };
+    const Case cases[] = {{"engine", true, 0.5f, 2},   {"music", true, 8, 30},  {"checkpoint", false, 0.1f, 1},
+                          {"finish", false, 0.5f, 3}, {"fail", false, 0.5f, 3}, {"crash", false, 0.2f, 2},
+                          {"nitro", false, 0.3f, 2},  {"click", false, 0.01f, 0.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clip = ClipSynth::make(c.name);
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->loopable, c.loop);
+        float seconds = static_cast<float>(clip->samples.size()) / ClipSynth::kRate;
+        EXPECT_GE(seconds, c.minSeconds);
+        EXPECT_LE(seconds, c.maxSeconds);
+        float peak = 0;
+        for (float s : clip->samples) {
+            ASSERT_TRUE(std::isfinite(s));
+            peak = std::max(peak, std::abs(s));
+        }
+        EXPECT_GT(peak, 0.02f);  // audible
+        EXPECT_LE(peak, 1.0f);
+        if (c.loop) {
+            // No click where the loop wraps.
+            EXPECT_LT(std::abs(clip->samples.back() - clip->samples.front()), 0.1f);
+        }
+    }
+    EXPECT_FALSE(ClipSynth::make("no-such-sound"));
+}
+
+class AudioMixerTest : public ::testing::Test {
+protected:
+    void SetUp() override { rt.log().setEchoLevel(LogLevel::Off); }
+    AudioSource& source(const char* clip, bool loop) {
+        auto& s = rt.createObject(clip).addComponent<AudioSource>();
+        s.clip = clip;
+        s.loop = loop;
+        return s;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            rt.frame(1.0f / 60.0f);
+            mixer.sync(rt, 1.0f / 60.0f);
+        }
+    }
+    Runtime rt;
+    AudioMixer mixer{rt.log()};  // no device: the silent timing path
+};
+
+TEST_F(AudioMixerTest, OneShotEndsWhenPlayedOutAndLoopsKeepGoing) {
+    auto& click = source("click", false);  // 0.04 s
+    auto& engine = source("engine", true);
+    frames(1);
+    click.play();
+    engine.play();
+    frames(1);
+    EXPECT_EQ(mixer.voiceCount(), 2u);
+    EXPECT_TRUE(click.isPlaying());
+    frames(6);
+    EXPECT_FALSE(click.isPlaying());
+    EXPECT_TRUE(engine.isPlaying());
+    EXPECT_EQ(mixer.voiceCount(), 1u);
+
+    engine.stop();
+    frames(1);
+    EXPECT_EQ(mixer.voiceCount(), 0u);
+}
+
+TEST_F(AudioMixerTest, PlayAgainRestartsAndUnknownClipsStillEnd) {
+    auto& cp = source("checkpoint", false);  // 0.45 s
+    cp.play();
+    frames(20);  // 0.33 s
+    cp.play();   // again before it ended: starts over
+    frames(12);  // 0.53 s after the first start, 0.2 s after the second
+    EXPECT_TRUE(cp.isPlaying());
+    frames(18);
+    EXPECT_FALSE(cp.isPlaying());
+
+    auto& odd = source("no-such-sound", false);
+    odd.play();
+    frames(3);
+    EXPECT_FALSE(odd.isPlaying());
+    EXPECT_TRUE(rt.log().contains("no-such-sound"));
+}
+
+TEST_F(AudioMixerTest, SourcesThatGoAwayOrSwitchOffFallSilent) {
+    auto& music = source("music", true);
+    music.play();
+    frames(1);
+    ASSERT_EQ(mixer.voiceCount(), 1u);
+    music.object().setActive(false);
+    frames(1);
+    EXPECT_EQ(mixer.voiceCount(), 0u);
+    EXPECT_TRUE(music.isPlaying());  // the state stays for the game to read
+    music.object().setActive(true);
+    frames(1);
+    EXPECT_EQ(mixer.voiceCount(), 1u);
+    rt.destroy(music.object());
+    frames(2);
+    EXPECT_EQ(mixer.voiceCount(), 0u);
+}
+
+TEST_F(AudioMixerTest, MixFollowsVolumeAndStaysInRange) {
+    auto& a = source("engine", true);
+    auto& b = source("crash", false);
+    a.play();
+    b.play();
+    frames(1);
+    std::vector<float> out(2 * 512, 0.0f);
+    mixer.mix(out.data(), 512);
+    float loud = 0;
+    for (float s : out) {
+        ASSERT_LE(std::abs(s), 1.0f);
+        loud = std::max(loud, std::abs(s));
+    }
+    EXPECT_GT(loud, 0.05f);
+
+    a.volume = 0;
+    b.volume = 0;
+    frames(1);
+    std::fill(out.begin(), out.end(), 0.0f);
+    mixer.mix(out.data(), 512);
+    for (float s : out) EXPECT_EQ(s, 0.0f);
+}
+
+}  // namespace
+}  // namespace ll
+#endif

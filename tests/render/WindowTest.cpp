@@ -1,0 +1,277 @@
+// Drawing through the real window: SDL's offscreen driver (no display) or Xvfb. Skips cleanly
+// when neither can give an OpenGL 3.3 context.
+#ifdef LOOPLINE_HAS_WINDOW
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/Button.hpp"
+#include "engine/Image.hpp"
+#include "engine/Text.hpp"
+#include "render/RenderTestScene.hpp"
+#include "render/Window.hpp"
+
+namespace ll {
+namespace {
+
+constexpr int kW = 320, kH = 180;
+
+struct Picture {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    // x from the left, y from the bottom (as the UI lays out)
+    glm::ivec3 at(int x, int y) const {
+        const unsigned char* p = &rgb[(static_cast<size_t>(h - 1 - y) * w + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+    int distinctColours() const {
+        std::set<int> s;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3) s.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+        return static_cast<int>(s.size());
+    }
+    double differingFraction(const Picture& o) const {
+        size_t n = 0;
+        for (size_t i = 0; i < rgb.size() && i < o.rgb.size(); i += 3)
+            n += rgb[i] != o.rgb[i] || rgb[i + 1] != o.rgb[i + 1] || rgb[i + 2] != o.rgb[i + 2];
+        return static_cast<double>(n) / (static_cast<double>(rgb.size()) / 3);
+    }
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        driverLeaks = std::make_unique<test::DriverLeaksIgnored>();
+        rt.log().setEchoLevel(LogLevel::Off);
+        Window::Options o;
+        o.offscreenAllowed = true;
+        o.realtime = false;
+        o.width = kW;
+        o.height = kH;
+        std::string error;
+        win = Window::open(rt, o, error);
+        if (!win) GTEST_SKIP() << "no OpenGL window here: " << error;
+    }
+    void TearDown() override {
+        win.reset();
+        driverLeaks.reset();
+    }
+    Picture shot() {
+        Picture p;
+        EXPECT_TRUE(win->capture(p.rgb, p.w, p.h));
+        return p;
+    }
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) win->frame(1.0f / 60.0f);
+    }
+    Image& addImage(glm::vec2 offset, glm::vec2 size, glm::vec4 color) {
+        auto& img = rt.createObject("Image").addComponent<Image>();
+        img.offset = offset;
+        img.size = size;
+        img.color = color;
+        return img;
+    }
+    // Reference units (1280 x 720, centred anchor) to window pixels.
+    static glm::ivec2 px(glm::vec2 ref) {
+        const float s = static_cast<float>(kH) / 720.0f;
+        return glm::ivec2(glm::vec2(kW, kH) * 0.5f + ref * s);
+    }
+
+    std::unique_ptr<test::DriverLeaksIgnored> driverLeaks;
+    Runtime rt;
+    std::unique_ptr<Window> win;
+};
+
+TEST_F(WindowTest, OpensAtTheAskedSizeAndTellsTheDevice) {
+    EXPECT_EQ(win->width(), kW);
+    EXPECT_EQ(win->height(), kH);
+    EXPECT_EQ(rt.device().screenWidth, kW);
+    EXPECT_EQ(rt.device().screenHeight, kH);
+}
+
+TEST_F(WindowTest, SceneIsDrawnAndChangesWithTheWorld) {
+    test::addBox(rt, "Ground", {0, -0.5f, 10}, {40, 1, 40}, {0.3f, 0.6f, 0.3f, 1});
+    auto& box = test::addBox(rt, "Box", {0, 1, 0}, {2, 2, 2}, {0.9f, 0.1f, 0.1f, 1});
+    test::addCamera(rt);
+    step(2);
+    Picture a = shot();
+    ASSERT_EQ(a.w, kW);
+    ASSERT_EQ(a.h, kH);
+    // Sky, lit ground, a red box, shading and fog give many colours; a blank picture has one.
+    EXPECT_GT(a.distinctColours(), 50);
+    // The box sits in the middle of the view: red dominates there.
+    glm::ivec3 mid = a.at(kW / 2, kH / 2 - 10);
+    EXPECT_GT(mid.x, mid.y + 40) << mid.x << "," << mid.y << "," << mid.z;
+
+    box.object().localPosition.x = 4;
+    box.color = {0.1f, 0.1f, 0.9f, 1};
+    step();
+    Picture b = shot();
+    EXPECT_GT(a.differingFraction(b), 0.01);
+    glm::ivec3 mid2 = b.at(kW / 2, kH / 2 - 10);
+    EXPECT_LT(mid2.x, mid2.y + 40);
+}
+
+TEST_F(WindowTest, NoCameraStillDrawsTheUi) {
+    addImage({0, 0}, {200, 100}, {0, 1, 0, 1});
+    step();
+    Picture p = shot();
+    glm::ivec3 c = p.at(kW / 2, kH / 2);
+    EXPECT_EQ(c, glm::ivec3(0, 255, 0));
+}
+
+TEST_F(WindowTest, ImagesShowColourAlphaAndFill) {
+    test::addCamera(rt);
+    addImage({-300, 0}, {200, 200}, {1, 0, 0, 1});
+    auto& half = addImage({0, 0}, {200, 200}, {0, 0, 1, 1});
+    half.fillAmount = 0.5f;  // from the left
+    auto& up = addImage({300, 0}, {200, 200}, {1, 1, 0, 1});
+    up.fillHorizontal = false;
+    up.fillAmount = 0.25f;  // from the bottom
+    auto& veil = addImage({0, 250}, {200, 100}, {1, 1, 1, 0});  // invisible
+    step();
+    Picture p = shot();
+
+    glm::ivec2 red = px({-300, 0});
+    EXPECT_EQ(p.at(red.x, red.y), glm::ivec3(255, 0, 0));
+    glm::ivec2 filled = px({-50, 0}), empty = px({50, 0});
+    EXPECT_EQ(p.at(filled.x, filled.y), glm::ivec3(0, 0, 255));
+    EXPECT_NE(p.at(empty.x, empty.y), glm::ivec3(0, 0, 255));
+    glm::ivec2 low = px({300, -80}), high = px({300, 50});
+    EXPECT_EQ(p.at(low.x, low.y), glm::ivec3(255, 255, 0));
+    EXPECT_NE(p.at(high.x, high.y), glm::ivec3(255, 255, 0));
+
+    // Alpha 0 draws nothing; the same image made opaque does.
+    glm::ivec2 hidden = px({0, 250});
+    veil.color.w = 1;
+    step();
+    Picture shown = shot();
+    EXPECT_EQ(shown.at(hidden.x, hidden.y), glm::ivec3(255, 255, 255));
+    EXPECT_NE(p.at(hidden.x, hidden.y), glm::ivec3(255, 255, 255));
+}
+
+TEST_F(WindowTest, ButtonsLookPressedAndDisabled) {
+    auto make = [&](float x) -> Button& {
+        auto& b = rt.createObject("Button").addComponent<Button>();
+        b.offset = {x, 0};
+        b.size = {300, 200};
+        b.color = {0.2f, 0.6f, 1.0f, 1};
+        return b;
+    };
+    make(-400);
+    auto& pressed = make(0);
+    auto& disabled = make(400);
+    pressed.pressCount = 1;
+    disabled.interactable = false;
+    step();
+    Picture p = shot();
+    glm::ivec2 a = px({-400, -40}), b = px({0, -40}), c = px({400, -40});
+    glm::ivec3 normal = p.at(a.x, a.y), down = p.at(b.x, b.y), off = p.at(c.x, c.y);
+    EXPECT_LT(down.z, normal.z);                             // darker when held
+    EXPECT_LT(std::abs(off.x - off.z), std::abs(normal.x - normal.z));  // greyed when disabled
+}
+
+TEST_F(WindowTest, TextAndLabelsPutInkInTheirBox) {
+    addImage({0, 0}, {1280, 720}, {0, 0, 0, 1});
+    auto& t = rt.createObject("Text").addComponent<Text>();
+    t.text = "LEVEL 12";
+    t.fontSize = 80;
+    t.size = {600, 120};
+    t.offset = {0, 200};
+    t.color = {1, 1, 1, 1};
+    auto& b = rt.createObject("Button").addComponent<Button>();
+    b.label = "PLAY";
+    b.size = {400, 160};
+    b.offset = {0, -200};
+    b.color = {0, 0, 0, 1};
+    step();
+    Picture p = shot();
+    auto inkIn = [&](glm::vec2 c, glm::vec2 s) {
+        int n = 0;
+        glm::ivec2 lo = px(c - s * 0.5f), hi = px(c + s * 0.5f);
+        for (int y = lo.y; y < hi.y; ++y)
+            for (int x = lo.x; x < hi.x; ++x) n += p.at(x, y).x > 128;
+        return n;
+    };
+    EXPECT_GT(inkIn({0, 200}, {600, 120}), 100);
+    EXPECT_GT(inkIn({0, -200}, {380, 140}), 20);  // white label on a dark button
+    EXPECT_EQ(inkIn({0, 0}, {600, 100}), 0);      // nothing between them
+}
+
+TEST_F(WindowTest, ShadowsFollowTheQualityLevel) {
+    test::addBox(rt, "Ground", {0, 0, 0}, {60, 0.2f, 60}, {0.8f, 0.8f, 0.8f, 1});
+    test::addBox(rt, "Roof", {0, 3, 0}, {3, 0.3f, 3}, {0.8f, 0.8f, 0.8f, 1});
+    Camera& cam = test::addCamera(rt, {0, 14, -12}, {50, 0, 0});
+    rt.device().setQualityLevel(3);
+    step();
+    // Where the roof's shadow falls on the ground, seen through the camera.
+    glm::vec3 l = glm::normalize(glm::vec3(0.35f, 0.85f, 0.4f));
+    glm::vec3 onGround = glm::vec3(0, 3, 0) - l * (2.9f / l.y);
+    glm::vec4 clip = cam.projection(rt) * cam.view() * glm::vec4(onGround, 1);
+    glm::vec2 s = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * glm::vec2(kW, kH);
+    glm::vec4 clip2 = cam.projection(rt) * cam.view() * glm::vec4(onGround + glm::vec3(-8, 0, -3), 1);
+    glm::vec2 s2 = (glm::vec2(clip2) / clip2.w * 0.5f + 0.5f) * glm::vec2(kW, kH);
+    Picture lit = shot();
+    int shaded = lit.at(int(s.x), int(s.y)).y, sunny = lit.at(int(s2.x), int(s2.y)).y;
+    EXPECT_LT(shaded + 40, sunny) << "no shadow under the roof";
+
+    rt.device().setQualityLevel(0);  // no shadows, half-size 3D view
+    Picture flat = shot();
+    EXPECT_NEAR(flat.at(int(s.x), int(s.y)).y, flat.at(int(s2.x), int(s2.y)).y, 12);
+}
+
+TEST_F(WindowTest, ScreenshotWritesAPngOfTheWindow) {
+    test::addCamera(rt);
+    step();
+    const auto file = std::filesystem::path(LOOPLINE_TEST_TMP) / "render-shot.png";
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::remove(file);
+    ASSERT_TRUE(win->screenshot(file.string()));
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[24] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head + 1), 3), "PNG");
+    // IHDR: width and height, big-endian, at bytes 16 and 20
+    auto be = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+    EXPECT_EQ(be(16), kW);
+    EXPECT_EQ(be(20), kH);
+    EXPECT_FALSE(win->screenshot("/nonexistent-dir/x.png"));
+}
+
+TEST_F(WindowTest, RestoresTheRuntimeHooksWhenClosed) {
+    bool quality = false;
+    win.reset();
+    rt.device().onQualityChanged = [&](int) { quality = true; };
+    std::string error;
+    Window::Options o;
+    o.offscreenAllowed = true;
+    win = Window::open(rt, o, error);
+    ASSERT_TRUE(win) << error;
+    rt.device().setQualityLevel(1);
+    EXPECT_TRUE(quality);  // the window chains to the game's own handler
+    win.reset();
+    EXPECT_FALSE(rt.drawHook);
+    quality = false;
+    rt.device().setQualityLevel(2);
+    EXPECT_TRUE(quality);
+}
+
+TEST(WindowWithoutDisplay, RefusesToPlayUnseen) {
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "a display is present";
+    Runtime rt;
+    rt.log().setEchoLevel(LogLevel::Off);
+    Window::Options o;  // offscreen not allowed
+    std::string error;
+    EXPECT_EQ(Window::open(rt, o, error), nullptr);
+    EXPECT_NE(error.find("no display"), std::string::npos) << error;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Window::run(rt, o, [] { return false; }), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no display"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ll
+#endif
