@@ -266,6 +266,8 @@ void Window::frame(float dt) {
     SDL_GL_SwapWindow(m.window);
 }
 
+void Window::finish() { glFinish(); }
+
 bool Window::capture(std::vector<unsigned char>& rgb, int& width, int& height) {
     Impl& m = *impl_;
     m.draw();

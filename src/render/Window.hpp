@@ -44,6 +44,8 @@ public:
     bool pumpEvents();
     // rt.frame(dt), drawing, audio and the swap.
     void frame(float dt);
+    // Waits until the GPU has finished the frames so far (benchmarks time whole pictures).
+    void finish();
 
     // Draws the current state and writes it as a PNG; the same picture the next swap would show.
     bool screenshot(const std::string& file);
