@@ -1,8 +1,37 @@
 #include "game/core/musicScript.hpp"
+#include "game/menus/MainMenuScript.hpp"
+#include "game/menus/PanelSwitch.hpp"
+#include "game/menus/SettingScript.hpp"
 #include "game/scenes/LayoutKit.hpp"
 #include "game/scenes/Scenes.hpp"
 
 namespace ll {
+
+namespace {
+
+const glm::vec2 kCentre{0.5f, 0.5f};
+const glm::vec4 kShade{0.0f, 0.0f, 0.0f, 0.7f};
+const glm::vec4 kBox{0.12f, 0.14f, 0.2f, 1.0f};
+const glm::vec4 kGrey{0.35f, 0.37f, 0.42f, 1.0f};
+
+// A dialog: a shade over the whole screen (it takes every press) with a box and a message.
+Object& dialog(Object& ui, const std::string& name, const std::string& message) {
+    Object& d = LayoutKit::fullPanel(ui, name, kShade).object();
+    LayoutKit::panel(d, "Box", kCentre, {0, 0}, {640, 320}, kBox);
+    LayoutKit::text(d, "Message", message, kCentre, {0, 60}, {600, 120}, 32);
+    d.setActive(false);
+    return d;
+}
+
+// A bar: a dark track with the fill image on top; returns the fill.
+Image& bar(Object& parent, const std::string& name, glm::vec2 offset) {
+    LayoutKit::image(parent, name + "Track", kCentre, offset, {400, 36}, {0.2f, 0.2f, 0.24f, 1.0f});
+    Image& fill = LayoutKit::image(parent, name, kCentre, offset, {400, 36}, {0.3f, 0.8f, 0.4f, 1.0f});
+    fill.fillHorizontal = true;
+    return fill;
+}
+
+}  // namespace
 
 void buildMainMenuScene(Runtime& rt) {
     LayoutKit::camera(rt, "Camera", {0, 3, -10}, {0, 0, 0});
@@ -12,8 +41,60 @@ void buildMainMenuScene(Runtime& rt) {
     src.loop = true;
     src.playOnStart = true;
     sound.addComponent<musicScript>().ad = &src;
+
+    auto& menu = rt.createObject("MainMenu").addComponent<MainMenuScript>();
+    menu.ad = &src;
+    auto& settingsSwitch = rt.createObject("SettingsSwitch").addComponent<PanelSwitch>();
+
     Object& ui = LayoutKit::canvas(rt);
-    LayoutKit::text(ui, "SceneTitle", "MainMenu", {0.5f, 0.9f}, {0, 0}, {800, 80}, 48);
+    LayoutKit::fullPanel(ui, "Backdrop", {0.05f, 0.07f, 0.12f, 1.0f});
+    LayoutKit::text(ui, "Title", "LOOPLINE", {0.5f, 0.85f}, {0, 0}, {900, 120}, 90, {1.0f, 0.78f, 0.2f, 1.0f});
+    LayoutKit::button(ui, "Play", "PLAY", kCentre, {0, 60}, {300, 90}, &menu, "PlayClicked", {},
+                      {0.2f, 0.65f, 0.3f, 1.0f});
+    LayoutKit::button(ui, "SettingsButton", "SETTINGS", kCentre, {0, -50}, {300, 70}, &settingsSwitch, "Show");
+    LayoutKit::button(ui, "Rate", "RATE", kCentre, {-360, -220}, {220, 60}, &menu, "LikeClicked");
+    LayoutKit::button(ui, "MoreGames", "MORE GAMES", kCentre, {-120, -220}, {220, 60}, &menu, "MoreApps_Clicked");
+    LayoutKit::button(ui, "PrivacyPolicy", "PRIVACY", kCentre, {120, -220}, {220, 60}, &menu, "PrivacyClicked");
+    LayoutKit::button(ui, "Exit", "EXIT", kCentre, {360, -220}, {220, 60}, &menu, "ShowExitdialouge", {}, kGrey);
+
+    // Settings: music and quality bars with their buttons.
+    Object& settings = LayoutKit::fullPanel(ui, "Settings", {0.06f, 0.08f, 0.14f, 0.97f}).object();
+    auto& setting = settings.addComponent<SettingScript>();
+    LayoutKit::text(settings, "Heading", "SETTINGS", {0.5f, 0.85f}, {0, 0}, {600, 80}, 56);
+    LayoutKit::text(settings, "MusicLabel", "Music", kCentre, {0, 130}, {400, 40}, 30);
+    setting.MusicBar = &bar(settings, "MusicBar", {0, 80});
+    LayoutKit::button(settings, "MusicDown", "-", kCentre, {-280, 80}, {80, 60}, &setting, "MusicDecrease");
+    LayoutKit::button(settings, "MusicUp", "+", kCentre, {280, 80}, {80, 60}, &setting, "MusicIncrease");
+    LayoutKit::text(settings, "QualityLabel", "Graphics quality", kCentre, {0, 10}, {400, 40}, 30);
+    setting.QualtiyBar = &bar(settings, "QualtiyBar", {0, -40});
+    LayoutKit::button(settings, "QualityDown", "-", kCentre, {-280, -40}, {80, 60}, &setting, "QualityDecrease");
+    LayoutKit::button(settings, "QualityUp", "+", kCentre, {280, -40}, {80, 60}, &setting, "QualityIncrease");
+    LayoutKit::button(settings, "Close", "BACK", kCentre, {0, -200}, {240, 70}, &settingsSwitch, "Hide", {}, kGrey);
+    settings.setActive(false);
+    settingsSwitch.panel = &settings;
+
+    // The rate prompt lies under the privacy notice: the notice is answered first.
+    Object& rate = dialog(ui, "RateDialouge", "Enjoying Loopline?\nRate it in the store.");
+    LayoutKit::button(rate, "RateNow", "RATE", kCentre, {-130, -100}, {220, 70}, &menu, "LikeClicked");
+    LayoutKit::button(rate, "Later", "LATER", kCentre, {130, -100}, {220, 70}, &menu, "LaterClicked", {}, kGrey);
+    menu.RateDialouge = &rate;
+
+    Object& privacy = dialog(ui, "PrivacyDial", "We use ads. Please read and accept\nour privacy policy to play.");
+    LayoutKit::button(privacy, "Accept", "ACCEPT", kCentre, {-130, -100}, {220, 70}, &menu, "Accept");
+    LayoutKit::button(privacy, "Decline", "DECLINE", kCentre, {130, -100}, {220, 70}, &menu, "decline", {}, kGrey);
+    LayoutKit::button(privacy, "ReadPolicy", "READ POLICY", kCentre, {0, -20}, {240, 50}, &menu, "PrivacyClicked",
+                      {}, kGrey);
+    menu.PrivacyDial = &privacy;
+
+    Object& exit = dialog(ui, "ExitDialouge", "Leave the game?");
+    LayoutKit::button(exit, "Yes", "YES", kCentre, {-130, -100}, {220, 70}, &menu, "ConfirmExit", {}, kGrey);
+    LayoutKit::button(exit, "No", "NO", kCentre, {130, -100}, {220, 70}, &menu, "CancleExit");
+    menu.ExitDialouge = &exit;
+
+    Object& loading = LayoutKit::fullPanel(ui, "Loading", {0.03f, 0.04f, 0.07f, 1.0f}).object();
+    LayoutKit::text(loading, "Text", "LOADING...", kCentre, {0, 0}, {600, 80}, 48);
+    loading.setActive(false);
+    menu.loading = &loading;
 }
 
 }  // namespace ll

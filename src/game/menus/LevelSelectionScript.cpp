@@ -1,0 +1,106 @@
+#include "game/menus/LevelSelectionScript.hpp"
+
+#include <algorithm>
+
+#include "engine/Registry.hpp"
+#include "engine/Runtime.hpp"
+#include "game/ads/AdsManager.hpp"
+
+namespace ll {
+
+namespace {
+void setShown(const Handle<Object>& o, bool on) {
+    if (o) o->setActive(on);
+}
+}  // namespace
+
+// The delayed loads run in scaled time; a frozen previous scene must not stall them.
+void LevelSelectionScript::onStart() { runtime().setTimeScale(1.0f); }
+
+void LevelSelectionScript::CareerClicked() {
+    setShown(CareerLevelsPanel, true);
+    setShown(MegaRampPanel, false);
+    runtime().prefs().setInt("Mode", 1);
+    CheckLevelMode();
+}
+
+void LevelSelectionScript::MegaRampClicked() {
+    setShown(CareerLevelsPanel, false);
+    setShown(MegaRampPanel, true);
+    runtime().prefs().setInt("Mode", 2);
+    CheckLevelMode();
+}
+
+void LevelSelectionScript::EndlessClicked() {
+    runtime().prefs().setInt("Mode", 0);
+    setShown(CareerLevelsPanel, false);
+    setShown(MegaRampPanel, false);
+    setShown(Loading, true);
+    if (auto* ads = AdsManager::instance.get()) ads->ShowInterstitial();
+    invoke("loadNextLevelFree", 1.0f);
+}
+
+void LevelSelectionScript::SelectLevel(int level) {
+    runtime().prefs().setInt("C_Level", level + 1);
+    setShown(Loading, true);
+    if (auto* ads = AdsManager::instance.get()) ads->ShowInterstitial();
+    invoke("loadNextLevel", 1.0f);
+}
+
+void LevelSelectionScript::SelectLevelMegaRamp(int level) {
+    runtime().prefs().setInt("C_LevelMega", level + 1);
+    setShown(Loading, true);
+    if (auto* ads = AdsManager::instance.get()) ads->ShowLevelStartAd();
+    invoke("loadNextLevelMega", 1.0f);
+}
+
+void LevelSelectionScript::loadNextLevelFree() { runtime().loadScene("FreeMode"); }
+void LevelSelectionScript::loadNextLevel() { runtime().loadScene("Level1"); }
+void LevelSelectionScript::loadNextLevelMega() { runtime().loadScene("MegaRampMode"); }
+
+void LevelSelectionScript::BackClicked() { runtime().loadScene("MainMenu"); }
+
+void LevelSelectionScript::CheckLevelMode() {
+    int mode = runtime().prefs().getInt("Mode", 0);
+    if (mode == 1) applyLocks("T_Levels", "C_Level", locks, locks_Img);
+    else if (mode == 2) applyLocks("T_LevelsMegaRamp", "C_LevelMega", locksMegaRamp, locks_ImgMegaRamp);
+}
+
+void LevelSelectionScript::applyLocks(const char* openKey, const char* currentKey,
+                                      std::vector<Handle<Button>>& buttons, std::vector<Handle<Image>>& padlocks) {
+    auto& prefs = runtime().prefs();
+    int n = prefs.getInt(openKey, 1);
+    prefs.setInt(currentKey, n);
+    auto set = [&](size_t i, bool open) {
+        if (i < buttons.size() && buttons[i]) buttons[i]->interactable = open;
+        if (i < padlocks.size() && padlocks[i]) padlocks[i]->color = glm::vec4(1.0f, 1.0f, 1.0f, open ? 0.0f : 1.0f);
+    };
+    const size_t count = std::max(buttons.size(), padlocks.size());
+    for (size_t i = 0; i < count; ++i) set(i, false);
+    // More open levels than buttons opens them all; none or fewer opens none.
+    const size_t open = static_cast<size_t>(std::clamp(n, 0, static_cast<int>(count)));
+    for (size_t i = 0; i < open; ++i) set(i, true);
+}
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(LevelSelectionScript) {
+    r.field("CareerLevelsPanel", &LevelSelectionScript::CareerLevelsPanel);
+    r.field("MegaRampPanel", &LevelSelectionScript::MegaRampPanel);
+    r.field("Loading", &LevelSelectionScript::Loading);
+    r.field("locks", &LevelSelectionScript::locks);
+    r.field("locks_Img", &LevelSelectionScript::locks_Img);
+    r.field("locksMegaRamp", &LevelSelectionScript::locksMegaRamp);
+    r.field("locks_ImgMegaRamp", &LevelSelectionScript::locks_ImgMegaRamp);
+    r.op("CareerClicked", &LevelSelectionScript::CareerClicked);
+    r.op("MegaRampClicked", &LevelSelectionScript::MegaRampClicked);
+    r.op("EndlessClicked", &LevelSelectionScript::EndlessClicked);
+    r.op("SelectLevel", &LevelSelectionScript::SelectLevel);
+    r.op("SelectLevelMegaRamp", &LevelSelectionScript::SelectLevelMegaRamp);
+    r.op("loadNextLevelFree", &LevelSelectionScript::loadNextLevelFree);
+    r.op("loadNextLevel", &LevelSelectionScript::loadNextLevel);
+    r.op("loadNextLevelMega", &LevelSelectionScript::loadNextLevelMega);
+    r.op("BackClicked", &LevelSelectionScript::BackClicked);
+    r.op("CheckLevelMode", &LevelSelectionScript::CheckLevelMode);
+}

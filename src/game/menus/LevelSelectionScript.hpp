@@ -1,0 +1,43 @@
+#pragma once
+#include <vector>
+
+#include "engine/Button.hpp"
+#include "engine/Handle.hpp"
+#include "engine/Image.hpp"
+#include "engine/Object.hpp"
+
+namespace ll {
+
+// Mode and level selection: writes the chosen mode and level and loads the gameplay scene.
+class LevelSelectionScript : public ComponentOf<LevelSelectionScript> {
+public:
+    LL_CLASS(LevelSelectionScript)
+    static constexpr int kLevels = 20;
+    static constexpr int kMegaLevels = 10;
+
+    Handle<Object> CareerLevelsPanel;
+    Handle<Object> MegaRampPanel;
+    Handle<Object> Loading;
+    std::vector<Handle<Button>> locks;
+    std::vector<Handle<Image>> locks_Img;
+    std::vector<Handle<Button>> locksMegaRamp;
+    std::vector<Handle<Image>> locks_ImgMegaRamp;
+
+    void onStart() override;
+    void CareerClicked();
+    void MegaRampClicked();
+    void EndlessClicked();
+    void SelectLevel(int level);
+    void SelectLevelMegaRamp(int level);
+    void loadNextLevelFree();
+    void loadNextLevel();
+    void loadNextLevelMega();
+    void BackClicked();
+    void CheckLevelMode();
+
+private:
+    void applyLocks(const char* openKey, const char* currentKey, std::vector<Handle<Button>>& buttons,
+                    std::vector<Handle<Image>>& padlocks);
+};
+
+}  // namespace ll

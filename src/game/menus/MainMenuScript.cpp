@@ -1,0 +1,106 @@
+#include "game/menus/MainMenuScript.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Registry.hpp"
+#include "engine/Runtime.hpp"
+#include "game/ads/AdsManager.hpp"
+#include "game/core/musicScript.hpp"
+
+namespace ll {
+
+namespace {
+void setShown(const Handle<Object>& o, bool on) {
+    if (o) o->setActive(on);
+}
+}  // namespace
+
+int MainMenuScript::qualityLevelForFill(float fill) {
+    if (!std::isfinite(fill)) return 0;
+    return std::clamp(static_cast<int>(std::lround(fill * 5.0f)), 0, 5);
+}
+
+void MainMenuScript::onStart() {
+    auto& prefs = runtime().prefs();
+    if (prefs.getInt("Firrrrr", 0) == 0) {
+        prefs.setFloat("Quality", 0.0f);
+        prefs.setFloat("Music", 1.0f);
+        prefs.setInt("Firrrrr", 1);
+    }
+    setShown(PrivacyDial, prefs.getInt("Privacy", 0) == 0);
+
+    // The menu's own player removes itself when one survives from an earlier visit; the volume
+    // belongs on the one that plays.
+    AudioSource* src = ad.get();
+    if ((!src || src->destroyed()) && musicScript::instance)
+        src = musicScript::instance->object().getComponent<AudioSource>();
+    if (src) src->volume = prefs.getFloat("Music", 0.0f);
+
+    int r = prefs.getInt("RateCont", 0);
+    int rated = prefs.getInt("AlreadyRated", 0);
+    setShown(RateDialouge, rated == 0 && r % 3 == 1);
+    prefs.setInt("RateCont", r + 1);
+
+    // The saved quality is applied at every menu start so the bar and the picture agree.
+    int level = qualityLevelForFill(prefs.getFloat("Quality", 0.0f));
+    if (runtime().device().qualityLevel() != level) runtime().device().setQualityLevel(level, true);
+}
+
+void MainMenuScript::PlayClicked() {
+    setShown(loading, true);
+    if (auto* ads = AdsManager::instance.get()) ads->ShowInterstitial();
+    invoke("LL", 1.0f);
+}
+
+void MainMenuScript::LL() { runtime().loadScene("LevelSelection"); }
+
+void MainMenuScript::Accept() {
+    runtime().prefs().setInt("Privacy", 1);
+    setShown(PrivacyDial, false);
+}
+
+void MainMenuScript::decline() { runtime().device().quit(); }
+
+void MainMenuScript::LikeClicked() {
+    runtime().device().openUrl(kRateLink + runtime().device().applicationId);
+    runtime().prefs().setInt("AlreadyRated", 1);
+    setShown(RateDialouge, false);
+}
+
+void MainMenuScript::LaterClicked() { setShown(RateDialouge, false); }
+
+void MainMenuScript::MoreApps_Clicked() { runtime().device().openUrl(kMoreGamesLink); }
+
+void MainMenuScript::PrivacyClicked() {
+    // openUrl refuses anything but https and market addresses.
+    runtime().device().openUrl(runtime().settings().text("/app/privacyPolicyUrl"));
+}
+
+void MainMenuScript::ShowExitdialouge() { setShown(ExitDialouge, true); }
+
+void MainMenuScript::CancleExit() { setShown(ExitDialouge, false); }
+
+void MainMenuScript::ConfirmExit() { runtime().device().quit(); }
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(MainMenuScript) {
+    r.field("ExitDialouge", &MainMenuScript::ExitDialouge);
+    r.field("RateDialouge", &MainMenuScript::RateDialouge);
+    r.field("loading", &MainMenuScript::loading);
+    r.field("PrivacyDial", &MainMenuScript::PrivacyDial);
+    r.field("ad", &MainMenuScript::ad);
+    r.op("PlayClicked", &MainMenuScript::PlayClicked);
+    r.op("LL", &MainMenuScript::LL);
+    r.op("Accept", &MainMenuScript::Accept);
+    r.op("decline", &MainMenuScript::decline);
+    r.op("LikeClicked", &MainMenuScript::LikeClicked);
+    r.op("LaterClicked", &MainMenuScript::LaterClicked);
+    r.op("MoreApps_Clicked", &MainMenuScript::MoreApps_Clicked);
+    r.op("PrivacyClicked", &MainMenuScript::PrivacyClicked);
+    r.op("ShowExitdialouge", &MainMenuScript::ShowExitdialouge);
+    r.op("CancleExit", &MainMenuScript::CancleExit);
+    r.op("ConfirmExit", &MainMenuScript::ConfirmExit);
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include "engine/AudioSource.hpp"
+#include "engine/Handle.hpp"
+#include "engine/Object.hpp"
+
+namespace ll {
+
+// The main menu: first-start set-up, the privacy notice, the rate prompt, links and the exit dialog.
+class MainMenuScript : public ComponentOf<MainMenuScript> {
+public:
+    LL_CLASS(MainMenuScript)
+    static constexpr const char* kRateLink = "market://details?id=";
+    static constexpr const char* kMoreGamesLink = "market://search?q=Quorvane";
+
+    Handle<Object> ExitDialouge;
+    Handle<Object> RateDialouge;
+    Handle<Object> loading;
+    Handle<Object> PrivacyDial;
+    Handle<AudioSource> ad;
+
+    void onStart() override;
+    void PlayClicked();
+    void LL();
+    void Accept();
+    void decline();
+    void LikeClicked();
+    void LaterClicked();
+    void MoreApps_Clicked();
+    void PrivacyClicked();
+    void ShowExitdialouge();
+    void CancleExit();
+    void ConfirmExit();
+
+    // The quality level a stored bar fill stands for: one fifth of the bar per level.
+    static int qualityLevelForFill(float fill);
+};
+
+}  // namespace ll

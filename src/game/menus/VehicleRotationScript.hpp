@@ -1,0 +1,17 @@
+#pragma once
+#include "engine/Handle.hpp"
+#include "engine/Object.hpp"
+
+namespace ll {
+
+// The garage turntable: turns its target about the vertical axis at `speed` degrees per second.
+class VehicleRotationScript : public ComponentOf<VehicleRotationScript> {
+public:
+    LL_CLASS(VehicleRotationScript)
+    int speed = 0;
+    Handle<Object> target;
+
+    void onFrame() override;
+};
+
+}  // namespace ll
