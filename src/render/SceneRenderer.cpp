@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <map>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Camera.hpp"
@@ -17,19 +19,25 @@ const char* kLitVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel, uViewProj, uLightVP;
-uniform mat3 uNormalMat;
-uniform vec2 uUvOffset;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iUvOffset;
+layout(location = 9) in vec4 iNormal0;
+layout(location = 10) in vec4 iNormal1;
+layout(location = 11) in vec4 iNormal2;
+uniform mat4 uViewProj, uLightVP;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLight;
+flat out vec4 vColor;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
-    vUv = aUv + uUvOffset;
+    vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
+    vUv = aUv + iUvOffset.xy;
     vLight = uLightVP * w;
+    vColor = iColor;
     gl_Position = uViewProj * w;
 }
 )";
@@ -39,7 +47,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vLight;
-uniform vec4 uColor;
+flat in vec4 vColor;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform int uHasTex, uShadowOn, uSoft, uEdge;
@@ -62,7 +70,7 @@ void main() {
     float d = distance(vWorld, uEye);
     float fog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     fog = fog * (2.0 - fog);
-    vec4 base = uColor;
+    vec4 base = vColor;
     if (uHasTex == 1) base *= texture(uTex, vUv);
     if (uEdge == 1) {
         oColor = vec4(mix(base.rgb * 0.3, uFogColor, fog), base.a);
@@ -81,8 +89,9 @@ void main() {
 
 const char* kDepthVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-uniform mat4 uMVP;
-void main() { gl_Position = uMVP * vec4(aPos, 1.0); }
+layout(location = 3) in mat4 iModel;
+uniform mat4 uLightVP;
+void main() { gl_Position = uLightVP * iModel * vec4(aPos, 1.0); }
 )";
 
 const char* kDepthFs = R"(#version 330 core
@@ -177,6 +186,7 @@ float maxScale(const glm::mat4& m) {
 SceneRenderer::~SceneRenderer() {
     destroyShadowMap();
     glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteBuffers(1, &instanceVbo_);
     glDeleteVertexArrays(1, &textVao_);
     glDeleteBuffers(1, &textVbo_);
 }
@@ -191,6 +201,7 @@ bool SceneRenderer::init(std::string& error) {
     text_.use();
     text_.set("uTex", 0);
     glGenVertexArrays(1, &emptyVao_);
+    glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &textVao_);
     glGenBuffers(1, &textVbo_);
     glBindVertexArray(textVao_);
@@ -288,46 +299,92 @@ glm::mat4 SceneRenderer::shadowPass(const glm::vec3& eye, const glm::vec3& forwa
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     depth_.use();
-    for (auto& it : items_) {
-        if (!it.renderer->castShadows || it.renderer->color.w < 0.999f) continue;
-        if (!sphereVisible(planes, it.center, it.radius)) continue;
-        depth_.set("uMVP", lightVP * it.model);
-        glBindVertexArray(it.mesh->vao);
-        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++stats_.shadowCasters;
-    }
+    depth_.set("uLightVP", lightVP);
+    std::vector<const Item*> casters;
+    for (auto& it : items_)
+        if (it.renderer->castShadows && it.renderer->color.w >= 0.999f && sphereVisible(planes, it.center, it.radius))
+            casters.push_back(&it);
+    stats_.shadowCasters = static_cast<int>(casters.size());
+    drawBatched(casters, Pass::Shadow);
     glDisable(GL_POLYGON_OFFSET_FILL);
     return lightVP;
 }
 
-void SceneRenderer::drawItems(const std::vector<const Item*>& items, bool edges) {
-    GLuint boundTex = ~0u;
+void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass) {
+    // Items that share a mesh (and, when lit, a texture) go in one instanced draw; groups keep
+    // the order of their first member, so near-first sorting still helps the depth test.
+    struct Group {
+        const GpuMesh* mesh;
+        GLuint texture;
+        std::vector<const Item*> members;
+    };
+    std::vector<Group> groups;
+    std::map<std::pair<const GpuMesh*, GLuint>, size_t> index;
     for (const Item* it : items) {
-        const MeshRenderer& mr = *it->renderer;
-        lit_.set("uModel", it->model);
-        if (edges) {
-            lit_.set("uColor", mr.color);
-            lit_.set("uHasTex", 0);
-            glBindVertexArray(it->mesh->edgeVao);
-            glDrawElements(GL_LINES, it->mesh->edgeCount, GL_UNSIGNED_INT, nullptr);
+        GLuint tex = pass == Pass::Lit || pass == Pass::Clear ? textures_.surface(it->renderer->texture) : 0;
+        if (pass == Pass::Clear) {
+            groups.push_back({it->mesh, tex, {it}});  // blending needs the far-to-near order kept
             continue;
         }
-        lit_.set("uNormalMat", glm::mat3(glm::transpose(glm::inverse(it->model))));
-        lit_.set("uColor", mr.color);
-        GLuint tex = textures_.surface(mr.texture);
-        lit_.set("uHasTex", tex ? 1 : 0);
-        if (tex) {
-            if (tex != boundTex) {
-                glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, tex);
-                boundTex = tex;
-            }
-            lit_.set("uUvOffset", mr.textureOffset("_MainTex"));
-        } else {
-            lit_.set("uUvOffset", glm::vec2(0.0f));
+        auto [pos, fresh] = index.try_emplace({it->mesh, tex}, groups.size());
+        if (fresh) groups.push_back({it->mesh, tex, {}});
+        groups[pos->second].members.push_back(it);
+    }
+    instances_.clear();
+    for (auto& g : groups)
+        for (const Item* it : g.members) {
+            glm::mat3 n = pass == Pass::Shadow ? glm::mat3(1.0f) : glm::transpose(glm::inverse(glm::mat3(it->model)));
+            instances_.push_back({it->model, it->renderer->color, glm::vec4(it->renderer->textureOffset("_MainTex"), 0, 0),
+                                  {glm::vec4(n[0], 0), glm::vec4(n[1], 0), glm::vec4(n[2], 0)}});
         }
-        glBindVertexArray(it->mesh->vao);
-        glDrawElements(GL_TRIANGLES, it->mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    if (instances_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
+                 GL_STREAM_DRAW);
+
+    size_t first = 0;
+    GLuint boundTex = ~0u;
+    for (auto& g : groups) {
+        const auto count = static_cast<GLsizei>(g.members.size());
+        const bool edges = pass == Pass::Edges;
+        bindInstances(edges ? g.mesh->edgeVao : g.mesh->vao, first);
+        first += g.members.size();
+        if (pass == Pass::Lit || pass == Pass::Clear) {
+            lit_.set("uHasTex", g.texture ? 1 : 0);
+            if (g.texture && g.texture != boundTex) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, g.texture);
+                boundTex = g.texture;
+            }
+        }
+        if (edges) glDrawElementsInstanced(GL_LINES, g.mesh->edgeCount, GL_UNSIGNED_INT, nullptr, count);
+        else glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+        ++stats_.batches;
+    }
+}
+
+void SceneRenderer::bindInstances(GLuint vao, size_t first) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const GLsizei stride = sizeof(Instance);
+    const size_t base = first * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(3 + c);
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(glm::vec4)));
+        glVertexAttribDivisor(3 + c, 1);
+    }
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribDivisor(7, 1);
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, uvOffset)));
+    glVertexAttribDivisor(8, 1);
+    for (GLuint c = 0; c < 3; ++c) {
+        glEnableVertexAttribArray(9 + c);
+        glVertexAttribPointer(9 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(Instance, normal) + c * sizeof(glm::vec4)));
+        glVertexAttribDivisor(9 + c, 1);
     }
 }
 
@@ -408,14 +465,14 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.0f, 1.0f);
     }
-    drawItems(opaque, false);
+    drawBatched(opaque, Pass::Lit);
     glDisable(GL_POLYGON_OFFSET_FILL);
     if (quality_.edges) {
         std::vector<const Item*> lined;
         for (auto* it : opaque)
             if (it->mesh->edgeCount > 0 && it->viewDistance < drawDistance * 0.6f + it->radius) lined.push_back(it);
         lit_.set("uEdge", 1);
-        drawItems(lined, true);
+        drawBatched(lined, Pass::Edges);
         lit_.set("uEdge", 0);
     }
 
@@ -435,7 +492,7 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         lit_.use();
-        drawItems(clear, false);
+        drawBatched(clear, Pass::Clear);
     }
     drawTexts(view, viewProj, eye);
     glDepthMask(GL_TRUE);

@@ -23,7 +23,7 @@ class Text3D;
 class SceneRenderer {
 public:
     struct Stats {
-        int drawn = 0, culled = 0, shadowCasters = 0, texts = 0;
+        int drawn = 0, culled = 0, shadowCasters = 0, texts = 0, batches = 0;
     };
 
     SceneRenderer(TextureLibrary& textures, Font& font) : textures_(textures), font_(font) {}
@@ -57,7 +57,15 @@ private:
     };
     void collect(Runtime& rt, const glm::mat4& viewProj, const glm::vec3& eye);
     glm::mat4 shadowPass(const glm::vec3& eye, const glm::vec3& forward);
-    void drawItems(const std::vector<const Item*>& items, bool edges);
+    enum class Pass { Shadow, Lit, Edges, Clear };
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+        glm::vec4 uvOffset;
+        glm::vec4 normal[3];  // the normal matrix's columns
+    };
+    void drawBatched(const std::vector<const Item*>& items, Pass pass);
+    void bindInstances(GLuint vao, size_t first);
     void drawTexts(const glm::mat4& view, const glm::mat4& viewProj, const glm::vec3& eye);
     void destroyShadowMap();
 
@@ -65,7 +73,8 @@ private:
     Font& font_;
     MeshCache meshes_;
     GlProgram lit_, depth_, sky_, text_;
-    GLuint emptyVao_ = 0, textVao_ = 0, textVbo_ = 0;
+    GLuint emptyVao_ = 0, textVao_ = 0, textVbo_ = 0, instanceVbo_ = 0;
+    std::vector<Instance> instances_;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     QualityPreset quality_ = QualityPreset::forLevel(3);
