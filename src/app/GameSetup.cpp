@@ -4,6 +4,10 @@
 
 #include "engine/Runtime.hpp"
 #include "game/scenes/Scenes.hpp"
+#include "app/ScriptRunner.hpp"
+#ifdef LOOPLINE_HAS_WINDOW
+#include "render/Window.hpp"
+#endif
 
 namespace ll {
 
@@ -12,11 +16,65 @@ std::string GameSetup::install(Runtime& rt, const Options& /*opt*/) {
     return {};
 }
 
-bool GameSetup::hasWindow() { return false; }
+bool GameSetup::hasWindow() {
+#ifdef LOOPLINE_HAS_WINDOW
+    return true;
+#else
+    return false;
+#endif
+}
 
-int GameSetup::runWindow(Runtime&, const Options&, std::function<bool()>) {
-    std::fprintf(stderr, "loopline: this build has no window yet\n");
+#ifdef LOOPLINE_HAS_WINDOW
+namespace {
+// The open window while a script runs in it, for its screenshot command.
+Window* g_scriptWindow = nullptr;
+
+const bool g_screenshotCommand = [] {
+    ScriptRunner::addCommand(
+        "screenshot",
+        [](Runtime&, const ScriptRunner::Command& c) -> std::string {
+            if (!g_scriptWindow) return "screenshots need the window (run without --headless)";
+            const std::string& file = c.words[1];
+            return g_scriptWindow->screenshot(file) ? "" : "could not write the screenshot " + file;
+        },
+        [](const ScriptRunner::Command& c) -> std::string {
+            if (c.words.size() != 2) return "expected \"screenshot FILE.png\"";
+            const std::string& f = c.words[1];
+            if (f.size() < 5 || f.substr(f.size() - 4) != ".png" || f.find("..") != std::string::npos)
+                return "screenshot takes a .png file name without ..";
+            return "";
+        });
+    return true;
+}();
+}  // namespace
+#endif
+
+int GameSetup::runWindow(Runtime& rt, const Options& opt, std::function<bool()> perFrame) {
+#ifdef LOOPLINE_HAS_WINDOW
+    Window::Options w;
+    w.realtime = opt.script.empty() || opt.realtime;
+    w.fixedDt = opt.dt;
+    w.offscreenAllowed = !opt.script.empty();
+    w.onFocusLost = [&rt] { pauseOnFocusLoss(rt); };
+    std::function<bool(Window&)> loop = [perFrame](Window& win) {
+        g_scriptWindow = &win;
+        return perFrame();
+    };
+    int status = Window::run(rt, w, loop);
+    g_scriptWindow = nullptr;
+    return status;
+#else
+    (void)rt;
+    (void)opt;
+    (void)perFrame;
+    std::fprintf(stderr, "loopline: this build has no window\n");
     return 2;
+#endif
+}
+
+void GameSetup::pauseOnFocusLoss(Runtime& rt) {
+    // The pause button's own operation, so the pause screen shows as if the player pressed it.
+    if (Component* c = rt.findComponent("GamePlayScript"); c && rt.timeScale() > 0) c->call("pausebuttonclicked");
 }
 
 int GameSetup::runAutoplay(Runtime&, const Options&) {

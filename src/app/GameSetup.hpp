@@ -17,6 +17,8 @@ public:
     static bool hasWindow();
     static int runWindow(Runtime& rt, const Options& opt, std::function<bool()> perFrame);
     static int runAutoplay(Runtime& rt, const Options& opt);
+    // Losing the window's focus pauses a run.
+    static void pauseOnFocusLoss(Runtime& rt);
 };
 
 }  // namespace ll
