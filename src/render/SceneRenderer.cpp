@@ -26,6 +26,7 @@ layout(location = 9) in vec4 iNormal0;
 layout(location = 10) in vec4 iNormal1;
 layout(location = 11) in vec4 iNormal2;
 uniform mat4 uViewProj, uLightVP;
+uniform float uNormalOffset;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -36,7 +37,8 @@ void main() {
     vWorld = w.xyz;
     vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
     vUv = aUv + iUvOffset.xy;
-    vLight = uLightVP * w;
+    // Looking the shadow up a texel off the surface keeps it from shadowing itself in stripes.
+    vLight = uLightVP * vec4(w.xyz + normalize(vNormal) * uNormalOffset, 1.0);
     vColor = iColor;
     gl_Position = uViewProj * w;
 }
@@ -51,15 +53,14 @@ flat in vec4 vColor;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform int uHasTex, uShadowOn, uSoft, uEdge;
-uniform float uShadowTexel;
+uniform float uShadowTexel, uDepthBias;
 uniform vec3 uLightDir, uSunColor, uSkyAmbient, uGroundAmbient, uEye, uFogColor;
 uniform vec2 uFog;
 out vec4 oColor;
 float shadowAt(vec3 n) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.z >= 1.0 || any(lessThan(p.xy, vec2(0.0))) || any(greaterThan(p.xy, vec2(1.0)))) return 1.0;
-    float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, uLightDir)));
-    p.z -= bias;
+    p.z -= uDepthBias * (1.0 + 2.0 * (1.0 - abs(dot(n, uLightDir))));
     if (uSoft == 0) return texture(uShadow, p);
     float s = 0.0;
     for (int y = -1; y <= 1; ++y)
@@ -455,6 +456,10 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
     lit_.set("uShadowOn", shadows ? 1 : 0);
     lit_.set("uSoft", quality_.softShadows ? 1 : 0);
     lit_.set("uShadowTexel", shadows ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    // Offsets in world units of one shadow texel; the ortho depth spans 8 shadow ranges.
+    const float texelWorld = shadows ? 2.0f * quality_.shadowRange / static_cast<float>(shadowSize_) : 0.0f;
+    lit_.set("uNormalOffset", texelWorld * 1.5f);
+    lit_.set("uDepthBias", shadows ? texelWorld / (8.0f * quality_.shadowRange) : 0.0f);
     lit_.set("uEdge", 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
