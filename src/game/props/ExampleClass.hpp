@@ -1,0 +1,17 @@
+#pragma once
+#include "engine/MeshRenderer.hpp"
+#include "engine/Object.hpp"
+
+namespace ll {
+
+// Slides the obstacle's main texture along its V direction so the surface looks as if it moved.
+class ExampleClass : public ComponentOf<ExampleClass> {
+  public:
+    LL_CLASS(ExampleClass)
+    float scrollSpeed = 0.5f;  // texture lengths per second of game time
+    Handle<MeshRenderer> rend;
+    void onStart() override;
+    void onFrame() override;
+};
+
+}  // namespace ll

@@ -1,0 +1,16 @@
+#include "game/props/Rotate1.hpp"
+
+#include "engine/Registry.hpp"
+#include "platform/Tweener.hpp"
+
+namespace ll {
+
+void Rotate1::onStart() {
+    Tweener::RotateBy(object(), Tweener::Hash("z", 1, "time", 6, "easetype", EaseType::easeInOutQuad,
+                                              "looptype", "pingPong", "delay", 0.4));
+}
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(Rotate1) {}

@@ -1,0 +1,16 @@
+#include "game/props/Rotate2.hpp"
+
+#include "engine/Registry.hpp"
+#include "platform/Tweener.hpp"
+
+namespace ll {
+
+void Rotate2::onStart() {
+    Tweener::RotateBy(object(), Tweener::Hash("z", 1, "time", 6, "easetype", EaseType::easeInOutQuad,
+                                              "looptype", LoopType::loop));
+}
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(Rotate2) {}
