@@ -1,0 +1,18 @@
+#include "physics/BoxCollider.hpp"
+
+#include "engine/Registry.hpp"
+
+namespace ll {
+
+LL_REFLECT(BoxCollider) {
+    r.field("isTrigger", &BoxCollider::isTrigger);
+}
+
+Collider::Shape BoxCollider::shape() const {
+    Shape s;
+    s.type = Shape::Type::Box;
+    s.size = size;
+    return s;
+}
+
+}  // namespace ll

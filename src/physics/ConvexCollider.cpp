@@ -1,0 +1,18 @@
+#include "physics/ConvexCollider.hpp"
+
+#include "engine/Registry.hpp"
+
+namespace ll {
+
+LL_REFLECT(ConvexCollider) {
+    r.field("isTrigger", &ConvexCollider::isTrigger);
+}
+
+Collider::Shape ConvexCollider::shape() const {
+    Shape s;
+    s.type = Shape::Type::Convex;
+    s.mesh = mesh;
+    return s;
+}
+
+}  // namespace ll

@@ -1,0 +1,18 @@
+#include "physics/MeshCollider.hpp"
+
+#include "engine/Registry.hpp"
+
+namespace ll {
+
+LL_REFLECT(MeshCollider) {
+    r.field("isTrigger", &MeshCollider::isTrigger);
+}
+
+Collider::Shape MeshCollider::shape() const {
+    Shape s;
+    s.type = Shape::Type::Mesh;
+    s.mesh = mesh;
+    return s;
+}
+
+}  // namespace ll

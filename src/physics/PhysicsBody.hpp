@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <vector>
+
+#include "engine/Handle.hpp"
+#include "engine/Object.hpp"
+
+// Bullet types are only named here; the physics .cpp files include Bullet itself.
+class btCollisionObject;
+class btCollisionShape;
+class btActionInterface;
+
+namespace ll {
+
+class Collider;
+class Rigidbody;
+
+// One Bullet collision object of the world and what it stands for: a rigid body with the shape
+// of its colliders, a static collider, or a trigger volume. Owned by BulletPhysics.
+struct PhysicsBody {
+    enum class Kind { Static, Body, Trigger };
+    PhysicsBody();
+    ~PhysicsBody();
+    PhysicsBody(const PhysicsBody&) = delete;
+    PhysicsBody& operator=(const PhysicsBody&) = delete;
+
+    uint64_t id = 0;  // registration order: events go out in this order
+    Kind kind = Kind::Static;
+    Handle<Object> owner;                     // the body's object, or the collider's own object
+    Rigidbody* rigidbody = nullptr;           // Body only; the component unregisters before it goes
+    std::vector<Collider*> colliders;         // Body: solid colliders of the shape; else the one collider
+    std::vector<Handle<Object>> partObjects;  // Body: object of each compound child, for ray hits
+    uint64_t attachedTo = 0;                  // Trigger riding on a body: that body's id
+
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCollisionShape> shape;
+    std::vector<std::unique_ptr<btCollisionShape>> parts;
+    std::vector<std::shared_ptr<const void>> shared;  // cached mesh shapes kept alive
+    std::vector<btActionInterface*> actions;          // taken out of the world with the body
+
+    glm::vec3 comOffset{0.0f};  // Bullet frame = object frame moved by this (object axes, scaled)
+    glm::vec3 relPos{0.0f};     // Trigger riding on a body: pose in that body's object frame
+    glm::quat relRot{1, 0, 0, 0};
+    glm::mat4 lastWorld{0.0f};  // owner's world matrix as last pushed or written
+    glm::vec3 prevPos{0.0f}, curPos{0.0f};
+    glm::quat prevRot{1, 0, 0, 0}, curRot{1, 0, 0, 0};
+    bool hasMovePos = false, hasMoveRot = false, movedThisStep = false;
+    glm::vec3 movePos{0.0f};
+    glm::quat moveRot{1, 0, 0, 0};
+    bool controllerGravity = false;  // a vehicle controller applies gravity itself, per substep
+    float massApplied = -1.0f;
+    float minHalfExtent = 0.5f;
+    bool convex = true;
+};
+
+}  // namespace ll

@@ -1,0 +1,17 @@
+#include "physics/PlaneCamera.hpp"
+
+#include "engine/Registry.hpp"
+
+namespace ll {
+
+LL_REFLECT(PlaneCamera) {
+    r.field("target", &PlaneCamera::target);
+    r.field("distance", &PlaneCamera::distance);
+    r.field("height", &PlaneCamera::height);
+    r.field("lookHeight", &PlaneCamera::lookHeight);
+    r.field("rotationDamping", &PlaneCamera::rotationDamping);
+    r.field("upFollow", &PlaneCamera::upFollow);
+    r.op("snap", &PlaneCamera::snap);
+}
+
+}  // namespace ll

@@ -1,0 +1,48 @@
+#pragma once
+#include "engine/Object.hpp"
+#include "physics/VehicleRig.hpp"
+
+namespace ll {
+
+// The plane: rolls on three raycast wheels, lifts off once its wings carry it (from speed or
+// off a ramp) and flies with throttle, pitch and roll from its own on-screen controls. On the
+// ground roll steers the nose wheel. Arcade flight: the nose follows the flight path and the
+// wings level themselves when roll is released.
+class PlanePhysics : public ComponentOf<PlanePhysics> {
+  public:
+    LL_CLASS(PlanePhysics)
+
+    float throttle = 0.0f;  // 0 .. 1
+    float pitch = 0.0f;     // -1 nose down .. 1 nose up
+    float roll = 0.0f;      // -1 left .. 1 right
+    bool brakes = false;
+
+    float thrust = 14.0f;        // units/s^2 at full throttle
+    float maxSpeed = 60.0f;      // where drag eats all thrust
+    float takeoffSpeed = 26.0f;  // lift equals weight here with the nose a little up
+    float pitchRate = 1.2f;      // rad/s at full input
+    float rollRate = 1.2f;
+    float maxBank = 60.0f;  // degrees the roll control banks to
+    float groundSteerAngle = 25.0f;
+    float wheelRadius = 0.35f;
+    float wheelHeight = -0.2f;
+    float noseWheelZ = 2.0f;
+    float mainWheelZ = -0.4f;
+    float mainWheelTrack = 2.2f;
+
+    void SetThrottle(float v);
+    void SetPitch(float v);
+    void SetRoll(float v);
+    void SetBrake(bool on);
+    float speed() const;  // units/s
+    bool grounded() const;
+
+    void onPhysicsStep() override;
+
+  private:
+    bool ensureRig();
+    void assist(VehicleRig& rig, float h);
+    VehicleRigSlot rig_;
+};
+
+}  // namespace ll

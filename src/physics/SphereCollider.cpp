@@ -1,0 +1,19 @@
+#include "physics/SphereCollider.hpp"
+
+#include "engine/Registry.hpp"
+
+namespace ll {
+
+LL_REFLECT(SphereCollider) {
+    r.field("isTrigger", &SphereCollider::isTrigger);
+    r.field("radius", &SphereCollider::radius);
+}
+
+Collider::Shape SphereCollider::shape() const {
+    Shape s;
+    s.type = Shape::Type::Sphere;
+    s.radius = radius;
+    return s;
+}
+
+}  // namespace ll
