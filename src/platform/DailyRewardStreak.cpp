@@ -4,13 +4,21 @@
 
 namespace ll {
 
-bool DailyRewardStreak::claimedBefore() const { return prefs_.getInt(kStreakKey, 0) > 0; }
+bool DailyRewardStreak::claimedBefore() const {
+    return prefs_.getInt(kStreakKey, 0) > 0;
+}
 
-long DailyRewardStreak::lastClaim() const { return prefs_.getInt(kLastDayKey, 0); }
+long DailyRewardStreak::lastClaim() const {
+    return prefs_.getInt(kLastDayKey, 0);
+}
 
-int DailyRewardStreak::lastStreak() const { return prefs_.getInt(kStreakKey, 0); }
+int DailyRewardStreak::lastStreak() const {
+    return prefs_.getInt(kStreakKey, 0);
+}
 
-bool DailyRewardStreak::canClaim(long today) const { return !claimedBefore() || today > lastClaim(); }
+bool DailyRewardStreak::canClaim(long today) const {
+    return !claimedBefore() || today > lastClaim();
+}
 
 int DailyRewardStreak::dayFor(long today) const {
     if (!claimedBefore() || today != lastClaim() + 1) return 1;

@@ -9,7 +9,7 @@ class PreferenceStore;
 // after day 7 comes day 1. A date on or before the last claim never grants a claim, so a clock set
 // back cannot pay a day twice.
 class DailyRewardStreak {
-public:
+  public:
     static constexpr int kDays = 7;
     static constexpr const char* kLastDayKey = "DailyRewardLastClaim";
     static constexpr const char* kStreakKey = "DailyRewardStreak";
@@ -22,7 +22,7 @@ public:
     // Records the claim and returns its streak day, or 0 when nothing can be claimed today.
     int claim(long today);
 
-private:
+  private:
     bool claimedBefore() const;
     long lastClaim() const;
     int lastStreak() const;

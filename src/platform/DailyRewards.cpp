@@ -21,6 +21,12 @@ void DailyRewards::removePrizeClaimed(Component& owner) {
     std::erase_if(l, [&](const Listener& x) { return !x.owner || x.owner.get() == &owner; });
 }
 
+bool DailyRewards::hasListeners() {
+    for (auto& x : listeners())
+        if (Component* c = x.owner.get(); c && !c->destroyed()) return true;
+    return false;
+}
+
 void DailyRewards::raisePrizeClaimed(int day) {
     // Copy: a listener may add or remove listeners; one whose owner is gone is skipped.
     auto list = listeners();
@@ -42,6 +48,8 @@ int DailyRewards::NextDay() {
 }
 
 void DailyRewards::Claim() {
+    // Nobody to pay (the garage is not running): keep today's prize for later.
+    if (!hasListeners()) return;
     int day = DailyRewardStreak(runtime().prefs()).claim(runtime().device().today().dayNumber());
     if (day > 0) {
         runtime().log().info("Daily prize claimed: day " + std::to_string(day));

@@ -11,10 +11,10 @@ namespace ll {
 // The daily-prize panel of the garage: claims today's prize and raises the prize-claimed event
 // with the streak day (1..7). The date is the device's local date.
 class DailyRewards : public ComponentOf<DailyRewards> {
-public:
+  public:
     LL_CLASS(DailyRewards)
-    Handle<Object> panel;     // shown at start when a prize is waiting
-    Handle<Text> dayText;     // "Day N"
+    Handle<Object> panel;  // shown at start when a prize is waiting
+    Handle<Text> dayText;  // "Day N"
     Handle<Object> claimButton;
 
     void onStart() override;
@@ -28,8 +28,9 @@ public:
     static void addPrizeClaimed(Component& owner, std::function<void(int)> fn);
     static void removePrizeClaimed(Component& owner);
     static void raisePrizeClaimed(int day);
+    static bool hasListeners();
 
-private:
+  private:
     void refresh();
     struct Listener {
         Handle<Component> owner;

@@ -23,8 +23,10 @@ void setShown(Object* o, bool on) {
 }
 template <class T>
 Object* objectOf(const Handle<T>& h) {
-    if constexpr (std::is_base_of_v<Object, T>) return h.get();
-    else return h ? &h->object() : nullptr;
+    if constexpr (std::is_base_of_v<Object, T>)
+        return h.get();
+    else
+        return h ? &h->object() : nullptr;
 }
 template <class T>
 void setShown(const Handle<T>& h, bool on) {
@@ -36,7 +38,8 @@ void setText(const Handle<Text>& t, const std::string& s) {
 
 // Whole amounts without a decimal point; anything else in the shortest form that reads back.
 std::string cashString(float cash) {
-    if (std::nearbyint(cash) == cash && std::fabs(cash) < 1e9f) return std::to_string(static_cast<long>(cash));
+    if (std::nearbyint(cash) == cash && std::fabs(cash) < 1e9f)
+        return std::to_string(static_cast<long>(cash));
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, cash, std::chars_format::general);
     return std::string(buf, res.ptr);
@@ -61,7 +64,9 @@ void BusSelectionScript::onEnable() {
     DailyRewards::addPrizeClaimed(*this, [this](int day) { RewardPrize(day); });
 }
 
-void BusSelectionScript::onDisable() { DailyRewards::removePrizeClaimed(*this); }
+void BusSelectionScript::onDisable() {
+    DailyRewards::removePrizeClaimed(*this);
+}
 
 void BusSelectionScript::onStart() {
     Cars.clear();
@@ -112,13 +117,16 @@ void BusSelectionScript::BikeClick(int bikeNo) {
     HideAllVehicles();
     showModel(bikeNo);
     if (static_cast<size_t>(bikeNo) < Cars.size())
-        if (Object* m = Cars[static_cast<size_t>(bikeNo)].get(); m && carpos) m->setPosition(carpos->position());
+        if (Object* m = Cars[static_cast<size_t>(bikeNo)].get(); m && carpos)
+            m->setPosition(carpos->position());
     BusStatus(bikeNo);
 }
 
 void BusSelectionScript::BusStatus(int busNumber) {
-    if (busNumber == 0 || runtime().prefs().getInt(busStatusKey(busNumber), 0) == 1) showUnlocked();
-    else showLocked(busNumber);
+    if (busNumber == 0 || runtime().prefs().getInt(busStatusKey(busNumber), 0) == 1)
+        showUnlocked();
+    else
+        showLocked(busNumber);
 }
 
 void BusSelectionScript::BuyButtonClicked() {
@@ -238,18 +246,31 @@ void BusSelectionScript::Unlock_Car() {
 
 void BusSelectionScript::RewardPrize(int day) {
     switch (day) {
-        case 1: AddCash(1000.0f); break;
-        case 2: UnlockPlane(3); break;
-        case 3: AddCash(5000.0f); break;
-        case 4: UnlockPlane(6); break;
-        case 5: AddCash(10000.0f); break;
-        case 6: UnlockPlane(10); break;
+        case 1:
+            AddCash(1000.0f);
+            break;
+        case 2:
+            UnlockPlane(3);
+            break;
+        case 3:
+            AddCash(5000.0f);
+            break;
+        case 4:
+            UnlockPlane(6);
+            break;
+        case 5:
+            AddCash(10000.0f);
+            break;
+        case 6:
+            UnlockPlane(10);
+            break;
         case 7:
             AddCash(15000.0f);
             UnlockPlane(8);
             UnlockPlane(14);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -273,7 +294,9 @@ void BusSelectionScript::EnableLeftAgain() {
     if (left) left->interactable = true;
 }
 
-void BusSelectionScript::BackButtonClicked() { runtime().loadScene("MainMenu"); }
+void BusSelectionScript::BackButtonClicked() {
+    runtime().loadScene("MainMenu");
+}
 
 void BusSelectionScript::ShowCarInfo(float steer, float brake, float speed) {
     if (steerbar) steerbar->setFill(steer);
@@ -287,7 +310,8 @@ int BusSelectionScript::priceOf(int vehicle) const {
 }
 
 void BusSelectionScript::showModel(int vehicle) {
-    if (vehicle >= 0 && static_cast<size_t>(vehicle) < Cars.size()) setShown(Cars[static_cast<size_t>(vehicle)].get(), true);
+    if (vehicle >= 0 && static_cast<size_t>(vehicle) < Cars.size())
+        setShown(Cars[static_cast<size_t>(vehicle)].get(), true);
 }
 
 void BusSelectionScript::showUnlocked() {

@@ -12,7 +12,7 @@ namespace ll {
 
 // The garage: browsing the 16 vehicles, their lock display, buying, video rewards and daily prizes.
 class BusSelectionScript : public ComponentOf<BusSelectionScript> {
-public:
+  public:
     LL_CLASS(BusSelectionScript)
     static constexpr int kVehicleCount = 16;
 
@@ -73,7 +73,7 @@ public:
     void BackButtonClicked();
     void ShowCarInfo(float steer, float brake, float speed);
 
-private:
+  private:
     int lastIndex() const;
     int priceOf(int vehicle) const;
     void showModel(int vehicle);

@@ -87,9 +87,13 @@ bool CameraRotate::settled() const {
            std::fabs(desiredDistance - currentDistance) < 1e-3f;
 }
 
-void CameraRotate::OnBeginDrag() { isDragging = true; }
+void CameraRotate::OnBeginDrag() {
+    isDragging = true;
+}
 
-void CameraRotate::OnEndrag() { isDragging = false; }
+void CameraRotate::OnEndrag() {
+    isDragging = false;
+}
 
 // The preset views are taken up at once, not only on the next drag.
 void CameraRotate::VehicleView() {

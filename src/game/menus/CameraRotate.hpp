@@ -9,7 +9,7 @@ namespace ll {
 
 // The garage camera: orbits the vehicle on show while the screen is dragged; two preset views.
 class CameraRotate : public ComponentOf<CameraRotate> {
-public:
+  public:
     LL_CLASS(CameraRotate)
     static constexpr int kViewFrames = 20;
 
@@ -53,10 +53,10 @@ public:
     // Normalised linear blend along the shorter arc.
     static glm::quat blend(const glm::quat& a, const glm::quat& b, float t);
 
-private:
+  private:
     void orbit(bool withInput);
     bool settled() const;
-    int animations_ = 0;      // view routines still running
+    int animations_ = 0;       // view routines still running
     bool followView_ = false;  // a preset view is being taken up without a drag
 };
 

@@ -7,7 +7,7 @@ namespace ll {
 // The two screens of "LevelSelection": the garage first, then the mode selection once a vehicle
 // is selected; a button of the selection goes back to the garage.
 class GarageFlow : public ComponentOf<GarageFlow> {
-public:
+  public:
     LL_CLASS(GarageFlow)
     Handle<Object> garage;         // the garage's screen
     Handle<Object> garageWorld;    // the turntable and its camera target, drawn only in the garage

@@ -15,7 +15,9 @@ void setShown(const Handle<Object>& o, bool on) {
 }  // namespace
 
 // The delayed loads run in scaled time; a frozen previous scene must not stall them.
-void LevelSelectionScript::onStart() { runtime().setTimeScale(1.0f); }
+void LevelSelectionScript::onStart() {
+    runtime().setTimeScale(1.0f);
+}
 
 void LevelSelectionScript::CareerClicked() {
     setShown(CareerLevelsPanel, true);
@@ -54,26 +56,38 @@ void LevelSelectionScript::SelectLevelMegaRamp(int level) {
     invoke("loadNextLevelMega", 1.0f);
 }
 
-void LevelSelectionScript::loadNextLevelFree() { runtime().loadScene("FreeMode"); }
-void LevelSelectionScript::loadNextLevel() { runtime().loadScene("Level1"); }
-void LevelSelectionScript::loadNextLevelMega() { runtime().loadScene("MegaRampMode"); }
+void LevelSelectionScript::loadNextLevelFree() {
+    runtime().loadScene("FreeMode");
+}
+void LevelSelectionScript::loadNextLevel() {
+    runtime().loadScene("Level1");
+}
+void LevelSelectionScript::loadNextLevelMega() {
+    runtime().loadScene("MegaRampMode");
+}
 
-void LevelSelectionScript::BackClicked() { runtime().loadScene("MainMenu"); }
+void LevelSelectionScript::BackClicked() {
+    runtime().loadScene("MainMenu");
+}
 
 void LevelSelectionScript::CheckLevelMode() {
     int mode = runtime().prefs().getInt("Mode", 0);
-    if (mode == 1) applyLocks("T_Levels", "C_Level", locks, locks_Img);
-    else if (mode == 2) applyLocks("T_LevelsMegaRamp", "C_LevelMega", locksMegaRamp, locks_ImgMegaRamp);
+    if (mode == 1)
+        applyLocks("T_Levels", "C_Level", locks, locks_Img);
+    else if (mode == 2)
+        applyLocks("T_LevelsMegaRamp", "C_LevelMega", locksMegaRamp, locks_ImgMegaRamp);
 }
 
 void LevelSelectionScript::applyLocks(const char* openKey, const char* currentKey,
-                                      std::vector<Handle<Button>>& buttons, std::vector<Handle<Image>>& padlocks) {
+                                      std::vector<Handle<Button>>& buttons,
+                                      std::vector<Handle<Image>>& padlocks) {
     auto& prefs = runtime().prefs();
     int n = prefs.getInt(openKey, 1);
     prefs.setInt(currentKey, n);
     auto set = [&](size_t i, bool open) {
         if (i < buttons.size() && buttons[i]) buttons[i]->interactable = open;
-        if (i < padlocks.size() && padlocks[i]) padlocks[i]->color = glm::vec4(1.0f, 1.0f, 1.0f, open ? 0.0f : 1.0f);
+        if (i < padlocks.size() && padlocks[i])
+            padlocks[i]->color = glm::vec4(1.0f, 1.0f, 1.0f, open ? 0.0f : 1.0f);
     };
     const size_t count = std::max(buttons.size(), padlocks.size());
     for (size_t i = 0; i < count; ++i) set(i, false);

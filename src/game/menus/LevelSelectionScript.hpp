@@ -10,7 +10,7 @@ namespace ll {
 
 // Mode and level selection: writes the chosen mode and level and loads the gameplay scene.
 class LevelSelectionScript : public ComponentOf<LevelSelectionScript> {
-public:
+  public:
     LL_CLASS(LevelSelectionScript)
     static constexpr int kLevels = 20;
     static constexpr int kMegaLevels = 10;
@@ -35,7 +35,7 @@ public:
     void BackClicked();
     void CheckLevelMode();
 
-private:
+  private:
     void applyLocks(const char* openKey, const char* currentKey, std::vector<Handle<Button>>& buttons,
                     std::vector<Handle<Image>>& padlocks);
 };

@@ -53,14 +53,18 @@ void MainMenuScript::PlayClicked() {
     invoke("LL", 1.0f);
 }
 
-void MainMenuScript::LL() { runtime().loadScene("LevelSelection"); }
+void MainMenuScript::LL() {
+    runtime().loadScene("LevelSelection");
+}
 
 void MainMenuScript::Accept() {
     runtime().prefs().setInt("Privacy", 1);
     setShown(PrivacyDial, false);
 }
 
-void MainMenuScript::decline() { runtime().device().quit(); }
+void MainMenuScript::decline() {
+    runtime().device().quit();
+}
 
 void MainMenuScript::LikeClicked() {
     runtime().device().openUrl(kRateLink + runtime().device().applicationId);
@@ -68,20 +72,30 @@ void MainMenuScript::LikeClicked() {
     setShown(RateDialouge, false);
 }
 
-void MainMenuScript::LaterClicked() { setShown(RateDialouge, false); }
+void MainMenuScript::LaterClicked() {
+    setShown(RateDialouge, false);
+}
 
-void MainMenuScript::MoreApps_Clicked() { runtime().device().openUrl(kMoreGamesLink); }
+void MainMenuScript::MoreApps_Clicked() {
+    runtime().device().openUrl(kMoreGamesLink);
+}
 
 void MainMenuScript::PrivacyClicked() {
     // openUrl refuses anything but https and market addresses.
     runtime().device().openUrl(runtime().settings().text("/app/privacyPolicyUrl"));
 }
 
-void MainMenuScript::ShowExitdialouge() { setShown(ExitDialouge, true); }
+void MainMenuScript::ShowExitdialouge() {
+    setShown(ExitDialouge, true);
+}
 
-void MainMenuScript::CancleExit() { setShown(ExitDialouge, false); }
+void MainMenuScript::CancleExit() {
+    setShown(ExitDialouge, false);
+}
 
-void MainMenuScript::ConfirmExit() { runtime().device().quit(); }
+void MainMenuScript::ConfirmExit() {
+    runtime().device().quit();
+}
 
 }  // namespace ll
 

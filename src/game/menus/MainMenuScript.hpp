@@ -7,7 +7,7 @@ namespace ll {
 
 // The main menu: first-start set-up, the privacy notice, the rate prompt, links and the exit dialog.
 class MainMenuScript : public ComponentOf<MainMenuScript> {
-public:
+  public:
     LL_CLASS(MainMenuScript)
     static constexpr const char* kRateLink = "market://details?id=";
     static constexpr const char* kMoreGamesLink = "market://search?q=Quorvane";

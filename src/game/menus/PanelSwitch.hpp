@@ -6,7 +6,7 @@ namespace ll {
 
 // Opens and closes one screen panel from buttons (settings, the daily-prize panel).
 class PanelSwitch : public ComponentOf<PanelSwitch> {
-public:
+  public:
     LL_CLASS(PanelSwitch)
     Handle<Object> panel;
     void Show();

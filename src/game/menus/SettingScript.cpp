@@ -11,7 +11,9 @@ namespace ll {
 
 namespace {
 // Float steps, kept within the bar: five steps down from 1 leave a float remainder, a sixth 0.
-float stepped(float fill, float by) { return std::clamp(fill + by, 0.0f, 1.0f); }
+float stepped(float fill, float by) {
+    return std::clamp(fill + by, 0.0f, 1.0f);
+}
 }  // namespace
 
 void SettingScript::onStart() {
@@ -47,10 +49,18 @@ void SettingScript::stepQuality(float by, int levelBy) {
     runtime().device().setQualityLevel(qualityno, true);
 }
 
-void SettingScript::MusicIncrease() { stepMusic(kStep); }
-void SettingScript::MusicDecrease() { stepMusic(-kStep); }
-void SettingScript::QualityIncrease() { stepQuality(kStep, 1); }
-void SettingScript::QualityDecrease() { stepQuality(-kStep, -1); }
+void SettingScript::MusicIncrease() {
+    stepMusic(kStep);
+}
+void SettingScript::MusicDecrease() {
+    stepMusic(-kStep);
+}
+void SettingScript::QualityIncrease() {
+    stepQuality(kStep, 1);
+}
+void SettingScript::QualityDecrease() {
+    stepQuality(-kStep, -1);
+}
 
 }  // namespace ll
 

@@ -8,7 +8,7 @@ namespace ll {
 
 // The settings screen: music volume and graphics quality, each a bar with a + and a - button.
 class SettingScript : public ComponentOf<SettingScript> {
-public:
+  public:
     LL_CLASS(SettingScript)
     static constexpr float kStep = 0.2f;
 
@@ -24,7 +24,7 @@ public:
     void QualityIncrease();
     void QualityDecrease();
 
-private:
+  private:
     void stepMusic(float by);
     void stepQuality(float by, int levelBy);
 };

@@ -6,7 +6,7 @@ namespace ll {
 
 // The garage turntable: turns its target about the vertical axis at `speed` degrees per second.
 class VehicleRotationScript : public ComponentOf<VehicleRotationScript> {
-public:
+  public:
     LL_CLASS(VehicleRotationScript)
     int speed = 0;
     Handle<Object> target;

@@ -48,14 +48,19 @@ void buildMainMenuScene(Runtime& rt) {
 
     Object& ui = LayoutKit::canvas(rt);
     LayoutKit::fullPanel(ui, "Backdrop", {0.05f, 0.07f, 0.12f, 1.0f});
-    LayoutKit::text(ui, "Title", "LOOPLINE", {0.5f, 0.85f}, {0, 0}, {900, 120}, 90, {1.0f, 0.78f, 0.2f, 1.0f});
+    LayoutKit::text(ui, "Title", "LOOPLINE", {0.5f, 0.85f}, {0, 0}, {900, 120}, 90,
+                    {1.0f, 0.78f, 0.2f, 1.0f});
     LayoutKit::button(ui, "Play", "PLAY", kCentre, {0, 60}, {300, 90}, &menu, "PlayClicked", {},
                       {0.2f, 0.65f, 0.3f, 1.0f});
-    LayoutKit::button(ui, "SettingsButton", "SETTINGS", kCentre, {0, -50}, {300, 70}, &settingsSwitch, "Show");
+    LayoutKit::button(ui, "SettingsButton", "SETTINGS", kCentre, {0, -50}, {300, 70}, &settingsSwitch,
+                      "Show");
     LayoutKit::button(ui, "Rate", "RATE", kCentre, {-360, -220}, {220, 60}, &menu, "LikeClicked");
-    LayoutKit::button(ui, "MoreGames", "MORE GAMES", kCentre, {-120, -220}, {220, 60}, &menu, "MoreApps_Clicked");
-    LayoutKit::button(ui, "PrivacyPolicy", "PRIVACY", kCentre, {120, -220}, {220, 60}, &menu, "PrivacyClicked");
-    LayoutKit::button(ui, "Exit", "EXIT", kCentre, {360, -220}, {220, 60}, &menu, "ShowExitdialouge", {}, kGrey);
+    LayoutKit::button(ui, "MoreGames", "MORE GAMES", kCentre, {-120, -220}, {220, 60}, &menu,
+                      "MoreApps_Clicked");
+    LayoutKit::button(ui, "PrivacyPolicy", "PRIVACY", kCentre, {120, -220}, {220, 60}, &menu,
+                      "PrivacyClicked");
+    LayoutKit::button(ui, "Exit", "EXIT", kCentre, {360, -220}, {220, 60}, &menu, "ShowExitdialouge", {},
+                      kGrey);
 
     // Settings: music and quality bars with their buttons.
     Object& settings = LayoutKit::fullPanel(ui, "Settings", {0.06f, 0.08f, 0.14f, 0.97f}).object();
@@ -67,23 +72,28 @@ void buildMainMenuScene(Runtime& rt) {
     LayoutKit::button(settings, "MusicUp", "+", kCentre, {280, 80}, {80, 60}, &setting, "MusicIncrease");
     LayoutKit::text(settings, "QualityLabel", "Graphics quality", kCentre, {0, 10}, {400, 40}, 30);
     setting.QualtiyBar = &bar(settings, "QualtiyBar", {0, -40});
-    LayoutKit::button(settings, "QualityDown", "-", kCentre, {-280, -40}, {80, 60}, &setting, "QualityDecrease");
+    LayoutKit::button(settings, "QualityDown", "-", kCentre, {-280, -40}, {80, 60}, &setting,
+                      "QualityDecrease");
     LayoutKit::button(settings, "QualityUp", "+", kCentre, {280, -40}, {80, 60}, &setting, "QualityIncrease");
-    LayoutKit::button(settings, "Close", "BACK", kCentre, {0, -200}, {240, 70}, &settingsSwitch, "Hide", {}, kGrey);
+    LayoutKit::button(settings, "Close", "BACK", kCentre, {0, -200}, {240, 70}, &settingsSwitch, "Hide", {},
+                      kGrey);
     settings.setActive(false);
     settingsSwitch.panel = &settings;
 
     // The rate prompt lies under the privacy notice: the notice is answered first.
     Object& rate = dialog(ui, "RateDialouge", "Enjoying Loopline?\nRate it in the store.");
     LayoutKit::button(rate, "RateNow", "RATE", kCentre, {-130, -100}, {220, 70}, &menu, "LikeClicked");
-    LayoutKit::button(rate, "Later", "LATER", kCentre, {130, -100}, {220, 70}, &menu, "LaterClicked", {}, kGrey);
+    LayoutKit::button(rate, "Later", "LATER", kCentre, {130, -100}, {220, 70}, &menu, "LaterClicked", {},
+                      kGrey);
     menu.RateDialouge = &rate;
 
-    Object& privacy = dialog(ui, "PrivacyDial", "We use ads. Please read and accept\nour privacy policy to play.");
+    Object& privacy =
+        dialog(ui, "PrivacyDial", "We use ads. Please read and accept\nour privacy policy to play.");
     LayoutKit::button(privacy, "Accept", "ACCEPT", kCentre, {-130, -100}, {220, 70}, &menu, "Accept");
-    LayoutKit::button(privacy, "Decline", "DECLINE", kCentre, {130, -100}, {220, 70}, &menu, "decline", {}, kGrey);
-    LayoutKit::button(privacy, "ReadPolicy", "READ POLICY", kCentre, {0, -20}, {240, 50}, &menu, "PrivacyClicked",
-                      {}, kGrey);
+    LayoutKit::button(privacy, "Decline", "DECLINE", kCentre, {130, -100}, {220, 70}, &menu, "decline", {},
+                      kGrey);
+    LayoutKit::button(privacy, "ReadPolicy", "READ POLICY", kCentre, {0, -20}, {240, 50}, &menu,
+                      "PrivacyClicked", {}, kGrey);
     menu.PrivacyDial = &privacy;
 
     Object& exit = dialog(ui, "ExitDialouge", "Leave the game?");
