@@ -35,7 +35,7 @@ class CarPhysics : public ComponentOf<CarPhysics> {
     float trackWidth = 1.7f;
     float wheelHeight = 0.0f;  // wheel mounts, in the object's axes
     float suspensionRestLength = 0.4f;
-    float suspensionStiffness = 200.0f;  // stiff enough for the load at the bottom of a loop
+    float suspensionStiffness = 320.0f;  // carries about 45 g: the load of a loop at nitro speed
     float suspensionDamping = 0.5f;      // share of critical damping when compressing
     float frictionSlip = 1.5f;
     float rollInfluence = 0.1f;
