@@ -5,6 +5,7 @@
 
 #include "engine/Registry.hpp"
 #include "engine/Runtime.hpp"
+#include "physics/Rigidbody.hpp"
 
 namespace ll {
 
@@ -14,7 +15,8 @@ void TweenRunner::add(Tween tween) {
 }
 
 bool TweenRunner::movesBody() const {
-    return false;
+    auto* rb = object().getComponent<Rigidbody>();
+    return rb && rb->isKinematic();
 }
 
 void TweenRunner::onFrame() {
@@ -49,6 +51,13 @@ void TweenRunner::step(double dt, bool framePass) {
     if (!turned && !moved) return;
 
     Object& o = object();
+    if (auto* rb = o.getComponent<Rigidbody>(); rb && rb->isKinematic()) {
+        // Moved through the body, so it travels there during the step and pushes what it meets.
+        const glm::quat q = rb->rotation();
+        if (moved) rb->movePosition(rb->position() + q * move);
+        if (turned) rb->moveRotation(glm::normalize(q * turn));
+        return;
+    }
     // Own axes, world units: the offset is turned by the object's world rotation, not scaled.
     if (moved) o.setPosition(o.position() + o.rotation() * move);
     if (turned) {
