@@ -63,9 +63,13 @@ void Animator::recordRest() {
     }
 }
 
-void Animator::onCreate() { recordRest(); }
+void Animator::onCreate() {
+    recordRest();
+}
 
-void Animator::onAnimationPass() { evaluate(); }
+void Animator::onAnimationPass() {
+    evaluate();
+}
 
 void Animator::applyPose() {
     // Back to rest first, so neither the pose nor the IK adds up over frames.
@@ -74,8 +78,10 @@ void Animator::applyPose() {
     std::map<std::string, glm::vec3> offsets;
     for (auto& d : drives) {
         float v = 0.0f;
-        if (floats_.count(d.parameter)) v = floats_.at(d.parameter);
-        else if (bools_.count(d.parameter)) v = bools_.at(d.parameter) ? 1.0f : 0.0f;
+        if (floats_.count(d.parameter))
+            v = floats_.at(d.parameter);
+        else if (bools_.count(d.parameter))
+            v = bools_.at(d.parameter) ? 1.0f : 0.0f;
         if (d.magnitude) v = std::fabs(v);
         float w = d.range != 0.0f ? glm::clamp(v / d.range, -1.0f, 1.0f) : 0.0f;
         offsets[d.part] += d.fullEuler * w;
@@ -96,7 +102,8 @@ void Animator::solve(const Limb& limb, const Goal& g) {
     Object* lower = part(limb.lower);
     Object* end = part(limb.end);
     if (!upper || !lower || !end) return;
-    for (auto [n, p] : {std::pair{&limb.upper, upper}, std::pair{&limb.lower, lower}, std::pair{&limb.end, end}})
+    for (auto [n, p] :
+         {std::pair{&limb.upper, upper}, std::pair{&limb.lower, lower}, std::pair{&limb.end, end}})
         rest_.try_emplace(*n, p->localRotation);
     if (g.positionWeight > 0.0f) {
         const glm::vec3 a = upper->position(), b = lower->position(), c = end->position();
@@ -116,7 +123,8 @@ void Animator::solve(const Limb& limb, const Goal& g) {
                 const float cosA = glm::clamp((l1 * l1 + d * d - l2 * l2) / (2.0f * l1 * d), -1.0f, 1.0f);
                 const float sinA = std::sqrt(std::max(0.0f, 1.0f - cosA * cosA));
                 const glm::vec3 bNew = a + l1 * (cosA * u + sinA * bend);
-                upper->setRotation(glm::rotation(glm::normalize(b - a), glm::normalize(bNew - a)) * upper->rotation());
+                upper->setRotation(glm::rotation(glm::normalize(b - a), glm::normalize(bNew - a)) *
+                                   upper->rotation());
                 const glm::vec3 b2 = lower->position(), c2 = end->position();
                 const glm::vec3 tNew = a + u * d;
                 if (glm::length(c2 - b2) > 1e-5f && glm::length(tNew - b2) > 1e-5f)
@@ -152,4 +160,6 @@ void Animator::evaluate() {
 }  // namespace ll
 
 using namespace ll;
-LL_REFLECT(Animator) { r.op("passes", &Animator::passes); }
+LL_REFLECT(Animator) {
+    r.op("passes", &Animator::passes);
+}

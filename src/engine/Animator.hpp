@@ -20,11 +20,12 @@ enum class AvatarIKGoal { LeftFoot = 0, RightFoot = 1, LeftHand = 2, RightHand =
 // parameter); then the IK listeners place goals, and two-bone chains bend so hands and feet reach
 // them. It runs in the runtime's animation pass, after every late-frame hook.
 class Animator : public ComponentOf<Animator> {
-public:
+  public:
     LL_CLASS(Animator)
     Animator() = default;
     // Listeners belong to the original's neighbours; a copy's neighbours register themselves.
-    Animator(const Animator& o) : ComponentOf(o), drives(o.drives), limbs(o.limbs), floats_(o.floats_), bools_(o.bools_) {}
+    Animator(const Animator& o)
+        : ComponentOf(o), drives(o.drives), limbs(o.limbs), floats_(o.floats_), bools_(o.bools_) {}
 
     // Turns `part` by `fullEuler` degrees (on top of its rest pose) when `parameter` reads
     // `range`, in proportion below it; `magnitude` uses the parameter's size only. A bool
@@ -42,9 +43,9 @@ public:
     struct Limb {
         std::string upper, lower, end;
     };
-    std::array<Limb, 4> limbs{Limb{"LeftThigh", "LeftShin", "LeftFoot"}, Limb{"RightThigh", "RightShin", "RightFoot"},
-                              Limb{"LeftUpperArm", "LeftForearm", "LeftHand"},
-                              Limb{"RightUpperArm", "RightForearm", "RightHand"}};
+    std::array<Limb, 4> limbs{
+        Limb{"LeftThigh", "LeftShin", "LeftFoot"}, Limb{"RightThigh", "RightShin", "RightFoot"},
+        Limb{"LeftUpperArm", "LeftForearm", "LeftHand"}, Limb{"RightUpperArm", "RightForearm", "RightHand"}};
 
     // --- parameters
     void SetFloat(const std::string& name, float v) { floats_[name] = v; }
@@ -73,7 +74,7 @@ public:
     // Runs one pass now (the runtime calls it from onAnimationPass).
     void evaluate();
 
-private:
+  private:
     struct Goal {
         glm::vec3 position{0.0f};
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};

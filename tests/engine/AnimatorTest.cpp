@@ -10,11 +10,13 @@
 namespace ll {
 namespace {
 
-float signedDeg(float d) { return d > 180.0f ? d - 360.0f : d; }
+float signedDeg(float d) {
+    return d > 180.0f ? d - 360.0f : d;
+}
 
 // Puts the right hand on a world point and records when it was asked.
 class HandPinner : public ComponentOf<HandPinner>, public IkListener {
-public:
+  public:
     LL_CLASS(HandPinner)
     glm::vec3 goal{0.0f};
     float weight = 1.0f;
@@ -29,7 +31,7 @@ public:
 };
 
 class AnimatorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Object& root = rt.createObject("Rider");
         Object& torso = root.addChild("Torso");
@@ -67,7 +69,8 @@ TEST_F(AnimatorTest, ParametersPoseThePartsFromTheirRestEveryPass) {
         anim->SetFloat("speed", c.speed);
         anim->SetBool("grounded", c.grounded);
         for (int i = 0; i < 3; ++i) rt.frame(1.0f / 60.0f);
-        EXPECT_NEAR(signedDeg(torsoObj->localEuler().x), c.pitch, 1e-3) << "speed " << c.speed << " grounded " << c.grounded;
+        EXPECT_NEAR(signedDeg(torsoObj->localEuler().x), c.pitch, 1e-3)
+            << "speed " << c.speed << " grounded " << c.grounded;
     }
 }
 
@@ -76,7 +79,8 @@ TEST_F(AnimatorTest, ListenersPlaceGoalsAfterThePoseAndTheHandReachesThem) {
     pinner->goal = {2.2f, 0.8f, 0.3f};
     rt.frame(1.0f / 60.0f);
     EXPECT_EQ(pinner->calls, 1);
-    EXPECT_NEAR(signedDeg(pinner->torsoPitchSeen), 30.0f, 1e-3) << "the pose is applied before the IK callback";
+    EXPECT_NEAR(signedDeg(pinner->torsoPitchSeen), 30.0f, 1e-3)
+        << "the pose is applied before the IK callback";
     EXPECT_LT(glm::distance(handObj->position(), pinner->goal), 1e-3f);
     // Out of reach: the arm points straight at the goal, as far as it goes.
     pinner->goal = {10.0f, 0.0f, 0.0f};
