@@ -5,14 +5,20 @@
 #include "engine/Runtime.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "app/ScriptRunner.hpp"
+#include "platform/ads/AdServices.hpp"
 #ifdef LOOPLINE_HAS_WINDOW
 #include "render/Window.hpp"
 #endif
 
 namespace ll {
 
-std::string GameSetup::install(Runtime& rt, const Options& /*opt*/) {
+std::string GameSetup::install(Runtime& rt, const Options& opt) {
     registerScenes(rt.scenes());
+    // Scripts and the autopilot drive the simulated ad networks by hand unless --ads auto; play and
+    // the demo use the seeded policy, and in the window the player closes the adverts.
+    const bool byHand = !opt.script.empty() || !opt.autoplayMode.empty();
+    AdServices::policy = opt.ads == "auto" || opt.demo || !byHand ? AdServices::Policy::Automatic : AdServices::Policy::Manual;
+    AdServices::viewerInWindow = !opt.headless && hasWindow() && opt.script.empty() && !opt.demo && opt.autoplayMode.empty();
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "engine/Settings.hpp"
 
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -16,6 +17,23 @@ std::string packageName(const nlohmann::json& v) {
     static const std::regex re(R"([A-Za-z][A-Za-z0-9_]*(\.[A-Za-z][A-Za-z0-9_]*)+)");
     return std::regex_match(v.get<std::string>(), re) ? "" : "must be a package name like com.maker.game";
 }
+// Ad network ids: each network has its own form.
+using Check = std::function<std::string(const nlohmann::json&)>;
+Check form(const char* pattern, const char* what) {
+    return [re = std::regex(pattern), what = std::string(what)](const nlohmann::json& v) {
+        return std::regex_match(v.get<std::string>(), re) ? std::string() : "must be " + what;
+    };
+}
+Check between(double lo, double hi) {
+    return [lo, hi](const nlohmann::json& v) {
+        const double d = v.get<double>();
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "must lie between %g and %g", lo, hi);
+        return d >= lo && d <= hi ? std::string() : std::string(buf);
+    };
+}
+const char* const kAdUnit = "ca-app-pub-[0-9]{16}/[0-9]{10}";
+const char* const kAdUnitWhat = "an ad-unit id like ca-app-pub-<16 digits>/<10 digits>";
 const char* kindName(Settings::Kind k) {
     switch (k) {
         case Settings::Kind::String: return "a string";
@@ -40,6 +58,27 @@ const std::vector<Settings::Rule>& Settings::rules() {
     static const std::vector<Rule> list = {
         {"/app/applicationId", Kind::String, packageName},
         {"/app/privacyPolicyUrl", Kind::String, httpsAddress},
+        {"/ads/engineVideo/gameId", Kind::String, form("[0-9]{7}", "a game id of 7 digits")},
+        {"/ads/engineVideo/rewardedPlacementId", Kind::String, form("[!-~]{13}", "a placement id of 13 characters")},
+        {"/ads/engineVideo/defaultPlacementId", Kind::String, form("[A-Za-z0-9_]+", "a placement id")},
+        {"/ads/social/interstitialId", Kind::String, form("[0-9]+_[0-9]+", "a placement id like <digits>_<digits>")},
+        {"/ads/social/rewardedId", Kind::String, form("[0-9]+_[0-9]+", "a placement id like <digits>_<digits>")},
+        {"/ads/mobile/applicationId", Kind::String,
+         form("ca-app-pub-[0-9]{16}~[0-9]{10}", "an application id like ca-app-pub-<16 digits>~<10 digits>")},
+        {"/ads/mobile/interstitialId", Kind::String, form(kAdUnit, kAdUnitWhat)},
+        {"/ads/mobile/rewardedId", Kind::String, form(kAdUnit, kAdUnitWhat)},
+        {"/ads/mobile/bannerId", Kind::String, form(kAdUnit, kAdUnitWhat)},
+        {"/ads/mobile/testDeviceId", Kind::String,
+         form("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}",
+              "a device id of the form 8-4-4-4-12 hexadecimal digits")},
+        {"/ads/simulation/seed", Kind::Integer, {}},
+        {"/ads/simulation/fillRate", Kind::Number, between(0, 1)},
+        {"/ads/simulation/loadDelay", Kind::Number, between(0, 600)},
+        {"/ads/simulation/videoLength", Kind::Number, between(0.1, 600)},
+        {"/ads/simulation/interstitialLength", Kind::Number, between(0, 600)},
+        {"/ads/simulation/skipAfter", Kind::Number, between(0, 600)},
+        {"/ads/simulation/rewardAmount", Kind::Number, {}},
+        {"/ads/simulation/rewardType", Kind::String, {}},
     };
     return list;
 }

@@ -1,13 +1,18 @@
 #pragma once
+#include <string>
+
 #include "engine/Handle.hpp"
 #include "engine/Object.hpp"
+#include "platform/ads/EngineVideoAds.hpp"
 
 namespace ll {
 
-// The single entry point for ads: picks which network serves each request.
+// The single entry point for ads: picks which network serves each request. It holds no ad of its
+// own and asks every network for its readiness at the moment of the request.
 class AdsManager : public ComponentOf<AdsManager> {
-public:
+  public:
     LL_CLASS(AdsManager)
+    using ShowResult = EngineVideoAds::ShowResult;
     static Handle<AdsManager> instance;
 
     void ShowInterstitial();
@@ -15,6 +20,18 @@ public:
     void ShowInterstitialOnPause();
     void ShowRewardedVideo();
     void LoadAds();
+    void HandleShowResult(ShowResult result);
+    // The scene and its load mode are not used.
+    void OnLevelFinishedLoading(const std::string& scene);
+
+    void onCreate() override;
+    void onStart() override;
+    void onEnable() override;
+    void onDisable() override;
+
+  private:
+    bool offline() const;
+    bool surviving() const { return instance.get() == this; }
 };
 
 }  // namespace ll
