@@ -1,0 +1,351 @@
+// Menu pieces that want frame-exact or value-exact checks: the garage camera and turntable, the
+// garage's texts and buying guard, the settings volume on the surviving player, quality levels.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/Engine.hpp"
+#include "game/core/musicScript.hpp"
+#include "game/menus/BusSelectionScript.hpp"
+#include "game/menus/CameraRotate.hpp"
+#include "game/menus/GarageModels.hpp"
+#include "game/menus/MainMenuScript.hpp"
+#include "game/menus/SettingScript.hpp"
+#include "game/menus/VehicleRotationScript.hpp"
+#include "game/scenes/Scenes.hpp"
+
+namespace ll {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr float kDt = 1.0f / 60.0f;
+
+void frames(Runtime& rt, int n) {
+    for (int i = 0; i < n; ++i) rt.frame(kDt);
+}
+
+void openStore(Runtime& rt, const std::string& name) {
+    const fs::path dir = fs::path(LOOPLINE_TEST_TMP) / name;
+    fs::remove_all(dir);
+    ASSERT_EQ(rt.prefs().open(dir, rt.log()), PreferenceStore::OpenResult::Ok);
+}
+
+// ---------------------------------------------------------------- garage camera
+
+TEST(CameraRotateTest, ClampAngleTable) {
+    const struct {
+        float angle, min, max, want;
+    } cases[] = {{370, -360, 360, 10}, {-370, -360, 360, -10}, {90, -80, 80, 80},      {-95, -80, 80, -80},
+                 {45, -80, 80, 45},    {360, -360, 360, 360},  {-725, -360, 360, -360}};
+    for (auto& c : cases) EXPECT_FLOAT_EQ(CameraRotate::ClampAngle(c.angle, c.min, c.max), c.want) << c.angle;
+}
+
+class CameraRotateFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Object& aim = rt.createObject("Aim");
+        aim.setPosition({0, 1, 0});
+        Object& camObj = rt.createObject("Cam");
+        camObj.setPosition({0, 3, -8});
+        camObj.setEuler({10, 0, 0});
+        cam = &camObj.addComponent<CameraRotate>();
+        cam->targetObject = &aim;
+        rt.input().pointerMove(pointer);
+        frames(rt, 1);
+        startPos = camObj.position();
+        startRot = camObj.rotation();
+    }
+    // One frame with the pointer moved by (dx, dy) pixels.
+    void drag(float dx, float dy) {
+        pointer += glm::vec2(dx, dy);
+        rt.input().pointerMove(pointer);
+        rt.frame(kDt);
+    }
+    Runtime rt;
+    CameraRotate* cam = nullptr;
+    glm::vec2 pointer{640, 360};
+    glm::vec3 startPos{0.0f};
+    glm::quat startRot{1, 0, 0, 0};
+};
+
+TEST_F(CameraRotateFixture, KeepsTheLayoutPoseUntilTheFirstDragAndStaysWhereTheLastLeftIt) {
+    drag(40, 10);  // no drag begun: the pointer alone moves nothing
+    frames(rt, 5);
+    EXPECT_LT(glm::length(cam->object().position() - startPos), 1e-5f);
+    EXPECT_GT(std::fabs(glm::dot(cam->object().rotation(), startRot)), 1.0f - 1e-6f);
+
+    cam->OnBeginDrag();
+    for (int i = 0; i < 5; ++i) drag(20, 0);
+    cam->OnEndrag();
+    const glm::vec3 pos = cam->object().position();
+    const glm::quat rot = cam->object().rotation();
+    frames(rt, 30);
+    EXPECT_LT(glm::length(cam->object().position() - pos), 1e-5f);
+    EXPECT_GT(std::fabs(glm::dot(cam->object().rotation(), rot)), 1.0f - 1e-6f);
+}
+
+TEST_F(CameraRotateFixture, SidewaysDragTurnsYawOnlyAndPitchStaysWithinItsLimits) {
+    cam->OnBeginDrag();
+    drag(0, 0);   // the frame that takes up the begin
+    drag(20, 0);  // one unit of "Mouse X": 200 x 0.02 = 4 degrees
+    EXPECT_NEAR(cam->xDeg, 4.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(cam->yDeg, 0.0f);
+    for (int i = 0; i < 40; ++i) drag(0, 400);  // far upward: the pitch goes down to its limit
+    EXPECT_FLOAT_EQ(cam->yDeg, -80.0f);
+    for (int i = 0; i < 80; ++i) drag(0, -400);
+    EXPECT_FLOAT_EQ(cam->yDeg, 80.0f);
+    EXPECT_NEAR(cam->xDeg, 4.0f, 1e-4f);
+    cam->xDeg = 366.0f;  // beyond a turn after a frame: brought back by one turn
+    drag(20, 0);
+    EXPECT_NEAR(cam->xDeg, 10.0f, 1e-3f);
+}
+
+TEST_F(CameraRotateFixture, VehicleViewTakes20FramesAndTheDistanceSettlesAtItsLimit) {
+    cam->VehicleView();
+    frames(rt, 19);
+    EXPECT_LT(cam->xDeg, 255.0f);
+    EXPECT_LT(cam->desiredDistance, 40.0f);
+    frames(rt, 1);
+    EXPECT_FLOAT_EQ(cam->xDeg, 255.0f);
+    EXPECT_FLOAT_EQ(cam->yDeg, 20.0f);
+    EXPECT_EQ(cam->targetOffset, glm::vec3(6, -3, -9));
+    cam->OnBeginDrag();
+    for (int i = 0; i < 200; ++i) drag(0, 0);
+    EXPECT_FLOAT_EQ(cam->desiredDistance, 20.0f);
+    EXPECT_NEAR(cam->currentDistance, 20.0f, 1e-3f);
+}
+
+TEST_F(CameraRotateFixture, ViewButtonsMoveTheCameraWithoutADrag) {
+    cam->ShowFullBike();
+    frames(rt, 120);
+    const glm::vec3 aim(0, 1, 0);
+    const glm::quat want = CameraRotate::orbitRotation(10.0f, 255.0f);
+    EXPECT_GT(std::fabs(glm::dot(cam->object().rotation(), want)), 1.0f - 1e-5f);
+    const glm::vec3 expected = aim - (want * glm::vec3(0, 0, 1) * 20.0f + glm::vec3(0, -9, 0));
+    EXPECT_LT(glm::length(cam->object().position() - expected), 0.05f);
+}
+
+TEST(CameraRotateNoTarget, OrbitsAPointInFrontInsteadOfBackingAway) {
+    Runtime rt;
+    Object& camObj = rt.createObject("Cam");
+    camObj.setPosition({0, 2, -5});
+    auto& cam = camObj.addComponent<CameraRotate>();
+    frames(rt, 1);
+    ASSERT_TRUE(cam.targetObject);
+    const glm::vec3 pivot = cam.targetObject->position();
+    EXPECT_LT(glm::length(pivot - glm::vec3(0, 2, 0)), 1e-4f);
+    cam.OnBeginDrag();
+    glm::vec2 p(640, 360);
+    for (int i = 0; i < 120; ++i) {
+        p.x += 5;
+        rt.input().pointerMove(p);
+        rt.frame(kDt);
+    }
+    EXPECT_NEAR(glm::length(camObj.position() - pivot), cam.averageDistance, 1e-3f);
+}
+
+TEST(VehicleRotationScriptTest, TurnsThirtyDegreesPerSecondOfGameTime) {
+    Runtime rt;
+    Object& table = rt.createObject("Table");
+    auto& turn = rt.createObject("Turn").addComponent<VehicleRotationScript>();
+    turn.target = &table;
+    turn.speed = 30;
+    frames(rt, 1);
+    const float start = table.localEuler().y;
+    frames(rt, 60);
+    EXPECT_NEAR(table.localEuler().y - start, 30.0f, 0.01f);
+    rt.setTimeScale(0.5f);
+    frames(rt, 60);
+    EXPECT_NEAR(table.localEuler().y - start, 45.0f, 0.01f);
+}
+
+// ---------------------------------------------------------------- garage
+
+// A garage with only the parts these checks read, and prices 100 x N.
+class GarageFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        openStore(rt, "menus-garage-" +
+                          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        rt.prefs().setFloat("Cash", 300.0f);
+        Object& holder = rt.createTemplate("Planes");
+        for (int k = 0; k < 16; ++k) holder.addChild("Vehicle" + std::to_string(k));
+        Object& ui = rt.createObject("Garage");
+        ui.setActive(false);  // created when shown, with its parts in place
+        g = &ui.addComponent<BusSelectionScript>();
+        g->Planes = &holder;
+        for (int n = 1; n <= 15; ++n) g->busPrices.push_back(100 * n);
+        g->cashText = &ui.addChild("Cash").addComponent<Text>();
+        g->BusPriceText = &ui.addChild("Price").addComponent<Text>();
+        g->Locked = &ui.addChild("Locked").addComponent<Image>();
+        g->BuyButton = &ui.addChild("Buy").addComponent<Button>();
+        g->SelectButton = &ui.addChild("Select").addComponent<Button>();
+        g->BuyDialog = &ui.addChild("BuyDialog");
+        g->NotEnoughCashDialog = &ui.addChild("NotEnough");
+        g->BuyDialog->setActive(false);
+        g->NotEnoughCashDialog->setActive(false);
+        ui.setActive(true);
+        frames(rt, 1);
+    }
+    float cash() { return rt.prefs().getFloat("Cash", -1.0f); }
+    Runtime rt;
+    BusSelectionScript* g = nullptr;
+};
+
+TEST_F(GarageFixture, PricesReadWithDollarAndExactCashBuys) {
+    EXPECT_EQ(g->cashText->text, " 300");
+    g->RightClicked();
+    g->RightClicked();
+    g->RightClicked();
+    EXPECT_EQ(g->BusPriceText->text, "300$");
+    g->BuyButtonClicked();
+    ASSERT_TRUE(g->BuyDialog->activeSelf());
+    g->YesButtonClickedBuyDialog();
+    EXPECT_EQ(cash(), 0.0f);
+    EXPECT_EQ(rt.prefs().getInt("Bus3Status", 0), 1);
+    EXPECT_EQ(g->cashText->text, "0");
+    EXPECT_EQ(g->BusPriceText->text, "");
+    EXPECT_TRUE(g->SelectButton->object().activeSelf());
+    EXPECT_FALSE(g->Locked->object().activeSelf());
+}
+
+TEST_F(GarageFixture, AnOpenBuyDialogNeverBuysAnotherVehicleOnCredit) {
+    g->SelectBike(2);
+    g->BuyButtonClicked();
+    ASSERT_TRUE(g->BuyDialog->activeSelf());
+    g->SelectBike(9);  // the arrows stay usable under the dialog
+    g->YesButtonClickedBuyDialog();
+    EXPECT_EQ(cash(), 300.0f);
+    EXPECT_EQ(rt.prefs().getInt("Bus9Status", 0), 0);
+    EXPECT_EQ(rt.prefs().getInt("Bus2Status", 0), 0);
+    EXPECT_TRUE(g->Locked->object().activeSelf());
+    EXPECT_FALSE(g->BuyDialog->activeSelf());
+}
+
+TEST_F(GarageFixture, CashLabelTable) {
+    const struct {
+        float add;
+        const char* text;
+    } cases[] = {{1200.0f, "1500"}, {0.5f, "1500.5"}, {-1500.5f, "0"}, {2000000.0f, "2000000"}};
+    for (auto& c : cases) {
+        g->AddCash(c.add);
+        EXPECT_EQ(g->cashText->text, c.text) << c.add;
+    }
+}
+
+TEST_F(GarageFixture, OutOfRangeJumpsAndNoPriceChangeNothing) {
+    g->SelectBike(16);
+    g->SelectBike(-1);
+    g->BikeClick(40);
+    EXPECT_EQ(g->currentCar, 0);
+    g->busPrices.resize(3);
+    g->SelectBike(7);
+    EXPECT_EQ(g->BusPriceText->text, "");
+    g->BuyButtonClicked();
+    EXPECT_TRUE(g->NotEnoughCashDialog->activeSelf());
+    EXPECT_FALSE(g->BuyDialog->activeSelf());
+}
+
+TEST_F(GarageFixture, InstanceReadsEmptyOnceTheGarageIsGone) {
+    ASSERT_EQ(BusSelectionScript::instance.get(), g);
+    rt.destroy(g->object());
+    frames(rt, 1);
+    EXPECT_FALSE(BusSelectionScript::instance);
+}
+
+// ---------------------------------------------------------------- settings and quality
+
+TEST(QualityLevelTest, BarFillToLevelTable) {
+    const struct {
+        float fill;
+        int level;
+    } cases[] = {{0.0f, 0}, {0.2f, 1}, {0.39999998f, 2}, {0.6f, 3},          {0.8000001f, 4},
+                 {1.0f, 5}, {5.0f, 5}, {-0.2f, 0},       {2.9802322e-08f, 0}};
+    for (auto& c : cases) EXPECT_EQ(MainMenuScript::qualityLevelForFill(c.fill), c.level) << c.fill;
+}
+
+TEST(MenuSceneTest, SettingsDriveTheSurvivingPlayerAndTheEngineQuality) {
+    Runtime rt;
+    openStore(rt, "menus-settings");
+    registerScenes(rt.scenes());
+    rt.loadScene("MainMenu");
+    rt.flushSceneLoad();
+    frames(rt, 2);
+    ASSERT_TRUE(musicScript::instance);
+    AudioSource* survivor = musicScript::instance->object().getComponent<AudioSource>();
+    ASSERT_NE(survivor, nullptr);
+    EXPECT_FLOAT_EQ(survivor->volume, 1.0f);
+    EXPECT_EQ(rt.device().qualityLevel(), 0);  // first start stored an empty bar
+
+    // Come back: the menu's own copy of the player removes itself; the survivor keeps playing.
+    rt.loadScene("LevelSelection");
+    frames(rt, 2);
+    rt.loadScene("MainMenu");
+    frames(rt, 2);
+    ASSERT_EQ(&musicScript::instance->object().getComponent<AudioSource>()->object(), &survivor->object());
+
+    Object* settings = rt.findObject("Canvas")->findChild("Settings");
+    ASSERT_NE(settings, nullptr);
+    settings->setActive(true);
+    frames(rt, 1);
+    auto* s = settings->getComponent<SettingScript>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->ad.get(), survivor);
+    s->MusicDecrease();
+    s->MusicDecrease();
+    frames(rt, 1);
+    EXPECT_NEAR(survivor->volume, 0.6f, 1e-6f);
+    s->QualityIncrease();
+    s->QualityIncrease();
+    EXPECT_EQ(rt.device().qualityLevel(), 2);
+    EXPECT_NEAR(rt.prefs().getFloat("Quality", -1), 0.4f, 1e-6f);
+}
+
+// ---------------------------------------------------------------- vehicle content
+
+TEST(GarageModelsTest, ReadsTheVehicleListAndNamesWhatIsWrong) {
+    std::vector<GarageModels::Entry> out;
+    std::string err;
+    std::string list = "[";
+    for (int k = 0; k < 16; ++k)
+        list += std::string(k ? "," : "") + R"({"name":"V)" + std::to_string(k) +
+                R"(","kind":"bus","price":)" + std::to_string(k * 10) +
+                R"(,"size":[2,3,9],"colours":["#ff0000",[0,0,1]]})";
+    ASSERT_TRUE(GarageModels::parse(list + "]", out, err)) << err;
+    ASSERT_EQ(out.size(), 16u);
+    EXPECT_EQ(out[3].price, 30);
+    EXPECT_EQ(out[3].size, glm::vec3(2, 3, 9));
+    EXPECT_EQ(out[3].body, glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(out[3].trim, glm::vec4(0, 0, 1, 1));
+
+    EXPECT_FALSE(GarageModels::parse(R"([{"name":"x","kind":"boat"}])", out, err));
+    EXPECT_NE(err.find("vehicle 0"), std::string::npos) << err;
+    EXPECT_FALSE(GarageModels::parse("[1,", out, err));
+    EXPECT_FALSE(GarageModels::parse(list + R"(,{"kind":"car","price":"cheap"}])", out, err));
+    EXPECT_NE(err.find("vehicle 16: price"), std::string::npos) << err;
+}
+
+TEST(GarageModelsTest, TheShippedListLoadsWithItsPrices) {
+    Runtime rt;
+    const auto entries = GarageModels::load(rt);
+    ASSERT_EQ(entries.size(), 16u);
+    EXPECT_EQ(entries[0].price, 0);
+    for (size_t k = 1; k < 16; ++k) EXPECT_GT(entries[k].price, 0) << k;
+    EXPECT_FALSE(rt.log().contains("garage shows its built-in vehicles"));
+}
+
+TEST(GarageModelsTest, HolderHasSixteenDrawableModelsWithoutBodies) {
+    Runtime rt;
+    Object& holder = GarageModels::buildHolder(rt, GarageModels::builtIn());
+    ASSERT_EQ(holder.childCount(), 16u);
+    for (size_t k = 0; k < 16; ++k) {
+        std::vector<MeshRenderer*> parts;
+        holder.child(k)->getComponentsInChildren(parts);
+        EXPECT_GE(parts.size(), 3u) << k;
+        for (auto* p : parts) EXPECT_TRUE(p->mesh) << k;
+    }
+}
+
+}  // namespace
+}  // namespace ll
