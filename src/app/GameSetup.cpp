@@ -4,6 +4,7 @@
 
 #include "engine/Runtime.hpp"
 #include "game/scenes/Scenes.hpp"
+#include "physics/Physics.hpp"
 #include "app/ScriptRunner.hpp"
 #include "platform/ads/AdServices.hpp"
 #ifdef LOOPLINE_HAS_WINDOW
@@ -14,6 +15,7 @@ namespace ll {
 
 std::string GameSetup::install(Runtime& rt, const Options& opt) {
     registerScenes(rt.scenes());
+    Physics::install(rt);
     // Scripts and the autopilot drive the simulated ad networks by hand unless --ads auto; play and
     // the demo use the seeded policy, and in the window the player closes the adverts.
     const bool byHand = !opt.script.empty() || !opt.autoplayMode.empty();

@@ -1,12 +1,11 @@
-#include "game/scenes/LayoutKit.hpp"
+#include "game/scenes/GameplayHud.hpp"
 #include "game/scenes/Scenes.hpp"
 
 namespace ll {
 
+// One scene for the whole levels ladder; the level comes from "C_Level".
 void buildLevel1Scene(Runtime& rt) {
-    LayoutKit::camera(rt, "Camera", {0, 3, -10}, {0, 0, 0});
-    Object& ui = LayoutKit::canvas(rt);
-    LayoutKit::text(ui, "SceneTitle", "Level1", {0.5f, 0.9f}, {0, 0}, {800, 80}, 48);
+    GameplayHud::buildScene(rt, GameplayHud::Kind::Ladder);
 }
 
 }  // namespace ll

@@ -1,12 +1,11 @@
-#include "game/scenes/LayoutKit.hpp"
+#include "game/scenes/GameplayHud.hpp"
 #include "game/scenes/Scenes.hpp"
 
 namespace ll {
 
+// One scene for the whole mega-ramp ladder; the level comes from "C_LevelMega".
 void buildMegaRampModeScene(Runtime& rt) {
-    LayoutKit::camera(rt, "Camera", {0, 3, -10}, {0, 0, 0});
-    Object& ui = LayoutKit::canvas(rt);
-    LayoutKit::text(ui, "SceneTitle", "MegaRampMode", {0.5f, 0.9f}, {0, 0}, {800, 80}, 48);
+    GameplayHud::buildScene(rt, GameplayHud::Kind::MegaRamp);
 }
 
 }  // namespace ll

@@ -1,0 +1,21 @@
+#include "game/gameplay/DestroyText.hpp"
+
+#include "engine/Registry.hpp"
+#include "engine/Runtime.hpp"
+
+namespace ll {
+
+void DestroyText::onStart() {
+    invoke("Hide", 0.4f);
+}
+
+void DestroyText::Hide() {
+    runtime().destroy(object());
+}
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(DestroyText) {
+    r.op("Hide", &DestroyText::Hide);
+}

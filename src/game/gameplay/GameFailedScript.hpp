@@ -1,0 +1,14 @@
+#pragma once
+#include "engine/Object.hpp"
+
+namespace ll {
+
+// The failure screen's buttons; they leave without an interstitial.
+class GameFailedScript : public ComponentOf<GameFailedScript> {
+  public:
+    LL_CLASS(GameFailedScript)
+    void RestartClicked();
+    void HomeClicked();
+};
+
+}  // namespace ll

@@ -1,0 +1,325 @@
+#include "game/gameplay/GamePlayScript.hpp"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/Registry.hpp"
+#include "engine/Runtime.hpp"
+#include "game/ads/AdsManager.hpp"
+#include "game/ads/DataScript.hpp"
+#include "game/ads/MobileAdsClient.hpp"
+#include "game/gameplay/LevelsHandlerScript.hpp"
+#include "game/gameplay/TimeBarScript.hpp"
+#include "game/gameplay/VehicleManagerScript.hpp"
+#include "game/gameplay/VehicleNitro.hpp"
+#include "physics/Rigidbody.hpp"
+
+namespace ll {
+
+Handle<GamePlayScript> GamePlayScript::instance;
+int GamePlayScript::resetTries = 3;
+
+namespace {
+void setShown(const Handle<Object>& o, bool on) {
+    if (Object* p = o.get()) p->setActive(on);
+}
+template <class T>
+void setShown(const Handle<T>& c, bool on) {
+    if (T* p = c.get()) p->object().setActive(on);
+}
+void setText(const Handle<Text>& t, const std::string& s) {
+    if (Text* p = t.get()) p->text = s;
+}
+Rigidbody* vehicleBody() {
+    Object* v = VehicleManagerScript::SelectedVehhicle.get();
+    return v ? v->getComponent<Rigidbody>() : nullptr;
+}
+glm::quat yawOnly(float deg) {
+    return glm::angleAxis(glm::radians(deg), glm::vec3(0, 1, 0));
+}
+
+// One ladder's end of run: reward and unlock, as the levels and the mega-ramp ladders share it.
+void payLevel(Runtime& rt, GamePlayScript& gp, const char* openKey, const char* currentKey, int cap) {
+    auto& prefs = rt.prefs();
+    const int t = prefs.getInt(openKey, 1);
+    const int c = prefs.getInt(currentKey, 0);
+    int r = 0;
+    if (c >= 1 && static_cast<size_t>(c) <= gp.LevelReward.size()) {
+        r = gp.LevelReward[c - 1];
+        prefs.setFloat("Cash", prefs.getFloat("Cash", 0.0f) + static_cast<float>(r));
+    } else {
+        // A level outside the ladder has no reward entry: nothing is paid.
+        rt.log().info("No reward for level " + std::to_string(c) + " of " + currentKey);
+    }
+    setText(gp.RewardText, std::to_string(r));
+    if (t == c && t + 1 <= cap) prefs.setInt(openKey, t + 1);
+}
+}  // namespace
+
+void GamePlayScript::onCreate() {
+    runtime().setTimeScale(1.0f);
+    instance = this;
+    resetTries = 3;
+    auto& prefs = runtime().prefs();
+    if (prefs.getInt("Mode", 0) == 0)
+        CurrentMode = "FreeMode";
+    else if (prefs.getInt("Mode", 0) == 1)
+        CurrentMode = "LevelsMode";
+    else if (prefs.getInt("Mode", 0) == 2)
+        CurrentMode = "MegaRampMode";
+    else
+        CurrentMode.clear();
+}
+
+void GamePlayScript::onEnable() {
+    if (!runtime().device().online()) return;
+    if (MobileAdsClient* m = MobileAdsClient::instance.get()) m->RequestBanner();
+}
+
+void GamePlayScript::onDisable() {
+    if (MobileAdsClient* m = MobileAdsClient::instance.get()) m->HideBanner();
+}
+
+void GamePlayScript::onStart() {
+    startRoutine(StartText());
+    auto& prefs = runtime().prefs();
+    if (prefs.getInt("Mode", 0) == 1) {
+        setText(levelText, "Level " + std::to_string(prefs.getInt("C_Level", 0)));
+    } else if (prefs.getInt("Mode", 0) == 2) {
+        setText(levelText, "Level " + std::to_string(prefs.getInt("C_LevelMega", 0)));
+    }
+    _nitro = nullptr;
+    if (Object* v = VehicleManagerScript::SelectedVehhicle.get()) _nitro = v->getComponent<VehicleNitro>();
+}
+
+Routine GamePlayScript::StartText() {
+    setText(Starttext, "3");
+    co_await WaitSeconds{1};
+    setText(Starttext, "2");
+    co_await WaitSeconds{1};
+    setText(Starttext, "1");
+    co_await WaitSeconds{1};
+    setText(Starttext, "");
+    setText(levelText, "");
+    setShown(Controls, true);
+}
+
+void GamePlayScript::ShowGameComplete() {
+    if (AudioSource* s = MainSound.get()) s->stop();
+    setShown(completeImg, true);
+    if (CurrentMode == "LevelsMode")
+        payLevel(runtime(), *this, "T_Levels", "C_Level", 20);
+    else if (CurrentMode == "MegaRampMode")
+        payLevel(runtime(), *this, "T_LevelsMegaRamp", "C_LevelMega", 10);
+    invoke("ShowAdGameComplete", 1.0f);
+}
+
+void GamePlayScript::ShowAdGameComplete() {
+    invoke("GameCompleteFun", 1.0f);
+}
+
+void GamePlayScript::GameCompleteFun() {
+    setShown(completeImg, false);
+    setShown(CompleteDialog, true);
+}
+
+void GamePlayScript::ShowGameOver() {
+    setShown(failedImg, true);
+    if (AudioSource* s = ad3.get()) s->play();
+    if (AudioSource* s = MainSound.get()) s->stop();
+    if (Rigidbody* rb = vehicleBody()) rb->setKinematic(true);
+    setShown(Controls, false);
+    invoke("ShowAdGameOver", 1.0f);
+}
+
+void GamePlayScript::ShowAdGameOver() {
+    invoke("GameOverFun", 1.0f);
+}
+
+void GamePlayScript::GameOverFun() {
+    setShown(failedImg, false);
+    setShown(FailDialog, true);
+    if (Object* v = VehicleManagerScript::SelectedVehhicle.get()) v->setActive(false);
+}
+
+void GamePlayScript::AddCash(int newCash) {
+    auto& prefs = runtime().prefs();
+    prefs.setFloat("Cash", prefs.getFloat("Cash", 0.0f) + static_cast<float>(newCash));
+}
+
+void GamePlayScript::ShowRewardedForCash() {
+    DataScript::adType = DataScript::RewardAdType::cash500;
+    if (AdsManager* m = AdsManager::instance.get()) m->ShowRewardedVideo();
+}
+
+std::string GamePlayScript::ToMinuteSeconds(float time) {
+    const int whole = static_cast<int>(time);  // truncated toward zero
+    const int minutes = whole / 60;
+    const int seconds = whole - minutes * 60;
+    return std::to_string(minutes) + (seconds <= 9 ? " : 0" : " : ") + std::to_string(seconds);
+}
+
+void GamePlayScript::NosPressed(bool isNos) {
+    VehicleNitro::isNitro = isNos;
+    if (VehicleNitro* n = _nitro.get())
+        if (Object* p = n->NitroParticles.get()) p->setActive(isNos);
+    if (AudioSource* s = nitroSound.get()) {
+        if (isNos)
+            s->play();
+        else
+            s->stop();
+    }
+}
+
+// ---------------------------------------------------------------- resets and tries
+
+void GamePlayScript::ResetPlayerOnCoins() {
+    const int t = resetTries;
+    if (t == 0) ShowGameOver();
+    if (t == 1) {
+        setShown(ResetBtn, false);
+        setShown(VideoBtn, true);
+    }
+    if (resetTries >= 1) {
+        ResetVehicle();
+        if (Rigidbody* rb = vehicleBody()) rb->setKinematic(false);
+    }
+    resetTries = resetTries - 1;
+    setText(triesText, std::to_string(resetTries));
+}
+
+void GamePlayScript::ResetVehicle() {
+    Object* c = LevelsHandlerScript::lastCheckPointPosition.get();
+    Rigidbody* b = vehicleBody();
+    if (!c || !b) {
+        runtime().log().info("No checkpoint to reset the vehicle to");
+        return;
+    }
+    const float y = c->localEuler().y;
+    b->setKinematic(false);
+    b->moveRotation(yawOnly(y));
+    b->movePosition(c->position() + glm::vec3(0.0f, 1.6f, 0.0f));
+    b->setVelocity(glm::vec3(0.0f));
+    b->setAngularVelocity(glm::vec3(0.0f));
+}
+
+void GamePlayScript::ResetPlayerOnWatchVideo() {
+    ResetVehicle();
+    // A video watched on the time-up screen also buys the run its time back.
+    if (TimeBarScript* t = TimeBarScript::instance.get()) t->Revive();
+}
+
+void GamePlayScript::ShowRewardedVideoVehicle() {
+    DataScript::adType = DataScript::RewardAdType::ResetPlayer;
+    if (AdsManager* m = AdsManager::instance.get()) m->ShowRewardedVideo();
+}
+
+void GamePlayScript::ResetVehicleOnSpot() {
+    if (isreset) return;
+    isreset = true;
+    invoke("ResetFun", 1.0f);
+    Object* v = VehicleManagerScript::SelectedVehhicle.get();
+    Rigidbody* b = vehicleBody();
+    if (!v || !b) return;
+    const float y = v->localEuler().y;
+    b->moveRotation(yawOnly(y));
+    b->movePosition(v->position() + glm::vec3(0.0f, 1.6f, 0.0f));
+    b->setVelocity(glm::vec3(0.0f));
+    b->setAngularVelocity(glm::vec3(0.0f));
+}
+
+void GamePlayScript::ResetFun() {
+    isreset = false;
+}
+
+// ---------------------------------------------------------------- pause, restart, home
+
+void GamePlayScript::pausebuttonclicked() {
+    setShown(PauseDialouge, true);
+    if (AdsManager* m = AdsManager::instance.get()) m->ShowInterstitialOnPause();
+    runtime().setTimeScale(0.0f);
+}
+
+void GamePlayScript::ResumeGame() {
+    runtime().setTimeScale(1.0f);
+    setShown(PauseDialouge, false);
+}
+
+void GamePlayScript::RestartAfterPause() {
+    setShown(Loading, true);
+    runtime().loadScene(runtime().sceneName());
+    runtime().setTimeScale(1.0f);
+}
+
+void GamePlayScript::GotoHomeAfterPause() {
+    setShown(Loading, true);
+    runtime().setTimeScale(1.0f);
+    runtime().loadScene("MainMenu");
+}
+
+void GamePlayScript::RestartGame() {
+    setShown(Loading, true);
+    if (AdsManager* m = AdsManager::instance.get()) m->ShowInterstitial();
+    runtime().loadScene(runtime().sceneName());
+    runtime().setTimeScale(1.0f);
+}
+
+void GamePlayScript::GoToHome() {
+    if (AdsManager* m = AdsManager::instance.get()) m->ShowInterstitial();
+    setShown(Loading, true);
+    runtime().setTimeScale(1.0f);
+    runtime().loadScene("MainMenu");
+}
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(GamePlayScript) {
+    r.field("Controls", &GamePlayScript::Controls);
+    r.field("Starttext", &GamePlayScript::Starttext);
+    r.field("levelText", &GamePlayScript::levelText);
+    r.field("RewardText", &GamePlayScript::RewardText);
+    r.field("LevelReward", &GamePlayScript::LevelReward);
+    r.field("PauseDialouge", &GamePlayScript::PauseDialouge);
+    r.field("CompleteDialog", &GamePlayScript::CompleteDialog);
+    r.field("FailDialog", &GamePlayScript::FailDialog);
+    r.field("Loading", &GamePlayScript::Loading);
+    r.field("completeImg", &GamePlayScript::completeImg);
+    r.field("failedImg", &GamePlayScript::failedImg);
+    r.field("instance", &GamePlayScript::instance);
+    r.field("CrashedImage", &GamePlayScript::CrashedImage);
+    r.field("ad1", &GamePlayScript::ad1);
+    r.field("ad2", &GamePlayScript::ad2);
+    r.field("ad3", &GamePlayScript::ad3);
+    r.field("nitroSound", &GamePlayScript::nitroSound);
+    r.field("MainSound", &GamePlayScript::MainSound);
+    r.field("resetTries", &GamePlayScript::resetTries);
+    r.field("triesText", &GamePlayScript::triesText);
+    r.field("ResetBtn", &GamePlayScript::ResetBtn);
+    r.field("VideoBtn", &GamePlayScript::VideoBtn);
+    r.field("_nitro", &GamePlayScript::_nitro);
+    r.field("CurrentMode", &GamePlayScript::CurrentMode);
+    r.field("isreset", &GamePlayScript::isreset);
+    r.op("ShowGameComplete", &GamePlayScript::ShowGameComplete);
+    r.op("ShowAdGameComplete", &GamePlayScript::ShowAdGameComplete);
+    r.op("GameCompleteFun", &GamePlayScript::GameCompleteFun);
+    r.op("ShowGameOver", &GamePlayScript::ShowGameOver);
+    r.op("ShowAdGameOver", &GamePlayScript::ShowAdGameOver);
+    r.op("GameOverFun", &GamePlayScript::GameOverFun);
+    r.op("AddCash", &GamePlayScript::AddCash);
+    r.op("ShowRewardedForCash", &GamePlayScript::ShowRewardedForCash);
+    r.op("ToMinuteSeconds", &GamePlayScript::ToMinuteSeconds);
+    r.op("NosPressed", &GamePlayScript::NosPressed);
+    r.op("ResetPlayerOnCoins", &GamePlayScript::ResetPlayerOnCoins);
+    r.op("ResetVehicle", &GamePlayScript::ResetVehicle);
+    r.op("ResetPlayerOnWatchVideo", &GamePlayScript::ResetPlayerOnWatchVideo);
+    r.op("ShowRewardedVideoVehicle", &GamePlayScript::ShowRewardedVideoVehicle);
+    r.op("ResetVehicleOnSpot", &GamePlayScript::ResetVehicleOnSpot);
+    r.op("ResetFun", &GamePlayScript::ResetFun);
+    r.op("pausebuttonclicked", &GamePlayScript::pausebuttonclicked);
+    r.op("ResumeGame", &GamePlayScript::ResumeGame);
+    r.op("RestartAfterPause", &GamePlayScript::RestartAfterPause);
+    r.op("GotoHomeAfterPause", &GamePlayScript::GotoHomeAfterPause);
+    r.op("RestartGame", &GamePlayScript::RestartGame);
+    r.op("GoToHome", &GamePlayScript::GoToHome);
+}

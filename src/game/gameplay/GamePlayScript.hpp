@@ -1,0 +1,79 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/AudioSource.hpp"
+#include "engine/Button.hpp"
+#include "engine/Handle.hpp"
+#include "engine/Image.hpp"
+#include "engine/Object.hpp"
+#include "engine/Routine.hpp"
+#include "engine/Text.hpp"
+
+namespace ll {
+
+class VehicleNitro;
+
+// The one controller of a gameplay scene: countdown, level label, the complete and failure
+// sequences with reward and unlock, resets and tries, nitro control, pause and scene exits.
+class GamePlayScript : public ComponentOf<GamePlayScript> {
+  public:
+    LL_CLASS(GamePlayScript)
+    Handle<Object> Controls;
+    Handle<Text> Starttext;
+    Handle<Text> levelText;
+    Handle<Text> RewardText;
+    std::vector<int> LevelReward;
+    Handle<Object> PauseDialouge;
+    Handle<Object> CompleteDialog;
+    Handle<Object> FailDialog;
+    Handle<Object> Loading;
+    Handle<Image> completeImg;
+    Handle<Image> failedImg;
+    static Handle<GamePlayScript> instance;
+    Handle<Image> CrashedImage;
+    Handle<AudioSource> ad1, ad2, ad3;
+    Handle<AudioSource> nitroSound;
+    Handle<AudioSource> MainSound;
+    static int resetTries;
+    Handle<Text> triesText;
+    Handle<Button> ResetBtn, VideoBtn;
+    Handle<VehicleNitro> _nitro;
+    std::string CurrentMode;
+    bool isreset = false;
+
+    void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onStart() override;
+
+    Routine StartText();
+    void ShowGameComplete();
+    void ShowAdGameComplete();
+    void GameCompleteFun();
+    void ShowGameOver();
+    void ShowAdGameOver();
+    void GameOverFun();
+    void AddCash(int newCash);
+    void ShowRewardedForCash();
+    static std::string ToMinuteSeconds(float time);
+    void NosPressed(bool isNos);
+
+    // resets and tries
+    void ResetPlayerOnCoins();
+    void ResetVehicle();
+    void ResetPlayerOnWatchVideo();
+    void ShowRewardedVideoVehicle();
+    void ResetVehicleOnSpot();
+    void ResetFun();
+
+    // pause, restart, home
+    void pausebuttonclicked();
+    void ResumeGame();
+    void RestartAfterPause();
+    void GotoHomeAfterPause();
+    void RestartGame();
+    void GoToHome();
+};
+
+}  // namespace ll

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "engine/Handle.hpp"
+#include "engine/Object.hpp"
+
+namespace ll {
+
+// Sits on the root of every level template: what the level file says beyond its pieces.
+class LevelInfo : public ComponentOf<LevelInfo> {
+  public:
+    LL_CLASS(LevelInfo)
+    std::string levelName;
+    std::string file;
+    int reward = 0;
+    float timeLimit = 0.0f;     // seconds; 0: no time bar
+    float fallHeight = -30.0f;  // below this the vehicle has left the track
+    std::string objective;
+    static Handle<LevelInfo> current;  // the level built in the running scene
+
+    void onCreate() override;
+};
+
+}  // namespace ll

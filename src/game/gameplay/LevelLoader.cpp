@@ -1,0 +1,535 @@
+#include "game/gameplay/LevelLoader.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "engine/ClassInfo.hpp"
+#include "engine/MeshBuilder.hpp"
+#include "engine/MeshRenderer.hpp"
+#include "engine/Registry.hpp"
+#include "engine/Runtime.hpp"
+#include "game/gameplay/LevelInfo.hpp"
+#include "physics/BoxCollider.hpp"
+#include "physics/MeshCollider.hpp"
+#include "physics/Rigidbody.hpp"
+
+#if __has_include("game/props/HurdleRotation.hpp")
+#include "game/props/DandaScript.hpp"
+#include "game/props/ExampleClass.hpp"
+#include "game/props/HurdleRotation.hpp"
+#include "game/props/JhulaScript.hpp"
+#include "game/props/MoveHurdleScript.hpp"
+#include "game/props/Rotate.hpp"
+#include "game/props/Rotate1.hpp"
+#include "game/props/Rotate2.hpp"
+#include "game/props/RotateSample1.hpp"
+#include "game/props/RotatorScript.hpp"
+#define LL_HAVE_PROPS 1
+#endif
+
+namespace ll {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// ---------------------------------------------------------------- checking
+
+// Every piece type with its required and optional keys; anything else in a piece is a typo.
+struct PieceRule {
+    std::vector<std::string> required, optional;
+};
+const std::map<std::string, PieceRule>& rules() {
+    static const std::map<std::string, PieceRule> r = {
+        {"road", {{"size"}, {}}},
+        {"platform", {{"size"}, {"mover"}}},
+        {"ramp", {{"width", "length", "height"}, {}}},
+        {"megaramp", {{"width", "height", "length"}, {"top", "bottom", "kicker", "kickerRadius"}}},
+        {"loop", {{"radius", "width"}, {"offset", "volume"}}},
+        {"checkpoint", {{}, {"width", "height"}}},
+        {"finish", {{}, {"width", "height"}}},
+        {"hurdle", {{"size"}, {"mover"}}},
+        {"mirror", {{}, {"width", "height", "columns", "rows", "depth"}}},
+        {"nos", {{"size"}, {}}},
+        {"loopzone", {{"size"}, {}}},
+    };
+    return r;
+}
+const std::vector<std::string>& commonKeys() {
+    static const std::vector<std::string> k = {"type", "name", "position", "heading", "rotation", "color"};
+    return k;
+}
+
+struct Checker {
+    std::string where;  // "file: piece 3 (ramp)"
+    std::string error;
+    bool fail(const std::string& what) {
+        if (error.empty()) error = where + ": " + what;
+        return false;
+    }
+    bool vec3(const json& j, const char* key, bool required) {
+        if (!j.contains(key)) return required ? fail(std::string("\"") + key + "\" is missing") : true;
+        const json& v = j[key];
+        if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+            return fail(std::string("\"") + key + "\" must be three numbers [x, y, z]");
+        return true;
+    }
+    bool number(const json& j, const char* key, bool required, double min, bool exclusive) {
+        if (!j.contains(key)) return required ? fail(std::string("\"") + key + "\" is missing") : true;
+        if (!j[key].is_number()) return fail(std::string("\"") + key + "\" must be a number");
+        const double v = j[key].get<double>();
+        if (exclusive ? v <= min : v < min)
+            return fail(std::string("\"") + key + "\" must be " + (exclusive ? "above " : "at least ") +
+                        fmt(min));
+        return true;
+    }
+    static std::string fmt(double v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%g", v);
+        return b;
+    }
+};
+
+bool checkPiece(const json& p, Checker& c) {
+    if (!p.is_object()) return c.fail("a piece must be an object");
+    if (!p.contains("type") || !p["type"].is_string()) return c.fail("\"type\" is missing");
+    const std::string type = p["type"];
+    auto it = rules().find(type);
+    if (it == rules().end()) return c.fail("unknown type \"" + type + "\"");
+    for (auto& [k, v] : p.items()) {
+        const auto& r = it->second;
+        auto has = [&](const std::vector<std::string>& l) {
+            return std::find(l.begin(), l.end(), k) != l.end();
+        };
+        if (!has(commonKeys()) && !has(r.required) && !has(r.optional))
+            return c.fail("unknown key \"" + k + "\"");
+    }
+    if (!c.vec3(p, "position", false) || !c.vec3(p, "rotation", false)) return false;
+    if (!c.number(p, "heading", false, -1e9, false)) return false;
+    if (p.contains("color")) {
+        const json& col = p["color"];
+        bool ok = col.is_array() && (col.size() == 3 || col.size() == 4);
+        for (size_t i = 0; ok && i < col.size(); ++i) ok = col[i].is_number();
+        if (!ok) return c.fail("\"color\" must be [r, g, b] or [r, g, b, a] from 0 to 1");
+    }
+    if (p.contains("name") && !p["name"].is_string()) return c.fail("\"name\" must be a text");
+    for (const std::string& k : it->second.required) {
+        if (k == "size") {
+            if (!c.vec3(p, "size", true)) return false;
+            for (int i = 0; i < 3; ++i)
+                if (p["size"][i].get<double>() <= 0) return c.fail("\"size\" must be above 0 in x, y and z");
+        } else if (!c.number(p, k.c_str(), true, 0, true)) {
+            return false;
+        }
+    }
+    for (const std::string& k : it->second.optional) {
+        if (k == "mover") {
+            if (!p.contains("mover")) continue;
+            const json& m = p["mover"];
+            if (!m.is_object() || !m.contains("class") || !m["class"].is_string())
+                return c.fail("\"mover\" must be an object with a \"class\"");
+            continue;
+        }
+        if (k == "volume") {
+            if (p.contains("volume") && !p["volume"].is_boolean())
+                return c.fail("\"volume\" must be true or false");
+            continue;
+        }
+        const double min = (k == "columns" || k == "rows") ? 1 : 0;
+        if (!c.number(p, k.c_str(), false, min, min == 0)) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- building
+
+glm::vec3 v3(const json& j, const char* key, glm::vec3 def) {
+    if (!j.contains(key)) return def;
+    return {j[key][0].get<float>(), j[key][1].get<float>(), j[key][2].get<float>()};
+}
+float num(const json& j, const char* key, float def) {
+    return j.contains(key) ? j[key].get<float>() : def;
+}
+glm::vec4 colour(const json& j, glm::vec4 def) {
+    if (!j.contains("color")) return def;
+    const json& c = j["color"];
+    return {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(),
+            c.size() > 3 ? c[3].get<float>() : def.a};
+}
+
+// Meshes shared by the pieces of one build, so twenty equal boxes are one mesh.
+struct MeshCache {
+    std::map<std::tuple<float, float, float>, std::shared_ptr<Mesh>> boxes;
+    std::shared_ptr<Mesh> box(glm::vec3 s) {
+        auto& m = boxes[{s.x, s.y, s.z}];
+        if (!m) m = MeshBuilder::box(s);
+        return m;
+    }
+};
+
+// Profile of a mega ramp in its own yz plane: a flat top, a smooth drop, a flat run and a kicker.
+std::shared_ptr<Mesh> megaRampMesh(float width, float height, float length, float top, float bottom,
+                                   float kickerDeg, float kickerRadius) {
+    std::vector<glm::vec3> centre;
+    const int drop = 32, kick = 16;
+    centre.push_back({0, height, 0});
+    for (int i = 0; i <= drop; ++i) {
+        const float s = static_cast<float>(i) / drop;
+        centre.push_back({0, height * 0.5f * (1.0f + std::cos(kPi * s)), top + s * length});
+    }
+    const float z0 = top + length + bottom;
+    const float a = kickerDeg * kPi / 180.0f;
+    for (int i = 0; i <= kick; ++i) {
+        const float t = a * static_cast<float>(i) / kick;
+        centre.push_back({0, kickerRadius * (1.0f - std::cos(t)), z0 + kickerRadius * std::sin(t)});
+    }
+    std::vector<glm::vec3> normal(centre.size());
+    for (size_t i = 0; i < centre.size(); ++i) {
+        const glm::vec3 t =
+            glm::normalize(centre[std::min(i + 1, centre.size() - 1)] - centre[i > 0 ? i - 1 : 0]);
+        normal[i] = glm::normalize(glm::vec3(0, t.z, -t.y));
+    }
+    return MeshBuilder::sweep(centre, normal, width, 0.6f);
+}
+
+void draw(Object& o, std::shared_ptr<const Mesh> mesh, glm::vec4 c) {
+    auto& r = o.addComponent<MeshRenderer>();
+    r.mesh = std::move(mesh);
+    r.color = c;
+}
+BoxCollider& boxCollider(Object& o, glm::vec3 size, glm::vec3 centre, bool trigger) {
+    auto& b = o.addComponent<BoxCollider>();
+    b.size = size;
+    b.center = centre;
+    b.isTrigger = trigger;
+    return b;
+}
+void meshCollider(Object& o, std::shared_ptr<const Mesh> mesh) {
+    o.addComponent<MeshCollider>().mesh = std::move(mesh);
+}
+
+// Mover components by class name; their fields are set by name through the registry.
+using Factory = std::function<Component&(Object&)>;
+const std::map<std::string, Factory>& movers() {
+    static const std::map<std::string, Factory> m = {
+#ifdef LL_HAVE_PROPS
+        {"HurdleRotation", [](Object& o) -> Component& { return o.addComponent<HurdleRotation>(); }},
+        {"RotatorScript", [](Object& o) -> Component& { return o.addComponent<RotatorScript>(); }},
+        {"JhulaScript", [](Object& o) -> Component& { return o.addComponent<JhulaScript>(); }},
+        {"DandaScript", [](Object& o) -> Component& { return o.addComponent<DandaScript>(); }},
+        {"Rotate", [](Object& o) -> Component& { return o.addComponent<Rotate>(); }},
+        {"MoveHurdleScript", [](Object& o) -> Component& { return o.addComponent<MoveHurdleScript>(); }},
+        {"Rotate1", [](Object& o) -> Component& { return o.addComponent<Rotate1>(); }},
+        {"Rotate2", [](Object& o) -> Component& { return o.addComponent<Rotate2>(); }},
+        {"RotateSample1", [](Object& o) -> Component& { return o.addComponent<RotateSample1>(); }},
+        {"ExampleClass", [](Object& o) -> Component& { return o.addComponent<ExampleClass>(); }},
+#endif
+    };
+    return m;
+}
+
+bool addMover(Object& o, const json& m, std::string& error) {
+    const std::string cls = m["class"];
+    auto it = movers().find(cls);
+    if (it == movers().end()) return error = "unknown mover class \"" + cls + "\"", false;
+    Component& c = it->second(o);
+    for (auto& [key, v] : m.items()) {
+        if (key == "class") continue;
+        const FieldInfo* f = c.classInfo().field(key);
+        if (!f || !f->set) return error = "mover " + cls + " has no field \"" + key + "\"", false;
+        Value val;
+        if (v.is_string()) {
+            const std::string s = v;
+            auto e = std::find(f->enumNames.begin(), f->enumNames.end(), s);
+            if (e != f->enumNames.end())
+                val = static_cast<int>(e - f->enumNames.begin());
+            else
+                val = s;
+        } else if (v.is_boolean()) {
+            val = v.get<bool>();
+        } else if (v.is_number_integer()) {
+            val = v.get<int>();
+        } else if (v.is_number()) {
+            val = v.get<float>();
+        } else {
+            return error = "mover field \"" + key + "\" must be a number, a text or true/false", false;
+        }
+        if (!f->set(&c, val)) return error = "mover field \"" + key + "\" has the wrong kind of value", false;
+    }
+    return true;
+}
+
+// A gate's frame: two posts and a bar over a road `width` wide.
+std::shared_ptr<Mesh> gateMesh(float width, float height) {
+    auto m = std::make_shared<Mesh>();
+    auto post = MeshBuilder::box({0.6f, height, 0.6f});
+    MeshBuilder::append(*m, *post, {-width * 0.5f, height * 0.5f, 0});
+    MeshBuilder::append(*m, *post, {width * 0.5f, height * 0.5f, 0});
+    MeshBuilder::append(*m, *MeshBuilder::box({width + 0.6f, 0.6f, 0.6f}), {0, height, 0});
+    return m;
+}
+
+bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& meshes, std::string& error) {
+    const std::string type = p["type"];
+    const std::string name = p.contains("name") ? p["name"].get<std::string>() : type + std::to_string(index);
+    Object& o = root.addChild(name);
+    o.localPosition = v3(p, "position", glm::vec3(0.0f));
+    if (p.contains("rotation"))
+        o.setLocalEuler(v3(p, "rotation", glm::vec3(0.0f)));
+    else
+        o.setLocalEuler({0, num(p, "heading", 0), 0});
+
+    if (type == "road" || type == "platform") {
+        const glm::vec3 s = v3(p, "size", glm::vec3(1.0f));
+        // Position is the centre of the top surface.
+        auto mesh = std::make_shared<Mesh>();
+        MeshBuilder::append(*mesh, *meshes.box(s), {0, -s.y * 0.5f, 0});
+        draw(o, mesh,
+             colour(p, type == "road" ? glm::vec4(0.26f, 0.27f, 0.3f, 1) : glm::vec4(0.3f, 0.55f, 0.35f, 1)));
+        boxCollider(o, s, {0, -s.y * 0.5f, 0}, false);
+        if (p.contains("mover")) {
+            // A moving platform is a kinematic body so it carries the vehicle.
+            auto& rb = o.addComponent<Rigidbody>();
+            rb.useGravity = false;
+            rb.setKinematic(true);
+            if (!addMover(o, p["mover"], error)) return false;
+        }
+    } else if (type == "ramp") {
+        auto mesh = MeshBuilder::ramp(num(p, "width", 8), num(p, "length", 10), num(p, "height", 2));
+        draw(o, mesh, colour(p, {0.95f, 0.55f, 0.12f, 1}));
+        meshCollider(o, mesh);
+    } else if (type == "megaramp") {
+        const float w = num(p, "width", 10), h = num(p, "height", 30), len = num(p, "length", 60);
+        const float top = num(p, "top", 14), bottom = num(p, "bottom", 10);
+        auto mesh = megaRampMesh(w, h, len, top, bottom, num(p, "kicker", 25), num(p, "kickerRadius", 24));
+        draw(o, mesh, colour(p, {0.88f, 0.28f, 0.2f, 1}));
+        meshCollider(o, mesh);
+        Object& tower = o.addChild("Tower");
+        tower.localPosition = {0, (h - 0.6f) * 0.5f, top * 0.5f};
+        const glm::vec3 ts{w, h - 0.6f, top};
+        draw(tower, meshes.box(ts), {0.45f, 0.45f, 0.5f, 1});
+        boxCollider(tower, ts, glm::vec3(0.0f), false);
+    } else if (type == "loop") {
+        const float r = num(p, "radius", 8), w = num(p, "width", 8);
+        const float off = num(p, "offset", 1.5f * w + 2.0f);
+        auto mesh = MeshBuilder::loop(r, w, off);
+        draw(o, mesh, colour(p, {0.2f, 0.6f, 0.95f, 1}));
+        meshCollider(o, mesh);
+        if (!p.contains("volume") || p["volume"].get<bool>()) {
+            Object& v = o.addChild("LoopVolume");
+            v.tag = "loop";
+            const glm::vec3 size{off + w + 2.0f, 2.0f * r + 2.0f, 2.0f * r + 2.0f};
+            v.localPosition = {off * 0.5f, r + 1.0f, 0.0f};
+            boxCollider(v, size, glm::vec3(0.0f), true);
+        }
+    } else if (type == "checkpoint" || type == "finish") {
+        const bool finish = type == "finish";
+        const float w = num(p, "width", 12), h = num(p, "height", 6);
+        // The object sits on the road: a reset puts the vehicle 1.6 above it.
+        o.tag = finish ? "Finish" : "Checkpoint";
+        draw(o, gateMesh(w, h),
+             colour(p, finish ? glm::vec4(0.1f, 0.9f, 0.3f, 1) : glm::vec4(1, 0.85f, 0.1f, 1)));
+        boxCollider(o, {w, h, 2.0f}, {0, h * 0.5f, 0}, true);
+        if (finish) {
+            Object& fx = o.addChild("FinishEffect");
+            fx.setActive(false);
+            auto burst = std::make_shared<Mesh>();
+            for (int i = 0; i < 9; ++i) {
+                const float x = (static_cast<float>(i % 3) - 1.0f) * w * 0.3f,
+                            y = h + 1.0f + static_cast<float>(i / 3);
+                MeshBuilder::append(*burst, *MeshBuilder::box({0.5f, 0.5f, 0.5f}), {x, y, 0});
+            }
+            draw(fx, burst, {1, 0.9f, 0.2f, 1});
+        }
+    } else if (type == "hurdle") {
+        const glm::vec3 s = v3(p, "size", glm::vec3(1.0f));
+        o.tag = "hurdle";
+        draw(o, meshes.box(s), colour(p, {0.9f, 0.15f, 0.15f, 1}));
+        boxCollider(o, s, glm::vec3(0.0f), true);
+        auto& rb = o.addComponent<Rigidbody>();
+        rb.useGravity = false;
+        rb.setKinematic(true);
+        if (p.contains("mover") && !addMover(o, p["mover"], error)) return false;
+    } else if (type == "mirror") {
+        const float w = num(p, "width", 8), h = num(p, "height", 4), d = num(p, "depth", 0.4f);
+        const int cols = static_cast<int>(num(p, "columns", 4)), rows = static_cast<int>(num(p, "rows", 2));
+        o.tag = "mirror";
+        // The volume reaches well in front of the wall so the pieces are loose before the hit.
+        boxCollider(o, {w + 2.0f, h + 1.0f, d + 8.0f}, {0, h * 0.5f, 0}, true);
+        const glm::vec3 ps{w / cols, h / rows, d};
+        const glm::vec4 c = colour(p, {0.6f, 0.85f, 1.0f, 0.6f});
+        for (int row = 0; row < rows; ++row)
+            for (int col = 0; col < cols; ++col) {
+                Object& piece = o.addChild("Piece" + std::to_string(row * cols + col));
+                piece.localPosition = {-w * 0.5f + ps.x * (col + 0.5f), ps.y * (row + 0.5f), 0};
+                draw(piece, meshes.box(ps * 0.98f), c);
+                boxCollider(piece, ps * 0.98f, glm::vec3(0.0f), false);
+                auto& rb = piece.addComponent<Rigidbody>();
+                rb.mass = 3.0f;
+                rb.setKinematic(true);
+            }
+    } else if (type == "nos") {
+        const glm::vec3 s = v3(p, "size", glm::vec3(1.0f));
+        o.tag = "nos";
+        auto strip = std::make_shared<Mesh>();
+        MeshBuilder::append(*strip, *meshes.box({s.x, 0.05f, s.z}), {0, 0.04f, 0});
+        draw(o, strip, colour(p, {0.1f, 0.85f, 1.0f, 0.8f}));
+        boxCollider(o, s, {0, s.y * 0.5f, 0}, true);
+    } else if (type == "loopzone") {
+        const glm::vec3 s = v3(p, "size", glm::vec3(1.0f));
+        o.tag = "loop";
+        boxCollider(o, s, {0, s.y * 0.5f, 0}, true);
+    }
+    (void)rt;
+    return true;
+}
+
+}  // namespace
+
+bool LevelLoader::parse(const std::string& text, const std::string& shownName, LevelData& out,
+                        std::string& error) {
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) return error = shownName + ": not valid JSON", false;
+    if (!j.is_object()) return error = shownName + ": the level must be a JSON object", false;
+    Checker c{shownName, {}};
+    out = LevelData{};
+    out.file = shownName;
+    for (auto& [k, v] : j.items()) {
+        static const std::vector<std::string> known = {"name",  "reward", "timeLimit",  "objective",
+                                                       "start", "spawn",  "fallHeight", "pieces"};
+        if (std::find(known.begin(), known.end(), k) == known.end())
+            return error = shownName + ": unknown key \"" + k + "\"", false;
+    }
+    if (j.contains("name")) {
+        if (!j["name"].is_string()) return error = shownName + ": \"name\" must be a text", false;
+        out.name = j["name"];
+    }
+    if (j.contains("objective")) {
+        if (!j["objective"].is_string()) return error = shownName + ": \"objective\" must be a text", false;
+        out.objective = j["objective"];
+    }
+    if (!c.number(j, "reward", true, 0, false) || !c.number(j, "timeLimit", true, 0, false))
+        return error = c.error, false;
+    if (!j["reward"].is_number_integer())
+        return error = shownName + ": \"reward\" must be a whole amount", false;
+    out.reward = j["reward"];
+    out.timeLimit = j["timeLimit"];
+    for (const char* k : {"start", "spawn"}) {
+        Checker pc{shownName + ": " + k, {}};
+        if (!j.contains(k) || !j[k].is_object())
+            return error = shownName + ": \"" + k + "\" is missing", false;
+        if (!pc.vec3(j[k], "position", true) || !pc.number(j[k], "heading", false, -1e9, false))
+            return error = pc.error, false;
+    }
+    out.startPosition = v3(j["start"], "position", glm::vec3(0.0f));
+    out.startHeading = num(j["start"], "heading", 0);
+    out.spawnPosition = v3(j["spawn"], "position", glm::vec3(0.0f));
+    out.spawnHeading = num(j["spawn"], "heading", 0);
+    if (!j.contains("pieces") || !j["pieces"].is_array() || j["pieces"].empty())
+        return error = shownName + ": \"pieces\" must be a list of at least one piece", false;
+    float lowest = 1e9f;
+    bool finish = false;
+    for (size_t i = 0; i < j["pieces"].size(); ++i) {
+        const json& p = j["pieces"][i];
+        std::string type =
+            p.is_object() && p.contains("type") && p["type"].is_string() ? p["type"].get<std::string>() : "?";
+        Checker pc{shownName + ": piece " + std::to_string(i) + " (" + type + ")", {}};
+        if (!checkPiece(p, pc)) return error = pc.error, false;
+        lowest = std::min(lowest, v3(p, "position", glm::vec3(0.0f)).y);
+        finish = finish || type == "finish";
+    }
+    if (!finish) return error = shownName + ": the level has no finish piece", false;
+    if (j.contains("fallHeight")) {
+        if (!j["fallHeight"].is_number())
+            return error = shownName + ": \"fallHeight\" must be a number", false;
+        out.fallHeight = j["fallHeight"];
+    } else {
+        out.fallHeight = lowest - 15.0f;
+    }
+    out.pieces = j["pieces"];
+    return true;
+}
+
+bool LevelLoader::read(const std::filesystem::path& path, const std::string& shownName, LevelData& out,
+                       std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return error = shownName + ": cannot be read", false;
+    std::stringstream s;
+    s << in.rdbuf();
+    return parse(s.str(), shownName, out, error);
+}
+
+Object* LevelLoader::build(Runtime& rt, const LevelData& data, std::string& error) {
+    Object& root = rt.createTemplate(data.name.empty() ? data.file : data.name);
+    auto& info = root.addComponent<LevelInfo>();
+    info.levelName = data.name;
+    info.file = data.file;
+    info.reward = data.reward;
+    info.timeLimit = data.timeLimit;
+    info.fallHeight = data.fallHeight;
+    info.objective = data.objective;
+    MeshCache meshes;
+    for (size_t i = 0; i < data.pieces.size(); ++i) {
+        const json& p = data.pieces[i];
+        std::string why;
+        if (!buildPiece(rt, root, p, static_cast<int>(i), meshes, why)) {
+            error = data.file + ": piece " + std::to_string(i) + " (" + p["type"].get<std::string>() +
+                    "): " + why;
+            rt.destroy(root);
+            return nullptr;
+        }
+    }
+    return &root;
+}
+
+LevelLoader::Ladder LevelLoader::loadLadder(Runtime& rt, const std::string& folder, int maxLevels) {
+    Ladder out;
+    for (int n = 1; n <= maxLevels; ++n) {
+        char file[16];
+        std::snprintf(file, sizeof file, "%02d.json", n);
+        const std::filesystem::path path = rt.contentDir / "levels" / folder / file;
+        const std::string shown = "levels/" + folder + "/" + file;
+        if (!std::filesystem::exists(path)) break;
+        LevelData d;
+        std::string error;
+        Object* t = nullptr;
+        if (read(path, shown, d, error)) t = build(rt, d, error);
+        if (!t) rt.log().error("Level file " + error);
+        out.templates.push_back(t);
+        out.rewards.push_back(t ? d.reward : 0);
+        out.data.push_back(std::move(d));
+    }
+    return out;
+}
+
+LevelLoader::Ladder LevelLoader::loadFree(Runtime& rt) {
+    Ladder out;
+    LevelData d;
+    std::string error;
+    Object* t = nullptr;
+    if (read(rt.contentDir / "levels" / "free.json", "levels/free.json", d, error)) t = build(rt, d, error);
+    if (!t) rt.log().error("Level file " + error);
+    out.templates.push_back(t);
+    out.rewards.push_back(0);
+    out.data.push_back(std::move(d));
+    return out;
+}
+
+int LevelLoader::chosenLevel(Runtime& rt, int levelCount) {
+    auto& prefs = rt.prefs();
+    int level = 1;
+    if (prefs.getInt("Mode", 0) == 1)
+        level = prefs.getInt("C_Level", 0);
+    else if (prefs.getInt("Mode", 0) == 2)
+        level = prefs.getInt("C_LevelMega", 0);
+    return level >= 1 && level <= levelCount ? level : 1;
+}
+
+}  // namespace ll

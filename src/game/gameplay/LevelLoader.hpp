@@ -1,0 +1,55 @@
+#pragma once
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/Handle.hpp"
+
+namespace ll {
+
+class Object;
+class Runtime;
+
+// A level file read and checked, before anything is built.
+struct LevelData {
+    std::string file;  // as named in messages
+    std::string name;
+    int reward = 0;
+    float timeLimit = 0.0f;
+    std::string objective;
+    glm::vec3 startPosition{0.0f};
+    float startHeading = 0.0f;
+    glm::vec3 spawnPosition{0.0f, 1.0f, 0.0f};
+    float spawnHeading = 0.0f;
+    float fallHeight = -30.0f;
+    nlohmann::json pieces;  // checked by read()
+};
+
+// Level files (content/levels, see its README) into level templates.
+class LevelLoader {
+  public:
+    // Reads and checks a file. On failure `error` names the file and the piece.
+    static bool read(const std::filesystem::path& path, const std::string& shownName, LevelData& out,
+                     std::string& error);
+    static bool parse(const std::string& text, const std::string& shownName, LevelData& out,
+                      std::string& error);
+    // Builds a level template (kept out of the world) from checked data.
+    static Object* build(Runtime& rt, const LevelData& data, std::string& error);
+
+    // One ladder of a scene: "ladder" (up to 20 files), "megaramp" (up to 10), or the free track.
+    struct Ladder {
+        std::vector<Handle<Object>> templates;  // empty handle for a file that did not load
+        std::vector<int> rewards;               // 0 for a file that did not load
+        std::vector<LevelData> data;
+    };
+    // Files NN.json from 01 up, stopping at the first that does not exist. Errors are logged.
+    static Ladder loadLadder(Runtime& rt, const std::string& folder, int maxLevels);
+    static Ladder loadFree(Runtime& rt);
+    // The level a ladder scene will build, counted from 1, with the fallback to level 1 of
+    // LevelsHandlerScript for a stored number outside the ladder.
+    static int chosenLevel(Runtime& rt, int levelCount);
+};
+
+}  // namespace ll

@@ -1,0 +1,58 @@
+#include "game/gameplay/LevelsHandlerScript.hpp"
+
+#include "engine/Registry.hpp"
+#include "engine/Runtime.hpp"
+
+namespace ll {
+
+Handle<Object> LevelsHandlerScript::lastCheckPointPosition;
+Handle<LevelsHandlerScript> LevelsHandlerScript::instance;
+
+void LevelsHandlerScript::onStart() {
+    instance = this;
+    auto& prefs = runtime().prefs();
+    if (prefs.getInt("Mode", 0) == 1)
+        currentLevel = prefs.getInt("C_Level", 0);
+    else if (prefs.getInt("Mode", 0) == 2)
+        currentLevel = prefs.getInt("C_LevelMega", 0);
+    currentLevel = currentLevel - 1;
+    InitializeLevels();
+}
+
+void LevelsHandlerScript::InitializeLevels() {
+    DeactiveAllLevels();
+    const bool inRange =
+        currentLevel >= 0 && static_cast<size_t>(currentLevel) < Levels.size() && Levels[currentLevel];
+    if (!inRange) {
+        // A stored level outside the ladder (0 when the key is absent, or past the last one):
+        // play level 1 rather than an empty scene.
+        runtime().log().info("Level " + std::to_string(currentLevel + 1) +
+                             " has no template; building level 1");
+        currentLevel = 0;
+    }
+    if (static_cast<size_t>(currentLevel) < Levels.size() && Levels[currentLevel]) {
+        Object& copy = runtime().instantiate(*Levels[currentLevel], parent.get());
+        copy.setActive(true);
+    } else {
+        runtime().log().error("The level handler holds no level to build");
+    }
+    lastCheckPointPosition = CarsPositions;
+}
+
+void LevelsHandlerScript::DeactiveAllLevels() {
+    for (auto& c : object().children()) c->setActive(false);
+}
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(LevelsHandlerScript) {
+    r.field("CarsPositions", &LevelsHandlerScript::CarsPositions);
+    r.field("currentLevel", &LevelsHandlerScript::currentLevel);
+    r.field("lastCheckPointPosition", &LevelsHandlerScript::lastCheckPointPosition);
+    r.field("instance", &LevelsHandlerScript::instance);
+    r.field("Levels", &LevelsHandlerScript::Levels);
+    r.field("parent", &LevelsHandlerScript::parent);
+    r.op("InitializeLevels", &LevelsHandlerScript::InitializeLevels);
+    r.op("DeactiveAllLevels", &LevelsHandlerScript::DeactiveAllLevels);
+}

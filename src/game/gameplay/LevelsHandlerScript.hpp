@@ -1,0 +1,26 @@
+#pragma once
+#include <vector>
+
+#include "engine/Handle.hpp"
+#include "engine/Object.hpp"
+
+namespace ll {
+
+// Builds the level of the saved mode and level number when its scene starts and records the
+// start point as the first checkpoint.
+class LevelsHandlerScript : public ComponentOf<LevelsHandlerScript> {
+  public:
+    LL_CLASS(LevelsHandlerScript)
+    Handle<Object> CarsPositions;  // the start point
+    int currentLevel = 1;          // level number until set-up, list index after it
+    static Handle<Object> lastCheckPointPosition;
+    static Handle<LevelsHandlerScript> instance;
+    std::vector<Handle<Object>> Levels;
+    Handle<Object> parent;
+
+    void onStart() override;
+    void InitializeLevels();
+    void DeactiveAllLevels();
+};
+
+}  // namespace ll

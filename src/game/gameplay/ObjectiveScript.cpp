@@ -1,0 +1,25 @@
+#include "game/gameplay/ObjectiveScript.hpp"
+
+#include "engine/Registry.hpp"
+#include "engine/Runtime.hpp"
+
+namespace ll {
+
+void ObjectiveScript::onStart() {
+    runtime().setTimeScale(0.0f);
+}
+
+void ObjectiveScript::OKClicked() {
+    runtime().setTimeScale(1.0f);
+    if (Object* c = controls.get()) c->setActive(true);
+    if (Object* d = ObjDialouge.get()) d->setActive(false);
+}
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(ObjectiveScript) {
+    r.field("ObjDialouge", &ObjectiveScript::ObjDialouge);
+    r.field("controls", &ObjectiveScript::controls);
+    r.op("OKClicked", &ObjectiveScript::OKClicked);
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include "engine/Handle.hpp"
+#include "engine/Object.hpp"
+
+namespace ll {
+
+// The objective dialog shown before the run: the game waits frozen until the player confirms.
+class ObjectiveScript : public ComponentOf<ObjectiveScript> {
+  public:
+    LL_CLASS(ObjectiveScript)
+    Handle<Object> ObjDialouge;
+    Handle<Object> controls;
+    void onStart() override;
+    void OKClicked();
+};
+
+}  // namespace ll

@@ -1,0 +1,25 @@
+#include "game/gameplay/PauseScript.hpp"
+
+#include "engine/Registry.hpp"
+#include "engine/Runtime.hpp"
+
+namespace ll {
+
+void PauseScript::ShowPauseDialouge() {
+    if (Object* p = Pausedialouge.get()) p->setActive(true);
+    runtime().setTimeScale(0.0f);
+}
+
+void PauseScript::HidePauseDialouge() {
+    if (Object* p = Pausedialouge.get()) p->setActive(false);
+    runtime().setTimeScale(1.0f);
+}
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(PauseScript) {
+    r.field("Pausedialouge", &PauseScript::Pausedialouge);
+    r.op("ShowPauseDialouge", &PauseScript::ShowPauseDialouge);
+    r.op("HidePauseDialouge", &PauseScript::HidePauseDialouge);
+}

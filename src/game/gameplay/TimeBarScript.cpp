@@ -1,0 +1,85 @@
+#include "game/gameplay/TimeBarScript.hpp"
+
+#include "engine/Registry.hpp"
+#include "engine/Runtime.hpp"
+#include "game/gameplay/GamePlayScript.hpp"
+#include "game/gameplay/LevelInfo.hpp"
+#include "game/gameplay/VehicleManagerScript.hpp"
+#include "game/gameplay/pointScript.hpp"
+
+namespace ll {
+
+Handle<TimeBarScript> TimeBarScript::instance;
+
+void TimeBarScript::onCreate() {
+    instance = this;
+}
+
+pointScript* TimeBarScript::vehiclePoints() const {
+    Object* v = VehicleManagerScript::SelectedVehhicle.get();
+    return v ? v->getComponent<pointScript>() : nullptr;
+}
+
+void TimeBarScript::showTime() {
+    if (Text* t = timeText.get()) t->text = timeLimit > 0 ? GamePlayScript::ToMinuteSeconds(timeLeft) : "";
+}
+
+void TimeBarScript::onFrame() {
+    if (!levelRead_) {
+        levelRead_ = true;
+        if (LevelInfo* info = LevelInfo::current.get()) timeLimit = info->timeLimit;
+        timeLeft = timeLimit;
+        showTime();
+    }
+    if (timeLimit <= 0 || timedOut || pointScript::over) return;
+    GamePlayScript* gp = GamePlayScript::instance.get();
+    // The clock runs from the end of the countdown, while the controls are up.
+    if (!gp || !gp->Controls || !gp->Controls->activeSelf()) return;
+    pointScript* ps = vehiclePoints();
+    if (!ps) return;
+    timeLeft -= runtime().time().deltaTime;
+    if (timeLeft <= 0) {
+        timeLeft = 0;
+        timedOut = true;
+        ps->FillTimetoZero();
+        ps->STOP_CAR();
+        if (Object* d = TimeUpDialog.get()) d->setActive(true);
+        runtime().log().info("Time is up");
+    } else if (Image* bar = ps->videoBar.get()) {
+        bar->setFill(timeLeft / timeLimit);
+    }
+    showTime();
+}
+
+void TimeBarScript::Revive() {
+    if (!timedOut) return;
+    timedOut = false;
+    timeLeft = timeLimit;
+    if (pointScript* ps = vehiclePoints()) ps->FillTimeAgain();
+    if (Object* d = TimeUpDialog.get()) d->setActive(false);
+    showTime();
+}
+
+void TimeBarScript::ReviveClicked() {
+    if (GamePlayScript* gp = GamePlayScript::instance.get()) gp->ShowRewardedVideoVehicle();
+}
+
+void TimeBarScript::GiveUp() {
+    if (Object* d = TimeUpDialog.get()) d->setActive(false);
+    if (pointScript* ps = vehiclePoints()) ps->GameOverCall();
+}
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(TimeBarScript) {
+    r.field("instance", &TimeBarScript::instance);
+    r.field("timeLimit", &TimeBarScript::timeLimit);
+    r.field("timeLeft", &TimeBarScript::timeLeft);
+    r.field("timedOut", &TimeBarScript::timedOut);
+    r.field("timeText", &TimeBarScript::timeText);
+    r.field("TimeUpDialog", &TimeBarScript::TimeUpDialog);
+    r.op("Revive", &TimeBarScript::Revive);
+    r.op("ReviveClicked", &TimeBarScript::ReviveClicked);
+    r.op("GiveUp", &TimeBarScript::GiveUp);
+}

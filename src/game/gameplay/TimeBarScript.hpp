@@ -1,0 +1,35 @@
+#pragma once
+#include "engine/Handle.hpp"
+#include "engine/Object.hpp"
+#include "engine/Text.hpp"
+
+namespace ll {
+
+class pointScript;
+
+// Drains the vehicle's time bar over the level's time limit while the run is on. At zero the
+// bar is emptied through pointScript.FillTimetoZero, the vehicle stops and the time-up dialog
+// offers a revive (rewarded video) or giving up (pointScript.GameOverCall).
+class TimeBarScript : public ComponentOf<TimeBarScript> {
+  public:
+    LL_CLASS(TimeBarScript)
+    static Handle<TimeBarScript> instance;
+    float timeLimit = 0.0f;  // taken from the built level on the first frame
+    float timeLeft = 0.0f;
+    bool timedOut = false;
+    Handle<Text> timeText;
+    Handle<Object> TimeUpDialog;
+
+    void onCreate() override;
+    void onFrame() override;
+    void Revive();  // a rewarded video on the time-up screen succeeded
+    void ReviveClicked();
+    void GiveUp();
+
+  private:
+    pointScript* vehiclePoints() const;
+    void showTime();
+    bool levelRead_ = false;
+};
+
+}  // namespace ll

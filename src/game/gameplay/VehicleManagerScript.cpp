@@ -1,0 +1,39 @@
+#include "game/gameplay/VehicleManagerScript.hpp"
+
+#include "engine/Registry.hpp"
+#include "engine/Runtime.hpp"
+
+namespace ll {
+
+Handle<Object> VehicleManagerScript::SelectedVehhicle;
+
+void VehicleManagerScript::onCreate() {
+    SelectedVehhicle = nullptr;
+    int n = runtime().prefs().getInt("SelectedCar", 0);
+    const bool inRange = n >= 0 && static_cast<size_t>(n) < Cars.size() && Cars[n];
+    if (!inRange) {
+        // A stored vehicle the scene does not hold: drive the first one rather than nothing.
+        runtime().log().info("SelectedCar " + std::to_string(n) + " has no vehicle here; spawning vehicle 0");
+        n = 0;
+        if (Cars.empty() || !Cars[0]) {
+            runtime().log().error("The vehicle spawner holds no vehicles");
+            return;
+        }
+    }
+    Object& v = runtime().instantiate(*Cars[n]);
+    SelectedVehhicle = &v;
+    if (Object* p = carTrasn.get()) {
+        v.setPosition(p->position());
+        v.setRotation(p->rotation());
+    }
+    v.setActive(true);
+}
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(VehicleManagerScript) {
+    r.field("SelectedVehhicle", &VehicleManagerScript::SelectedVehhicle);
+    r.field("Cars", &VehicleManagerScript::Cars);
+    r.field("carTrasn", &VehicleManagerScript::carTrasn);
+}

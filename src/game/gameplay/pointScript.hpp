@@ -1,0 +1,38 @@
+#pragma once
+#include "engine/AudioSource.hpp"
+#include "engine/Handle.hpp"
+#include "engine/Image.hpp"
+#include "engine/Object.hpp"
+#include "engine/Routine.hpp"
+
+namespace ll {
+
+// Rides on the player's vehicle and turns its trigger contacts with the track into run events.
+// Owns the run-over gate `over`, the time bar and the crash sequence.
+class pointScript : public ComponentOf<pointScript> {
+  public:
+    LL_CLASS(pointScript)
+    Handle<AudioSource> ad1, ad2, ad3;
+    static bool over;
+    Handle<Object> StuntFailedDialouge;
+    Handle<Image> CrashedImage;
+    Handle<Image> videoBar;
+    bool isHit = false;
+
+    void onStart() override;
+    void onTriggerEnter(Object& other) override;
+    void onTriggerExit(Object& other) override;
+
+    void ResetHit();
+    void FillTimeAgain();
+    void FillTimetoZero();
+    void GameOVER();
+    void ShowPlayerBody();
+    void HidePlayerBody();
+    void ShowStuntDialouge();
+    void STOP_CAR();
+    void GameOverCall();
+    Routine ShowCrashedStatus();
+};
+
+}  // namespace ll

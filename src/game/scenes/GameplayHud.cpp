@@ -1,0 +1,346 @@
+#include "game/scenes/GameplayHud.hpp"
+
+#include "engine/Engine.hpp"
+#include "engine/MeshBuilder.hpp"
+#include "game/gameplay/CrashWatcher.hpp"
+#include "game/gameplay/DestroyText.hpp"
+#include "game/gameplay/GameCompleteScript.hpp"
+#include "game/gameplay/GameFailedScript.hpp"
+#include "game/gameplay/GamePlayScript.hpp"
+#include "game/gameplay/LevelLoader.hpp"
+#include "game/gameplay/LevelsHandlerScript.hpp"
+#include "game/gameplay/ObjectiveScript.hpp"
+#include "game/gameplay/PauseScript.hpp"
+#include "game/gameplay/SpawnedVehicleBindings.hpp"
+#include "game/gameplay/TimeBarScript.hpp"
+#include "game/gameplay/VehicleManagerScript.hpp"
+#include "game/gameplay/VehicleNitro.hpp"
+#include "game/gameplay/pointScript.hpp"
+#include "game/scenes/DrivingRig.hpp"
+#include "game/scenes/LayoutKit.hpp"
+#include "physics/BoxCollider.hpp"
+#include "physics/CarPhysics.hpp"
+#include "physics/Rigidbody.hpp"
+#include "physics/VehicleBuilder.hpp"
+#include "physics/VehicleCatalog.hpp"
+
+namespace ll {
+
+namespace {
+
+const glm::vec4 kDim{0.0f, 0.0f, 0.0f, 0.6f};
+const glm::vec4 kBox{0.09f, 0.11f, 0.16f, 0.96f};
+const glm::vec4 kGreen{0.15f, 0.7f, 0.3f, 1.0f};
+const glm::vec4 kRed{0.85f, 0.2f, 0.2f, 1.0f};
+const glm::vec4 kOrange{0.95f, 0.55f, 0.1f, 1.0f};
+const glm::vec2 kDialogButton{260.0f, 64.0f};
+
+// A transparent full-screen group that lets presses through.
+Object& group(Object& parent, const std::string& name) {
+    Object& o = parent.addChild(name);
+    auto& e = o.addComponent<UiElement>();
+    e.stretch = true;
+    e.color = glm::vec4(0.0f);
+    return o;
+}
+
+// A hidden dialog: a dimmed screen with a box and a title. Returns the box to put buttons in.
+Object& dialog(Object& canvas, const std::string& name, const std::string& title, glm::vec4 titleColor,
+               Object*& panelOut, glm::vec2 size = {620.0f, 420.0f}) {
+    Image& dim = LayoutKit::fullPanel(canvas, name, kDim);
+    dim.object().setActive(false);
+    Image& box = LayoutKit::panel(dim.object(), "Box", {0.5f, 0.5f}, {0, 0}, size, kBox);
+    LayoutKit::text(box.object(), "Title", title, {0.5f, 1.0f}, {0, -24}, {size.x - 40, 70}, 48, titleColor);
+    panelOut = &dim.object();
+    return box.object();
+}
+
+Button& dialogButton(Object& box, const std::string& name, const std::string& label, float y,
+                     Component* target, const std::string& op,
+                     glm::vec4 color = glm::vec4(0.16f, 0.45f, 0.85f, 1.0f)) {
+    return LayoutKit::button(box, name, label, {0.5f, 0.0f}, {0, y}, kDialogButton, target, op, {}, color);
+}
+
+Image& banner(Object& canvas, const std::string& name, const std::string& label, glm::vec4 color) {
+    Image& img = LayoutKit::image(canvas, name, {0.5f, 0.62f}, {0, 0}, {700, 130}, color, "banner");
+    LayoutKit::text(img.object(), "Label", label, {0.5f, 0.5f}, {0, 0}, {680, 110}, 64);
+    img.object().setActive(false);
+    return img;
+}
+
+AudioSource& sound(Object& parent, const std::string& name, const std::string& clip, bool loop = false) {
+    auto& s = parent.addChild(name).addComponent<AudioSource>();
+    s.clip = clip;
+    s.loop = loop;
+    return s;
+}
+
+// A plain box car, so a run can still be played when the garage's file does not load.
+Object& fallbackCar(Runtime& rt, int i) {
+    Object& car = rt.createTemplate("Vehicle" + std::to_string(i));
+    auto& rb = car.addComponent<Rigidbody>();
+    rb.mass = 1200.0f;
+    rb.centerOfMass = {0, -0.3f, 0};
+    auto& box = car.addComponent<BoxCollider>();
+    box.size = {1.9f, 1.0f, 4.2f};
+    box.center = {0, 0.2f, 0};
+    car.addComponent<CarPhysics>();
+    auto& body = car.addComponent<MeshRenderer>();
+    body.mesh = MeshBuilder::box({1.9f, 1.0f, 4.2f});
+    body.color = {0.9f, 0.25f, 0.2f, 1.0f};
+    car.addChild("CameraTarget").localPosition = {0, 1.0f, 0};
+    car.addChild("FixedView").localPosition = {0, 1.6f, -0.4f};
+    return car;
+}
+
+// The garage's vehicles as templates, garage order; kept switched off until spawned so the body
+// is made at the spawn point.
+std::vector<Object*> vehicleTemplates(Runtime& rt) {
+    std::vector<VehicleSpec> specs;
+    std::string error;
+    if (!VehicleCatalog::load(rt.contentDir / "vehicles.json", specs, error)) {
+        rt.log().error("Vehicle file " + error);
+        specs.clear();
+    }
+    std::vector<Object*> out;
+    for (int i = 0; i < VehicleCatalog::kVehicleCount; ++i) {
+        Object& car =
+            static_cast<size_t>(i) < specs.size() ? VehicleBuilder::build(rt, specs[i]) : fallbackCar(rt, i);
+        DrivingRig::equip(rt, car);
+        car.setActive(false);
+        out.push_back(&car);
+    }
+    return out;
+}
+
+struct Hud {
+    Object* controls = nullptr;
+    Object* stuntDialog = nullptr;
+    Image* timeBar = nullptr;
+};
+
+Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehiclePoints,
+             GameplayHud::Kind kind, const LevelData* level, Object& controller) {
+    Hud hud;
+    auto* complete = controller.getComponent<GameCompleteScript>();
+    auto* failed = controller.getComponent<GameFailedScript>();
+    auto* pause = controller.getComponent<PauseScript>();
+    auto* timer = controller.getComponent<TimeBarScript>();
+
+    // Run state: level label, countdown, tries, time bar.
+    gp.levelText =
+        &LayoutKit::text(canvas, "LevelText", kind == GameplayHud::Kind::Free ? "Free Drive" : "Level",
+                         {0.5f, 0.78f}, {0, 0}, {700, 80}, 56);
+    gp.Starttext = &LayoutKit::text(canvas, "StartText", "3", {0.5f, 0.52f}, {0, 0}, {300, 200}, 150,
+                                    {1.0f, 0.85f, 0.2f, 1.0f});
+    LayoutKit::text(canvas, "TriesLabel", "Resets", {0, 1}, {20, -20}, {120, 44}, 30).align =
+        Text::Align::Left;
+    gp.triesText = &LayoutKit::text(canvas, "TriesText", "3", {0, 1}, {140, -20}, {60, 44}, 34);
+    LayoutKit::image(canvas, "TimeBarBack", {0.5f, 1}, {0, -24}, {420, 26}, {0.1f, 0.1f, 0.1f, 0.7f});
+    hud.timeBar =
+        &LayoutKit::image(canvas, "TimeBar", {0.5f, 1}, {0, -24}, {420, 26}, {0.55f, 0.9f, 0.2f, 1.0f});
+    timer->timeText = &LayoutKit::text(canvas, "TimeText", "", {0.5f, 1}, {0, -54}, {200, 34}, 28);
+    Object& modeHint = LayoutKit::text(canvas, "ModeHint",
+                                       kind == GameplayHud::Kind::MegaRamp ? "Mega Ramp"
+                                       : kind == GameplayHud::Kind::Ladder ? "Levels"
+                                                                           : "Free Mode",
+                                       {0.5f, 0.7f}, {0, 0}, {400, 50}, 34)
+                           .object();
+    modeHint.addComponent<DestroyText>();
+
+    // Driving controls: hidden until the countdown ends. The driving rig adds steering, pedals
+    // and the camera button; nitro and the resets are the run's own.
+    Object& controls = group(canvas, "Controls");
+    controls.setActive(false);
+    gp.Controls = &controls;
+    hud.controls = &controls;
+    LayoutKit::holdButton(controls, "NitroButton", "NITRO", {1, 0}, {-200, 220}, {150, 90}, &gp, "NosPressed",
+                          true, false, {"Space"}, {0.1f, 0.6f, 0.95f, 0.75f});
+    gp.ResetBtn = &LayoutKit::button(controls, "ResetButton", "RESET", {0, 0.5f}, {30, 0}, {170, 60}, &gp,
+                                     "ResetPlayerOnCoins");
+    Button& video = LayoutKit::button(controls, "VideoResetButton", "RESET (VIDEO)", {0, 0.5f}, {30, 0},
+                                      {170, 60}, &gp, "ShowRewardedVideoVehicle", {}, kOrange);
+    video.object().setActive(false);
+    gp.VideoBtn = &video;
+    LayoutKit::button(controls, "UprightButton", "UPRIGHT", {0, 0.5f}, {30, 80}, {170, 60}, &gp,
+                      "ResetVehicleOnSpot");
+
+    // Always on top of the run: pause and the controls help.
+    LayoutKit::button(canvas, "PauseButton", "II", {1, 1}, {-20, -20}, {90, 64}, &gp, "pausebuttonclicked")
+        .keys = {"Escape"};
+    LayoutKit::button(canvas, "HelpButton", "?", {1, 1}, {-120, -20}, {64, 64}, pause, "ShowPauseDialouge");
+
+    // Banners.
+    gp.completeImg = &banner(canvas, "CompleteBanner", "LEVEL COMPLETE", kGreen);
+    gp.failedImg = &banner(canvas, "FailedBanner", "LEVEL FAILED", kRed);
+    gp.CrashedImage = &banner(canvas, "CrashedBanner", "CRASHED!", kOrange);
+
+    // Stunt failed: go on from the last checkpoint, or give up.
+    Object* stunt = nullptr;
+    Object& stuntBox = dialog(canvas, "StuntFailedDialog", "STUNT FAILED", kOrange, stunt);
+    Button& goOn =
+        dialogButton(stuntBox, "ContinueButton", "TRY AGAIN", 130, &vehiclePoints, "HidePlayerBody");
+    goOn.onClick.push_back(LayoutKit::bind(&gp, "ResetVehicle"));
+    Button& giveUp =
+        dialogButton(stuntBox, "GiveUpButton", "GIVE UP", 40, &vehiclePoints, "GameOverCall", kRed);
+    giveUp.onClick.push_back(LayoutKit::bind(&vehiclePoints, "HidePlayerBody"));
+    hud.stuntDialog = stunt;
+
+    // Time is up: a rewarded video revives the run, or give up.
+    Object* timeUp = nullptr;
+    Object& timeBox = dialog(canvas, "TimeUpDialog", "TIME IS UP", kOrange, timeUp);
+    dialogButton(timeBox, "ReviveButton", "REVIVE (VIDEO)", 130, timer, "ReviveClicked", kOrange);
+    dialogButton(timeBox, "GiveUpButton", "GIVE UP", 40, timer, "GiveUp", kRed);
+    timer->TimeUpDialog = timeUp;
+
+    // Pause.
+    Object* pausePanel = nullptr;
+    Object& pauseBox = dialog(canvas, "PauseDialog", "PAUSED", glm::vec4(1.0f), pausePanel);
+    dialogButton(pauseBox, "ResumeButton", "RESUME", 220, &gp, "ResumeGame").keys = {"Backspace"};
+    dialogButton(pauseBox, "RestartButton", "RESTART", 130, &gp, "RestartAfterPause");
+    dialogButton(pauseBox, "HomeButton", "HOME", 40, &gp, "GotoHomeAfterPause");
+    gp.PauseDialouge = pausePanel;
+
+    // Controls help, the second pause panel.
+    Object* help = nullptr;
+    Object& helpBox = dialog(canvas, "HelpDialog", "CONTROLS", glm::vec4(1.0f), help, {700, 460});
+    LayoutKit::text(helpBox, "Keys",
+                    "Steer: Left/Right or A/D   Drive: Up/Down or W/S\n"
+                    "Nitro: Space   Camera: C   Flip: Return\n"
+                    "Pause: Escape   Resume: Backspace",
+                    {0.5f, 0.5f}, {0, 20}, {660, 200}, 28);
+    dialogButton(helpBox, "CloseButton", "CLOSE", 30, pause, "HidePauseDialouge");
+    pause->Pausedialouge = help;
+
+    // Level complete.
+    Object* done = nullptr;
+    Object& doneBox = dialog(canvas, "CompleteDialog", "LEVEL COMPLETE", kGreen, done, {620, 500});
+    LayoutKit::text(doneBox, "RewardLabel", "Reward", {0.5f, 1}, {-80, -110}, {200, 50}, 36);
+    gp.RewardText = &LayoutKit::text(doneBox, "RewardText", "0", {0.5f, 1}, {90, -110}, {200, 50}, 40,
+                                     {1.0f, 0.85f, 0.2f, 1.0f});
+    if (kind == GameplayHud::Kind::Ladder)
+        dialogButton(doneBox, "NextButton", "NEXT", 290, complete, "NextClicked", kGreen);
+    if (kind == GameplayHud::Kind::MegaRamp)
+        dialogButton(doneBox, "NextButton", "NEXT", 290, complete, "NextClickedMegaRamp", kGreen);
+    dialogButton(doneBox, "CashVideoButton", "+500 CASH (VIDEO)", 200, &gp, "ShowRewardedForCash", kOrange);
+    dialogButton(doneBox, "RestartButton", kind == GameplayHud::Kind::Free ? "DRIVE AGAIN" : "RESTART", 110,
+                 &gp, "RestartGame");
+    dialogButton(doneBox, "HomeButton", "HOME", 20, &gp, "GoToHome");
+    gp.CompleteDialog = done;
+
+    // Failure.
+    Object* fail = nullptr;
+    Object& failBox = dialog(canvas, "FailDialog", "LEVEL FAILED", kRed, fail);
+    dialogButton(failBox, "RestartButton", "RESTART", 130, failed, "RestartClicked");
+    dialogButton(failBox, "HomeButton", "HOME", 40, failed, "HomeClicked");
+    gp.FailDialog = fail;
+
+    // The objective, when the level gives one: the run waits for OK.
+    if (level && !level->objective.empty()) {
+        Object* obj = nullptr;
+        Object& objBox = dialog(canvas, "ObjectiveDialog", "OBJECTIVE", glm::vec4(1.0f), obj);
+        obj->setActive(true);
+        LayoutKit::text(objBox, "ObjectiveText", level->objective, {0.5f, 0.5f}, {0, 30}, {560, 160}, 32);
+        auto& os = controller.addComponent<ObjectiveScript>();
+        os.ObjDialouge = obj;
+        os.controls = &controls;
+        dialogButton(objBox, "OKButton", "OK", 40, &os, "OKClicked", kGreen);
+    }
+
+    // The loading cover goes last, over everything.
+    Image& loading = LayoutKit::fullPanel(canvas, "Loading", {0.02f, 0.03f, 0.05f, 1.0f});
+    LayoutKit::text(loading.object(), "LoadingText", "Loading...", {0.5f, 0.5f}, {0, 0}, {500, 80}, 52);
+    loading.object().setActive(false);
+    gp.Loading = &loading.object();
+
+    canvas.addComponent<SpawnedVehicleBindings>();
+    (void)rt;
+    return hud;
+}
+
+}  // namespace
+
+void GameplayHud::buildScene(Runtime& rt, Kind kind) {
+    // Levels first: the rewards, the templates, and where the chosen level starts.
+    LevelLoader::Ladder ladder = kind == Kind::Free     ? LevelLoader::loadFree(rt)
+                                 : kind == Kind::Ladder ? LevelLoader::loadLadder(rt, "ladder", 20)
+                                                        : LevelLoader::loadLadder(rt, "megaramp", 10);
+    const int chosen = LevelLoader::chosenLevel(rt, static_cast<int>(ladder.templates.size()));
+    const LevelData* level = ladder.data.empty() ? nullptr : &ladder.data[chosen - 1];
+
+    // The controller and the screens' scripts; created first, so the time scale and the statics
+    // are set before the vehicle spawns.
+    Object& controller = rt.createObject("GameController");
+    auto& gp = controller.addComponent<GamePlayScript>();
+    controller.addComponent<GameCompleteScript>();
+    controller.addComponent<GameFailedScript>();
+    controller.addComponent<PauseScript>();
+    controller.addComponent<TimeBarScript>();
+    controller.addComponent<CrashWatcher>();
+    gp.LevelReward = ladder.rewards;
+    gp.ad1 = &sound(controller, "CheckpointSound", "checkpoint");
+    gp.ad2 = &sound(controller, "FinishSound", "finish");
+    gp.ad3 = &sound(controller, "FailSound", "fail");
+    gp.nitroSound = &sound(controller, "NitroSound", "nitro", true);
+    AudioSource& music = sound(controller, "MainSound", "drive", true);
+    music.playOnStart = true;
+    gp.MainSound = &music;
+
+    Object& spawn = rt.createObject("SpawnPoint");
+    Object& start = rt.createObject("StartPoint");
+    if (level) {
+        spawn.setPosition(level->spawnPosition);
+        spawn.setEuler({0, level->spawnHeading, 0});
+        start.setPosition(level->startPosition);
+        start.setEuler({0, level->startHeading, 0});
+    }
+
+    // Vehicle templates, each with the run's trigger watcher and nitro.
+    std::vector<Object*> cars = vehicleTemplates(rt);
+    Object& canvas = LayoutKit::canvas(rt);
+    pointScript* firstPoints = nullptr;
+    for (Object* car : cars) {
+        auto& ps = car->addComponent<pointScript>();
+        auto& nitro = car->addComponent<VehicleNitro>();
+        Object& flame = car->addChild("NitroParticles");
+        flame.localPosition = {0, 0.5f, -2.6f};
+        flame.setActive(false);
+        auto& fr = flame.addComponent<MeshRenderer>();
+        fr.mesh = MeshBuilder::box({0.8f, 0.5f, 1.6f});
+        fr.color = {1.0f, 0.5f, 0.05f, 0.9f};
+        fr.castShadows = false;
+        nitro.NitroParticles = &flame;
+        if (!firstPoints) firstPoints = &ps;
+    }
+    pointScript placeholderPoints;  // only when no vehicle could be built
+    Hud hud =
+        buildHud(rt, canvas, gp, firstPoints ? *firstPoints : placeholderPoints, kind, level, controller);
+    for (Object* car : cars) {
+        auto* ps = car->getComponent<pointScript>();
+        ps->videoBar = hud.timeBar;
+        ps->StuntFailedDialouge = hud.stuntDialog;
+    }
+
+    Object& spawner = rt.createObject("VehicleManager");
+    auto& vm = spawner.addComponent<VehicleManagerScript>();
+    for (Object* car : cars) vm.Cars.push_back(car);
+    vm.carTrasn = &spawn;
+
+    // The level handler builds the chosen level under "Level"; its own child is a placeholder.
+    Object& levelParent = rt.createObject("Level");
+    Object& handlerObj = rt.createObject("LevelsHandler");
+    Object& placeholder = handlerObj.addChild("PlaceholderGround");
+    placeholder.addComponent<MeshRenderer>().mesh = MeshBuilder::box({20, 0.2f, 20});
+    auto& handler = handlerObj.addComponent<LevelsHandlerScript>();
+    handler.CarsPositions = &start;
+    handler.currentLevel = 1;
+    for (auto& t : ladder.templates) handler.Levels.push_back(t);
+    handler.parent = &levelParent;
+
+    Camera& cam = LayoutKit::camera(rt, "MainCamera",
+                                    glm::vec3(0, 6, -12) + (level ? level->spawnPosition : glm::vec3(0)),
+                                    level ? level->spawnPosition : glm::vec3(0));
+    DrivingRig::add(rt, cam.object(), *hud.controls, canvas);
+}
+
+}  // namespace ll

@@ -1,0 +1,331 @@
+// Gameplay pieces a scenario script cannot reach: formatting, the glide, the level files and
+// their loader, nitro under physics, and statics across a scene change.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "engine/Engine.hpp"
+#include "game/gameplay/CheckGround.hpp"
+#include "game/gameplay/CrashWatcher.hpp"
+#include "game/gameplay/GamePlayScript.hpp"
+#include "game/gameplay/LevelInfo.hpp"
+#include "game/gameplay/LevelLoader.hpp"
+#include "game/gameplay/LevelsHandlerScript.hpp"
+#include "game/gameplay/VehicleManagerScript.hpp"
+#include "game/gameplay/VehicleNitro.hpp"
+#include "game/gameplay/pointScript.hpp"
+#include "game/scenes/Scenes.hpp"
+#include "physics/BoxCollider.hpp"
+#include "physics/Physics.hpp"
+#include "physics/Rigidbody.hpp"
+
+namespace ll {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(GamePlayScriptTest, ToMinuteSecondsTable) {
+    const struct {
+        float t;
+        const char* text;
+    } cases[] = {{75.9f, "1 : 15"}, {65.0f, "1 : 05"}, {59.99f, "0 : 59"}, {600.0f, "10 : 00"},
+                 {0.0f, "0 : 00"},  {9.99f, "0 : 09"}, {10.0f, "0 : 10"},  {3599.5f, "59 : 59"}};
+    for (auto& c : cases) EXPECT_EQ(GamePlayScript::ToMinuteSeconds(c.t), c.text) << c.t;
+}
+
+TEST(CheckGroundTest, GlidesTenUnitsIn25StepsAndStops) {
+    Runtime rt;
+    Object& target = rt.createObject("Target");
+    target.setPosition({10, 0, 0});
+    target.setEuler({0, 90, 0});
+    Object& mover = rt.createObject("Mover");
+    auto& g = mover.addComponent<CheckGround>();
+    g.target = &target;
+    g.moveto = true;
+    int steps = 0;
+    while (g.moveto && steps < 100) {
+        rt.frame(GameTime::kPhysicsStep);
+        ++steps;
+        if (steps == 24) {
+            EXPECT_NEAR(mover.position().x, 9.6f, 1e-3f);
+        }
+    }
+    EXPECT_EQ(steps, 25);
+    EXPECT_FALSE(g.moveto);
+    EXPECT_EQ(mover.position(), target.position());
+    // 25 steps of 0.4 degrees: the turn is not done, and need not be.
+    EXPECT_NEAR(mover.heading(), 10.0f, 0.05f);
+    rt.frame(GameTime::kPhysicsStep);
+    EXPECT_NEAR(mover.heading(), 10.0f, 0.05f);  // stopped with moveto
+}
+
+// ---------------------------------------------------------------- level files
+
+TEST(LevelLoaderTest, EveryShippedLevelLoadsWithItsGates) {
+    Runtime rt;
+    int files = 0;
+    for (auto& e : fs::recursive_directory_iterator(rt.contentDir / "levels")) {
+        if (e.path().extension() != ".json") continue;
+        ++files;
+        LevelData d;
+        std::string err;
+        ASSERT_TRUE(LevelLoader::read(e.path(), e.path().string(), d, err)) << err;
+        Object* t = LevelLoader::build(rt, d, err);
+        ASSERT_NE(t, nullptr) << err;
+        int finishes = 0;
+        std::function<void(Object&)> walk = [&](Object& o) {
+            if (o.tag == "Finish") {
+                ++finishes;
+                ASSERT_NE(o.child(0), nullptr) << "finish without its effect in " << d.file;
+                EXPECT_FALSE(o.child(0)->activeSelf());
+            }
+            if (o.tag == "mirror")
+                for (auto& piece : o.children()) {
+                    auto* rb = piece->getComponent<Rigidbody>();
+                    ASSERT_NE(rb, nullptr) << "mirror piece without a body in " << d.file;
+                    EXPECT_TRUE(rb->isKinematic());
+                }
+            for (auto& c : o.children()) walk(*c);
+        };
+        walk(*t);
+        EXPECT_EQ(finishes, 1) << d.file;
+        EXPECT_NE(t->getComponent<LevelInfo>(), nullptr);
+    }
+    EXPECT_GE(files, 6);  // three ladder levels, two mega-ramp levels and the free track
+}
+
+TEST(LevelLoaderTest, BadFilesNameTheFileAndThePiece) {
+    const std::string head = R"({"reward": 100, "timeLimit": 60, "start": {"position": [0,0,0]},
+                                  "spawn": {"position": [0,1,0]}, "pieces": [)";
+    const std::string finish = R"({"type": "finish", "position": [0,0,50]})";
+    const struct {
+        std::string text;
+        std::string wanted;
+    } cases[] = {
+        {"{not json", "bad.json: not valid JSON"},
+        {head + R"({"type": "bridge"}, )" + finish + "]}",
+         "bad.json: piece 0 (bridge): unknown type \"bridge\""},
+        {head + finish + R"(, {"type": "ramp", "width": 8, "length": 10}]})",
+         "bad.json: piece 1 (ramp): \"height\" is missing"},
+        {head + R"({"type": "road", "size": [10, 1]}, )" + finish + "]}",
+         "bad.json: piece 0 (road): \"size\" must be three numbers"},
+        {head + R"({"type": "loop", "radius": -2, "width": 8}, )" + finish + "]}",
+         "bad.json: piece 0 (loop): \"radius\" must be above 0"},
+        {head + R"({"type": "hurdle", "size": [1,1,1], "spin": 3}, )" + finish + "]}",
+         "bad.json: piece 0 (hurdle): unknown key \"spin\""},
+        {head + R"({"type": "road", "size": [10, 1, 10]}]})", "bad.json: the level has no finish piece"},
+        {R"({"reward": 1.5, "timeLimit": 60, "start": {"position": [0,0,0]}, "spawn": {"position": [0,1,0]},
+             "pieces": [)" +
+             finish + "]}",
+         "bad.json: \"reward\" must be a whole amount"},
+        {R"({"reward": 5, "timeLimit": 60, "spawn": {"position": [0,1,0]}, "pieces": [)" + finish + "]}",
+         "bad.json: \"start\" is missing"},
+    };
+    for (auto& c : cases) {
+        LevelData d;
+        std::string err;
+        EXPECT_FALSE(LevelLoader::parse(c.text, "bad.json", d, err)) << c.text;
+        EXPECT_NE(err.find(c.wanted), std::string::npos) << "got: " << err;
+    }
+}
+
+TEST(LevelLoaderTest, MoversComeWithTheirValuesAndUnknownOnesAreNamed) {
+    Runtime rt;
+    LevelData d;
+    std::string err;
+    const std::string text = R"({"reward": 1, "timeLimit": 0, "start": {"position": [0,0,0]},
+        "spawn": {"position": [0,1,0]}, "pieces": [
+        {"type": "hurdle", "size": [4,1,1], "mover": {"class": "HurdleRotation", "speed": -45}},
+        {"type": "hurdle", "size": [4,1,1], "mover": {"class": "Rotate", "angle": "z", "ease": "easeInOutQuad",
+                                                      "lop": "pingPong", "tim": 2.5}},
+        {"type": "finish", "position": [0,0,50]}]})";
+    ASSERT_TRUE(LevelLoader::parse(text, "movers.json", d, err)) << err;
+    Object* t = LevelLoader::build(rt, d, err);
+    ASSERT_NE(t, nullptr) << err;
+    Component* spin = t->child(0)->components().back().get();
+    EXPECT_EQ(spin->className(), "HurdleRotation");
+    EXPECT_EQ(toNumber(spin->classInfo().field("speed")->get(spin)), -45);
+    Component* rot = t->child(1)->components().back().get();
+    EXPECT_EQ(rot->className(), "Rotate");
+    EXPECT_EQ(toText(rot->classInfo().field("angle")->get(rot)), "z");
+    EXPECT_EQ(toNumber(rot->classInfo().field("ease")->get(rot)), 2);  // easeInOutQuad
+    EXPECT_EQ(toNumber(rot->classInfo().field("lop")->get(rot)), 2);   // pingPong
+    EXPECT_FLOAT_EQ(static_cast<float>(toNumber(rot->classInfo().field("tim")->get(rot))), 2.5f);
+
+    d.pieces[0]["mover"] = {{"class", "Teleporter"}};
+    EXPECT_EQ(LevelLoader::build(rt, d, err), nullptr);
+    EXPECT_NE(err.find("movers.json: piece 0 (hurdle): unknown mover class \"Teleporter\""),
+              std::string::npos)
+        << err;
+    d.pieces[0]["mover"] = {{"class", "HurdleRotation"}, {"sped", 3}};
+    EXPECT_EQ(LevelLoader::build(rt, d, err), nullptr);
+    EXPECT_NE(err.find("has no field \"sped\""), std::string::npos) << err;
+}
+
+// ---------------------------------------------------------------- triggers without contact
+
+TEST(PointScriptTest, MirrorReleasesItsPiecesOnlyWhileTheGateIsOpen) {
+    Runtime rt;
+    LevelData d;
+    std::string err;
+    const std::string text = R"({"reward": 1, "timeLimit": 0, "start": {"position": [0,0,0]},
+        "spawn": {"position": [0,1,0]}, "pieces": [{"type": "mirror", "columns": 3, "rows": 2},
+        {"type": "finish", "position": [0,0,50]}]})";
+    ASSERT_TRUE(LevelLoader::parse(text, "m.json", d, err)) << err;
+    Object* t = LevelLoader::build(rt, d, err);
+    ASSERT_NE(t, nullptr) << err;
+    Object& level = rt.instantiate(*t);
+    Object& mirror = *level.child(0);
+    ASSERT_EQ(mirror.tag, "mirror");
+    ASSERT_EQ(mirror.childCount(), 6u);
+    Object& car = rt.createObject("Car");
+    auto& ps = car.addComponent<pointScript>();
+
+    pointScript::over = true;
+    ps.onTriggerEnter(mirror);
+    for (auto& p : mirror.children()) EXPECT_TRUE(p->getComponent<Rigidbody>()->isKinematic());
+    pointScript::over = false;
+    ps.onTriggerEnter(mirror);
+    for (auto& p : mirror.children()) EXPECT_FALSE(p->getComponent<Rigidbody>()->isKinematic());
+}
+
+// ---------------------------------------------------------------- nitro under physics
+
+struct NitroRig {
+    Runtime rt;
+    Object* car = nullptr;
+    Rigidbody* rb = nullptr;
+    VehicleNitro* nitro = nullptr;
+    NitroRig() {
+        Physics::install(rt);
+        car = &rt.createObject("Car");
+        rb = &car->addComponent<Rigidbody>();
+        rb->useGravity = false;
+        car->addComponent<BoxCollider>().size = {2, 1, 4};
+        nitro = &car->addComponent<VehicleNitro>();
+    }
+    float speed() const { return glm::length(rb->velocity()); }
+    void run(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / GameTime::kPhysicsStep + 0.5f); ++i)
+            rt.frame(GameTime::kPhysicsStep);
+    }
+};
+
+TEST(VehicleNitroTest, PushesTenPerSecondSquaredUpToTheLimit) {
+    NitroRig r;
+    r.run(0.02f);
+    EXPECT_EQ(VehicleNitro::instance.get(), r.nitro);
+    EXPECT_FALSE(VehicleNitro::isNitro);  // cleared when enabled
+    r.rb->setVelocity({0, 0, 30});
+    VehicleNitro::isNitro = true;
+    r.run(1.0f);
+    EXPECT_NEAR(r.speed(), 40.0f, 0.5f);
+    r.run(3.0f);
+    EXPECT_NEAR(r.speed(), 50.0f, 0.3f);  // no push at or above 50
+    // Loop values: 40 up to 80.
+    r.nitro->minval = 40;
+    r.nitro->maxVelocity = 80;
+    r.run(0.5f);
+    EXPECT_NEAR(r.speed(), 70.0f, 0.8f);
+    r.run(1.0f);
+    EXPECT_NEAR(r.speed(), 80.0f, 0.9f);
+    VehicleNitro::isNitro = false;
+}
+
+TEST(VehicleNitroTest, ImpulseModeAndNitroOffNeverPush) {
+    NitroRig r;
+    r.run(0.02f);
+    r.rb->setVelocity({0, 0, 5});
+    VehicleNitro::isNitro = false;
+    r.run(0.5f);
+    EXPECT_NEAR(r.speed(), 5.0f, 0.1f);
+    r.nitro->mode = VehicleNitro::Mode::Impulse;
+    VehicleNitro::isNitro = true;
+    r.run(0.5f);
+    EXPECT_NEAR(r.speed(), 5.0f, 0.1f);
+    VehicleNitro::isNitro = false;
+}
+
+// ---------------------------------------------------------------- statics across scenes
+
+// A gameplay scene in this process, on a store of its own.
+struct GameplayScene {
+    Runtime rt;
+    fs::path dir;
+    GameplayScene(const char* name, int level) {
+        dir = fs::path(LOOPLINE_TEST_TMP) / name;
+        fs::remove_all(dir);
+        rt.prefs().open(dir, rt.log());
+        Physics::install(rt);
+        registerScenes(rt.scenes());
+        rt.prefs().setInt("Mode", 1);
+        rt.prefs().setInt("C_Level", level);
+        rt.loadScene("Level1");
+        rt.flushSceneLoad();
+    }
+    ~GameplayScene() { rt.prefs().close(); }
+    void run(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) rt.frame(1.0f / 60);
+    }
+    Object& vehicle() { return *VehicleManagerScript::SelectedVehhicle; }
+    CrashWatcher& watcher() { return *rt.findFirst<CrashWatcher>(); }
+};
+
+TEST(GameplaySceneTest, UpsideDownAndStillForTwoSecondsIsACrash) {
+    GameplayScene g("gameplay-crash-tipped", 1);
+    g.run(3.3f);  // past the countdown
+    auto* rb = g.vehicle().getComponent<Rigidbody>();
+    const glm::quat roof = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 0, 1));
+    rb->teleport({0, 1.5f, 20}, roof);
+    g.run(1.5f);
+    EXPECT_EQ(g.watcher().crashes, 0);
+    EXPECT_FALSE(pointScript::over);
+    g.run(1.0f);
+    EXPECT_EQ(g.watcher().crashes, 1);
+    EXPECT_TRUE(pointScript::over);
+    EXPECT_TRUE(rb->isKinematic());
+    g.run(1.2f);
+    EXPECT_TRUE(g.vehicle().getComponent<pointScript>()->StuntFailedDialouge->activeSelf());
+    // The way on: gate open, the vehicle back at the start point on its wheels.
+    g.vehicle().getComponent<pointScript>()->HidePlayerBody();
+    GamePlayScript::instance->ResetVehicle();
+    g.run(0.5f);
+    EXPECT_FALSE(pointScript::over);
+    EXPECT_GT(g.vehicle().up().y, 0.9f);
+    EXPECT_EQ(g.watcher().crashes, 1);
+}
+
+TEST(GameplaySceneTest, FallingBelowTheTrackIsACrashAtOnce) {
+    GameplayScene g("gameplay-crash-fall", 1);
+    g.run(3.3f);
+    g.vehicle().getComponent<Rigidbody>()->teleport({30, -14.0f, 20}, glm::quat(1, 0, 0, 0));
+    g.run(0.1f);
+    EXPECT_EQ(g.watcher().crashes, 0);  // level 1 falls out at -15
+    g.run(0.6f);
+    EXPECT_EQ(g.watcher().crashes, 1);
+    EXPECT_TRUE(pointScript::over);
+}
+
+TEST(GameplaySceneTest, StaticsOfTheLastRunReadEmptyInTheMenu) {
+    GameplayScene g("gameplay-statics", 2);
+    Runtime& rt = g.rt;
+    g.run(0.2f);
+    ASSERT_NE(GamePlayScript::instance.get(), nullptr);
+    ASSERT_NE(VehicleManagerScript::SelectedVehhicle.get(), nullptr);
+    ASSERT_NE(LevelsHandlerScript::lastCheckPointPosition.get(), nullptr);
+    ASSERT_NE(LevelInfo::current.get(), nullptr);
+    EXPECT_EQ(LevelInfo::current->file, "levels/ladder/02.json");
+    rt.loadScene("MainMenu");
+    rt.frame(1.0f / 60);
+    EXPECT_EQ(GamePlayScript::instance.get(), nullptr);
+    EXPECT_EQ(VehicleManagerScript::SelectedVehhicle.get(), nullptr);
+    EXPECT_EQ(LevelsHandlerScript::lastCheckPointPosition.get(), nullptr);
+    EXPECT_EQ(LevelsHandlerScript::instance.get(), nullptr);
+    EXPECT_EQ(VehicleNitro::instance.get(), nullptr);
+    EXPECT_EQ(LevelInfo::current.get(), nullptr);
+}
+
+}  // namespace
+}  // namespace ll
