@@ -41,10 +41,9 @@ void MainMenuScript::onStart() {
     int rated = prefs.getInt("AlreadyRated", 0);
     setShown(RateDialouge, rated == 0 && r % 3 == 1);
     prefs.setInt("RateCont", r + 1);
-
-    // The saved quality is applied at every menu start so the bar and the picture agree.
-    int level = qualityLevelForFill(prefs.getFloat("Quality", 0.0f));
-    if (runtime().device().qualityLevel() != level) runtime().device().setQualityLevel(level, true);
+    // The stored quality is not applied here: the first start stores an empty bar for every
+    // player, which would open every fresh install at the lowest picture. The engine's own level
+    // holds until a quality button is pressed.
 }
 
 void MainMenuScript::PlayClicked() {

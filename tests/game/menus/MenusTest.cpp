@@ -276,7 +276,8 @@ TEST(MenuSceneTest, SettingsDriveTheSurvivingPlayerAndTheEngineQuality) {
     AudioSource* survivor = musicScript::instance->object().getComponent<AudioSource>();
     ASSERT_NE(survivor, nullptr);
     EXPECT_FLOAT_EQ(survivor->volume, 1.0f);
-    EXPECT_EQ(rt.device().qualityLevel(), 0);  // first start stored an empty bar
+    const int engineDefault = Device(rt.log()).qualityLevel();
+    EXPECT_EQ(rt.device().qualityLevel(), engineDefault) << "the empty bar stored at first start is not applied";
 
     // Come back: the menu's own copy of the player removes itself; the survivor keeps playing.
     rt.loadScene("LevelSelection");
