@@ -1,0 +1,46 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <glm/glm.hpp>
+
+#include "engine/Object.hpp"
+
+namespace ll::cammath {
+
+// The fraction a lerp with rate r covers in dt.
+inline float rateStep(float r, float dt) {
+    return std::min(1.0f, r * dt);
+}
+
+// Lerp of angles in degrees along the shorter arc.
+inline float lerpAngle(float a, float b, float t) {
+    float d = std::fmod(b - a, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d < -180.0f) d += 360.0f;
+    return a + d * t;
+}
+
+// Unit horizontal vector of a heading (0 is +Z, 90 is +X).
+inline glm::vec3 headingDir(float deg) {
+    float r = glm::radians(deg);
+    return {std::sin(r), 0.0f, std::cos(r)};
+}
+
+// Turns o to face the world point p, upright.
+inline void lookAt(Object& o, glm::vec3 p) {
+    glm::vec3 d = p - o.position();
+    float len = glm::length(d);
+    if (len < 1e-6f) return;
+    d /= len;
+    float yaw = glm::degrees(std::atan2(d.x, d.z));
+    float pitch = glm::degrees(-std::asin(glm::clamp(d.y, -1.0f, 1.0f)));
+    o.setEuler({pitch, yaw, 0.0f});
+}
+
+// The nitro view: field of view toward 80 while nitro burns, else toward 50.
+inline float nitroFov(float fov, bool nitro, float dt) {
+    float goal = nitro ? 80.0f : 50.0f;
+    return fov + (goal - fov) * std::min(1.0f, 5.0f * dt);
+}
+
+}  // namespace ll::cammath

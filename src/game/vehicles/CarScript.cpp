@@ -1,0 +1,13 @@
+#include "game/vehicles/CarScript.hpp"
+
+namespace ll {
+
+void CarScript::onFrame() {
+    Object& o = object();
+    o.setPosition(o.position() + o.forward() * (10.0f * runtime().time().deltaTime));
+}
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(CarScript) {}

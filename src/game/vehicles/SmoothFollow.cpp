@@ -1,0 +1,68 @@
+#include "game/vehicles/SmoothFollow.hpp"
+
+#include "game/vehicles/CameraMath.hpp"
+#include "physics/Rigidbody.hpp"
+
+namespace ll {
+
+float SmoothFollow::rotationDampingFor(float s) {
+    return 3.0f * std::min(1.0f, 3.0f * s / 40.0f);
+}
+
+void SmoothFollow::onStart() {
+    startRoutine(startUp());
+}
+
+Routine SmoothFollow::startUp() {
+    Runtime& rt = runtime();
+    const int res = rt.prefs().getInt("Resolution", 0);
+    if (res == 506 || res == 720 || res == 1080) {
+        if (res == 506)
+            rt.device().setResolution(900, 506, true);
+        else if (res == 720)
+            rt.device().setResolution(1280, 720, true);
+        else
+            rt.device().setResolution(1920, 1080, true);
+        if (Camera* cam = object().getComponent<Camera>()) cam->aspect = 1.7777778f;
+    }
+    if (rt.prefs().getInt("Loaded", 0) == 3) {
+        rt.prefs().setInt("Loaded", 7);
+    } else {
+        rt.loadScene(rt.sceneName());
+        rt.prefs().setInt("Loaded", 3);
+    }
+    co_await EndOfFrame{};
+    if (Object* t = target.get()) CarRigidBody = t->getComponent<Rigidbody>();
+}
+
+void SmoothFollow::onFrame() {
+    Object* t = target.get();
+    Rigidbody* body = CarRigidBody.get();
+    if (!t || !body) return;
+    Object& cam = object();
+    const float dt = runtime().time().deltaTime;
+    const float wantedHeading = t->heading();
+    const glm::vec3 wanted =
+        t->position() + glm::angleAxis(glm::radians(wantedHeading), glm::vec3(0, 1, 0)) * offset;
+    const float wantedHeight = wanted.y + height;
+    rotationDamping = rotationDampingFor(glm::length(body->velocity()));
+    const float heading =
+        cammath::lerpAngle(cam.heading(), wantedHeading, cammath::rateStep(rotationDamping, dt));
+    const float h = glm::mix(cam.position().y, wantedHeight, cammath::rateStep(heightDamping, dt));
+    glm::vec3 p = wanted - cammath::headingDir(heading) * distance;
+    p.y = h;
+    cam.setPosition(p);
+    cammath::lookAt(cam, wanted);
+}
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(SmoothFollow) {
+    r.field("target", &SmoothFollow::target);
+    r.field("distance", &SmoothFollow::distance);
+    r.field("height", &SmoothFollow::height);
+    r.field("heightDamping", &SmoothFollow::heightDamping);
+    r.field("rotationDamping", &SmoothFollow::rotationDamping);
+    r.field("CarRigidBody", &SmoothFollow::CarRigidBody);
+}
