@@ -746,6 +746,13 @@ void BulletPhysics::setKinematic(PhysicsBody& p, bool on) {
     auto& I = *impl_;
     auto* body = rigid(p.object.get());
     if (!body) return;
+    // The object stops (or starts) at the simulated pose, not at a blended drawing pose.
+    if (Object* o = p.owner.get()) {
+        p.prevPos = p.curPos = bodyPosition(p);
+        p.prevRot = p.curRot = bodyRotation(p);
+        writeObject(*o, p.curPos, p.curRot);
+        p.lastWorld = o->worldMatrix();
+    }
     I.world->removeRigidBody(body);
     int flags = body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
     if (on) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
