@@ -12,8 +12,8 @@ const bool registered = [] {
         "screen",
         [](Runtime& rt, const ScriptRunner::Command& c) -> std::string {
             const Device& d = rt.device();
-            const std::string found = std::to_string(d.screenWidth) + " " + std::to_string(d.screenHeight) + " " +
-                                      (d.fullScreen ? "full" : "window");
+            const std::string found = std::to_string(d.screenWidth) + " " + std::to_string(d.screenHeight) +
+                                      " " + (d.fullScreen ? "full" : "window");
             const std::string want = c.words[1] + " " + c.words[2] + " " + c.words[3];
             return found == want ? "" : "expected screen " + want + ", found " + found;
         },
