@@ -1,0 +1,100 @@
+#include "game/vehicles/VehicleCameraController.hpp"
+
+#include "game/gameplay/VehicleManagerScript.hpp"
+#include "game/gameplay/VehicleNitro.hpp"
+#include "game/vehicles/CameraMath.hpp"
+
+namespace ll {
+
+Handle<VehicleCameraController> VehicleCameraController::instance;
+
+void VehicleCameraController::onStart() {
+    instance = this;
+    m_transform = &object();
+    if (Object* v = VehicleManagerScript::SelectedVehhicle.get()) {
+        target = v->child(0);
+        targetFixedPosition = v->child(1);
+    }
+    thisCam = object().getComponent<Camera>();
+}
+
+void VehicleCameraController::ChangeCameraView() {
+    if (mode == Mode::SmoothFollow)
+        mode = Mode::Fixed;
+    else if (mode == Mode::Fixed)
+        mode = Mode::SmoothFollow;
+}
+
+void VehicleCameraController::ResetCamera() {
+    Object* t = target.get();
+    if (!t) return;
+    m_smoothLastPos = t->position();
+    m_smoothVelocity = t->forward() * 2.0f;
+    m_smoothTargetAngle = t->heading();
+}
+
+void VehicleCameraController::onLateFrame() {
+    if (runtime().input().keyDown(changeCameraKey))
+        mode = mode == Mode::Fixed          ? Mode::SmoothFollow
+               : mode == Mode::SmoothFollow ? Mode::TopView
+                                            : Mode::Fixed;
+    if (mode != m_prevMode) {
+        ResetCamera();
+        m_prevMode = mode;
+    }
+    if (mode == Mode::SmoothFollow)
+        chaseView(runtime().time().deltaTime);
+    else
+        fixedView();
+}
+
+void VehicleCameraController::fixedView() {
+    Object* anchor = targetFixedPosition ? targetFixedPosition.get() : target.get();
+    Object* cam = m_transform.get();
+    if (!anchor || !cam) return;
+    cam->setPosition(anchor->position());
+    cam->setRotation(anchor->rotation());
+}
+
+void VehicleCameraController::chaseView(float dt) {
+    Object* t = target.get();
+    Object* cam = m_transform.get();
+    if (!t || !cam || dt <= 0.0f) return;
+    const CameraSmoothFollowSettings& s = smoothFollowSettings;
+    const glm::vec3 tp = t->position();
+    glm::vec3 v = (tp - m_smoothLastPos) / dt;
+    m_smoothLastPos = tp;
+    v.y = 0.0f;
+    if (glm::length(v) > 1.0f) {
+        m_smoothVelocity = glm::mix(m_smoothVelocity, v, cammath::rateStep(s.velocityDamping, dt));
+        m_smoothTargetAngle = glm::degrees(std::atan2(m_smoothVelocity.x, m_smoothVelocity.z));
+    }
+    if (!s.followVelocity) m_smoothTargetAngle = t->heading();
+    const float wantedHeight = tp.y + s.height;
+    const float heading =
+        cammath::lerpAngle(cam->heading(), m_smoothTargetAngle, cammath::rateStep(s.rotationDamping, dt));
+    const float height = glm::mix(cam->position().y, wantedHeight, cammath::rateStep(s.heightDamping, dt));
+    glm::vec3 p = tp - cammath::headingDir(heading) * s.distance;
+    p.y = height;
+    cam->setPosition(p);
+    cammath::lookAt(*cam, tp + glm::vec3(0.0f, s.height * s.viewHeightRatio, 0.0f));
+    if (Camera* c = thisCam.get())
+        c->fieldOfView = cammath::nitroFov(c->fieldOfView, VehicleNitro::isNitro, dt);
+}
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(VehicleCameraController) {
+    r.op("ChangeCameraView", &VehicleCameraController::ChangeCameraView);
+    r.op("ResetCamera", &VehicleCameraController::ResetCamera);
+    r.field("mode", &VehicleCameraController::mode, {"Fixed", "SmoothFollow", "TopView"});
+    r.field("target", &VehicleCameraController::target);
+    r.field("targetFixedPosition", &VehicleCameraController::targetFixedPosition);
+    r.field("changeCameraKey", &VehicleCameraController::changeCameraKey);
+    r.field("instance", &VehicleCameraController::instance);
+    r.field("m_transform", &VehicleCameraController::m_transform);
+    r.field("m_prevMode", &VehicleCameraController::m_prevMode, {"Fixed", "SmoothFollow", "TopView"});
+    r.field("thisCam", &VehicleCameraController::thisCam);
+    r.field("m_smoothTargetAngle", &VehicleCameraController::m_smoothTargetAngle);
+}

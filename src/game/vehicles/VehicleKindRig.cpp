@@ -1,0 +1,110 @@
+#include "game/vehicles/VehicleKindRig.hpp"
+
+#include <vector>
+
+#include "game/gameplay/GamePlayScript.hpp"
+#include "game/gameplay/VehicleManagerScript.hpp"
+#include "game/gameplay/VehicleNitro.hpp"
+#include "game/vehicles/BikeAnimation1.hpp"
+#include "game/vehicles/BikeSwitch.hpp"
+#include "game/vehicles/CameraMath.hpp"
+#include "game/vehicles/SmoothFollow.hpp"
+#include "game/vehicles/VehicleCameraController.hpp"
+#include "physics/BikeCamera.hpp"
+#include "physics/BikePhysics.hpp"
+#include "physics/CarPhysics.hpp"
+#include "physics/PlaneCamera.hpp"
+#include "physics/PlanePhysics.hpp"
+
+namespace ll {
+
+VehicleKindRig::Kind VehicleKindRig::kindOf(const Object* v) {
+    if (!v) return Kind::None;
+    if (v->getComponent<CarPhysics>()) return Kind::Car;
+    if (v->getComponent<BikePhysics>()) return Kind::Bike;
+    if (v->getComponent<PlanePhysics>()) return Kind::Plane;
+    return Kind::None;
+}
+
+namespace {
+// Controls laid out before the vehicle existed name their operation only; the vehicle's
+// controller takes them now.
+void bindLoose(Object& panel, Component* target) {
+    if (!target) return;
+    std::vector<Button*> buttons;
+    panel.getComponentsInChildren(buttons);
+    for (Button* b : buttons)
+        for (auto* list : {&b->onPress, &b->onRelease, &b->onClick})
+            for (UiBinding& u : *list)
+                if (!u.target && !u.op.empty()) u.target = target;
+}
+}  // namespace
+
+void VehicleKindRig::onStart() {
+    Object* v = VehicleManagerScript::SelectedVehhicle.get();
+    kind = kindOf(v);
+    auto show = [](Handle<Object>& h, bool on) {
+        if (Object* o = h.get()) o->setActive(on);
+    };
+    show(carControls, kind == Kind::Car);
+    show(bikeControls, kind == Kind::Bike);
+    show(planeControls, kind == Kind::Plane);
+    show(cameraButton, kind == Kind::Car && !useSmoothFollow);
+
+    if (Object* cam = cameraObject.get()) {
+        if (auto* c = cam->getComponent<VehicleCameraController>()) c->setEnabled(kind == Kind::Car);
+        // SmoothFollow stays on whatever is driven: its start-up belongs to the scene.
+        if (auto* s = cam->getComponent<SmoothFollow>(); s && kind == Kind::Car) s->target = v;
+        if (auto* b = cam->getComponent<BikeCamera>()) {
+            b->setEnabled(kind == Kind::Bike);
+            if (kind == Kind::Bike) b->target = v->child(0) ? v->child(0) : v;
+        }
+        if (auto* p = cam->getComponent<PlaneCamera>()) {
+            p->setEnabled(kind == Kind::Plane);
+            if (kind == Kind::Plane) p->target = v;
+        }
+    }
+    if (kind == Kind::Plane)
+        if (Object* panel = planeControls.get()) bindLoose(*panel, v->getComponent<PlanePhysics>());
+    if (kind == Kind::Bike) {
+        rider = v->getComponent<BikeAnimation1>();
+        if (Button* b = bikeResetButton.get()) {
+            if (BikeAnimation1* r = rider.get()) b->onClick.push_back({r, "ResetPlayerTime", {}});
+            b->object().setActive(false);
+        }
+    }
+    lastTries = GamePlayScript::resetTries;
+}
+
+void VehicleKindRig::onFrame() {
+    BikeAnimation1* r = rider.get();
+    if (!r) return;
+    // A spent try that reset the vehicle to the checkpoint seats the rider there too.
+    const int tries = GamePlayScript::resetTries;
+    if (tries < lastTries && tries >= 0) r->ResetPlayerTime();
+    lastTries = tries;
+    if (Button* b = bikeResetButton.get()) b->object().setActive(r->timer != 0.0f);
+}
+
+void VehicleKindRig::onLateFrame() {
+    if (kind != Kind::Plane) return;
+    Object* cam = cameraObject.get();
+    if (!cam) return;
+    auto* follow = cam->getComponent<PlaneCamera>();
+    Camera* c = cam->getComponent<Camera>();
+    if (!follow || !follow->isActiveAndEnabled() || !follow->target || !c || !c->isActiveAndEnabled()) return;
+    c->fieldOfView = cammath::nitroFov(c->fieldOfView, VehicleNitro::isNitro, runtime().time().deltaTime);
+}
+
+}  // namespace ll
+
+using namespace ll;
+LL_REFLECT(VehicleKindRig) {
+    r.field("kind", &VehicleKindRig::kind, {"None", "Car", "Bike", "Plane"});
+    r.field("useSmoothFollow", &VehicleKindRig::useSmoothFollow);
+    r.field("cameraObject", &VehicleKindRig::cameraObject);
+    r.field("carControls", &VehicleKindRig::carControls);
+    r.field("bikeControls", &VehicleKindRig::bikeControls);
+    r.field("planeControls", &VehicleKindRig::planeControls);
+    r.field("cameraButton", &VehicleKindRig::cameraButton);
+}
