@@ -20,6 +20,11 @@ void BikeSwitch::onCreate() {
 }
 
 void BikeSwitch::onStart() {
+    // A layout that made the switch before the spawner: the bike is there by now.
+    if (Bikes.empty()) {
+        Object* v = VehicleManagerScript::SelectedVehhicle.get();
+        if (v && v->getComponent<BikePhysics>()) Bikes.emplace_back(v);
+    }
     bikeScript = runtime().findFirst<BikePhysics>();
 }
 

@@ -7,8 +7,15 @@
 #include "engine/Engine.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/gameplay/VehicleNitro.hpp"
+#include "game/scenes/DrivingRig.hpp"
 #include "game/vehicles/SmoothFollow.hpp"
 #include "game/vehicles/VehicleCameraController.hpp"
+#include "game/vehicles/VehicleKindRig.hpp"
+#include "physics/BikeCamera.hpp"
+#include "physics/BikePhysics.hpp"
+#include "physics/CarPhysics.hpp"
+#include "physics/PlaneCamera.hpp"
+#include "physics/PlanePhysics.hpp"
 #include "physics/Rigidbody.hpp"
 
 namespace ll {
@@ -231,6 +238,64 @@ TEST(SmoothFollowStartUp, ReloadsOnceAndSetsTheScreen) {
         EXPECT_EQ(rt.sceneLoads(), loads + 3);
         rt.frame(kDt);
         EXPECT_EQ(rt.prefs().getInt("Loaded", 0), 7);
+    }
+}
+
+}  // namespace
+}  // namespace ll
+
+namespace ll {
+namespace {
+
+// The rig switches on the controls and camera of the spawned vehicle's kind.
+TEST(DrivingRigByKind, ControlsAndCamerasFollowTheVehicleKind) {
+    struct Case {
+        VehicleKindRig::Kind kind;
+        const char* panel;
+    };
+    for (Case c :
+         {Case{VehicleKindRig::Kind::Car, "CarControls"}, Case{VehicleKindRig::Kind::Bike, "BikeControls"},
+          Case{VehicleKindRig::Kind::Plane, "PlaneControls"}}) {
+        VehicleNitro::isNitro = true;
+        Runtime rt;
+        Object& v = rt.createObject("Vehicle");
+        v.addChild("FollowPoint");
+        v.addChild("FixedView");
+        if (c.kind == VehicleKindRig::Kind::Car) v.addComponent<CarPhysics>();
+        if (c.kind == VehicleKindRig::Kind::Bike) v.addComponent<BikePhysics>();
+        if (c.kind == VehicleKindRig::Kind::Plane) v.addComponent<PlanePhysics>();
+        VehicleManagerScript::SelectedVehhicle = &v;
+        Object& camObj = rt.createObject("Camera");
+        auto& cam = camObj.addComponent<Camera>();
+        Object& canvas = rt.createObject("Canvas");
+        Object& controls = canvas.addChild("Controls");
+        DrivingRig::add(rt, camObj, controls, canvas);
+        for (int i = 0; i < 120; ++i) rt.frame(kDt);
+        auto* rig = rt.findFirst<VehicleKindRig>();
+        EXPECT_EQ(rig->kind, c.kind);
+        for (const char* p : {"CarControls", "BikeControls", "PlaneControls"})
+            EXPECT_EQ(controls.findChild(p)->activeSelf(), std::string(p) == c.panel) << p;
+        EXPECT_EQ(camObj.getComponent<VehicleCameraController>()->enabled(),
+                  c.kind == VehicleKindRig::Kind::Car);
+        auto* bikeCam = camObj.getComponent<BikeCamera>();
+        EXPECT_EQ(bikeCam->enabled(), c.kind == VehicleKindRig::Kind::Bike);
+        if (c.kind == VehicleKindRig::Kind::Bike) {
+            EXPECT_EQ(bikeCam->target.get(), v.child(0));
+        }
+        auto* planeCam = camObj.getComponent<PlaneCamera>();
+        EXPECT_EQ(planeCam->enabled(), c.kind == VehicleKindRig::Kind::Plane);
+        // Both the chase view and the plane's camera widen to 80 under nitro; the bike's does not.
+        if (c.kind != VehicleKindRig::Kind::Bike) {
+            EXPECT_NEAR(cam.fieldOfView, 80.0f, 0.01f);
+        }
+        if (c.kind == VehicleKindRig::Kind::Plane) {
+            // The plane's buttons were bound to the spawned plane when the scene started.
+            auto* up = controls.findChild("PlaneControls")->findChild("PitchUp")->getComponent<Button>();
+            fire(up->onPress);
+            EXPECT_FLOAT_EQ(v.getComponent<PlanePhysics>()->pitch, 1.0f);
+        }
+        VehicleManagerScript::SelectedVehhicle.reset();
+        VehicleNitro::isNitro = false;
     }
 }
 
