@@ -1,5 +1,7 @@
 #include "app/GameSetup.hpp"
 
+#include "app/Autopilot.hpp"
+
 #include <cstdio>
 
 #include "engine/Runtime.hpp"
@@ -85,9 +87,8 @@ void GameSetup::pauseOnFocusLoss(Runtime& rt) {
     if (Component* c = rt.findComponent("GamePlayScript"); c && rt.timeScale() > 0) c->call("pausebuttonclicked");
 }
 
-int GameSetup::runAutoplay(Runtime&, const Options&) {
-    std::fprintf(stderr, "loopline: the autopilot is not part of this build yet\n");
-    return 2;
+int GameSetup::runAutoplay(Runtime& rt, const Options& opt) {
+    return Autopilot::main(rt, opt);
 }
 
 }  // namespace ll

@@ -1,0 +1,716 @@
+#include "app/Autopilot.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/Button.hpp"
+#include "engine/MeshBuilder.hpp"
+#include "engine/Runtime.hpp"
+#include "game/gameplay/GamePlayScript.hpp"
+#include "game/gameplay/LevelInfo.hpp"
+#include "game/gameplay/LevelLoader.hpp"
+#include "game/gameplay/LevelsHandlerScript.hpp"
+#include "game/gameplay/VehicleManagerScript.hpp"
+#include "physics/BikePhysics.hpp"
+#include "physics/BoxCollider.hpp"
+#include "physics/CarPhysics.hpp"
+#include "physics/PlanePhysics.hpp"
+#include "physics/Rigidbody.hpp"
+
+namespace ll {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+float wrapPi(float a) {
+    while (a > kPi) a -= 2 * kPi;
+    while (a < -kPi) a += 2 * kPi;
+    return a;
+}
+
+// ------------------------------------------------------------------ the track, from the level file
+
+struct Surface {
+    float x, zMin, zMax, halfWidth, y;
+};
+struct Loop {
+    glm::vec3 entry, exit;
+    float radius, width;
+    bool contains(glm::vec3 p) const {
+        const float x0 = std::min(entry.x, exit.x) - width, x1 = std::max(entry.x, exit.x) + width;
+        return p.x > x0 && p.x < x1 && p.z > entry.z - 0.5f && p.z < entry.z + radius * 1.1f + 2.0f &&
+               p.y > entry.y - 2.0f;
+    }
+};
+struct Kicker {
+    float zFoot, zLip;
+};
+
+struct Track {
+    std::vector<Surface> surfaces;
+    std::vector<Loop> loops;
+    std::vector<Kicker> kickers;
+
+    static glm::vec3 v3(const nlohmann::json& j, const char* k) {
+        if (!j.contains(k)) return glm::vec3(0.0f);
+        return {j[k][0].get<float>(), j[k][1].get<float>(), j[k][2].get<float>()};
+    }
+    static float num(const nlohmann::json& j, const char* k, float def) {
+        return j.contains(k) ? j[k].get<float>() : def;
+    }
+
+    // Pieces turned away from +Z are scenery to the autopilot; the track runs along +Z.
+    void read(const LevelData& level) {
+        for (const auto& p : level.pieces) {
+            const std::string type = p["type"];
+            const glm::vec3 pos = v3(p, "position");
+            if (std::abs(num(p, "heading", 0)) > 1.0f || p.contains("rotation")) continue;
+            if ((type == "road" || type == "platform") && !p.contains("mover")) {
+                const glm::vec3 s = v3(p, "size");
+                surfaces.push_back({pos.x, pos.z - s.z * 0.5f, pos.z + s.z * 0.5f, s.x * 0.5f, pos.y});
+            } else if (type == "ramp") {
+                const float len = num(p, "length", 10);
+                surfaces.push_back({pos.x, pos.z, pos.z + len, num(p, "width", 8) * 0.5f, pos.y + num(p, "height", 2)});
+                kickers.push_back({pos.z, pos.z + len});
+            } else if (type == "megaramp") {
+                const float top = num(p, "top", 14), len = num(p, "length", 60), bottom = num(p, "bottom", 10);
+                const float kick = num(p, "kickerRadius", 24) * std::sin(num(p, "kicker", 25) * kPi / 180.0f);
+                const float z1 = pos.z + top + len + bottom + kick;
+                surfaces.push_back({pos.x, pos.z, z1, num(p, "width", 10) * 0.5f, pos.y});
+                kickers.push_back({pos.z + top + len, z1});
+            } else if (type == "loop") {
+                const float r = num(p, "radius", 8), w = num(p, "width", 8);
+                const glm::vec3 exit = pos + MeshBuilder::loopExit(r, num(p, "offset", 1.5f * w + 2.0f));
+                loops.push_back({pos, exit, r, w});
+            }
+        }
+        std::sort(loops.begin(), loops.end(), [](const Loop& a, const Loop& b) { return a.entry.z < b.entry.z; });
+    }
+
+    // The surface under z nearest to x, if any.
+    const Surface* at(float z, float x) const {
+        const Surface* best = nullptr;
+        for (const Surface& s : surfaces) {
+            if (z < s.zMin || z > s.zMax) continue;
+            if (!best || std::abs(s.x - x) < std::abs(best->x - x)) best = &s;
+        }
+        return best;
+    }
+    const Loop* loopAhead(glm::vec3 p) const {
+        for (const Loop& l : loops)
+            if (l.entry.z > p.z - 0.5f && std::abs(l.entry.x - p.x) < l.width + 6.0f) return &l;
+        return nullptr;
+    }
+    const Loop* loopAt(glm::vec3 p) const {
+        for (const Loop& l : loops)
+            if (l.contains(p)) return &l;
+        return nullptr;
+    }
+    // Distance to the next kicker foot ahead, or a large number.
+    float kickerAhead(float z) const {
+        float best = 1e9f;
+        for (const Kicker& k : kickers)
+            if (k.zLip > z) best = std::min(best, std::max(0.0f, k.zFoot - z));
+        return best;
+    }
+};
+
+// ------------------------------------------------------------------ what the player sees of the obstacles
+
+struct Box {
+    glm::vec3 lo{1e9f}, hi{-1e9f};
+    void add(glm::vec3 p) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    void add(const Box& b) {
+        add(b.lo);
+        add(b.hi);
+    }
+};
+
+Box worldBox(const Object& o) {
+    Box b;
+    const auto* c = o.getComponent<BoxCollider>();
+    if (!c) return b;
+    const glm::vec3 h = c->size * 0.5f;
+    const glm::quat q = o.rotation();
+    const glm::vec3 p = o.position();
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 corner{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z};
+        b.add(p + q * (c->center + corner));
+    }
+    return b;
+}
+
+// Every place a moving obstacle has been seen: after one of its cycles that is where it goes.
+struct Obstacle {
+    Handle<Object> object;
+    Box seen;
+};
+
+// ------------------------------------------------------------------ scene lookups
+
+Object* findIn(Object& o, const std::string& name) {
+    if (o.name == name) return &o;
+    for (auto& c : o.children())
+        if (Object* f = findIn(*c, name)) return f;
+    return nullptr;
+}
+Object* findAnywhere(Runtime& rt, const std::string& name) {
+    for (auto& r : rt.roots())
+        if (Object* f = findIn(*r, name)) return f;
+    return nullptr;
+}
+Object* findUnder(Object* root, const std::string& name) {
+    return root ? findIn(*root, name) : nullptr;
+}
+bool shown(const Object* o) {
+    return o && o->activeInWorld();
+}
+// A tap on a button the way the UI delivers one: press, release, click.
+bool tap(Object* o) {
+    Button* b = o ? o->getComponent<Button>() : nullptr;
+    if (!b || !o->activeInWorld() || !b->interactable) return false;
+    fire(b->onPress);
+    fire(b->onRelease);
+    fire(b->onClick);
+    return true;
+}
+
+// Steering and pedals are press-and-hold controls: full left, nothing, or full right. A wanted
+// fraction is held for that share of the frames.
+struct Pulse {
+    float err = 0.0f;
+    float next(float want) {
+        want = std::clamp(want, -1.0f, 1.0f);
+        err += want;
+        float out = 0.0f;
+        if (err > 0.5f) out = 1.0f;
+        if (err < -0.5f) out = -1.0f;
+        err -= out;
+        return out;
+    }
+};
+
+// One held value per control: the operation is called when the held value changes, as a
+// button calls it at press and release.
+struct Held {
+    Handle<Component> target;
+    std::string op;
+    Value last = std::monostate{};
+    void set(const Value& v) {
+        if (v == last) return;
+        last = v;
+        if (Component* c = target.get()) c->call(op, v);
+    }
+};
+
+class Driver {
+  public:
+    Driver(Runtime& rt, const Autopilot::Run& run) : rt_(rt), run_(run) {}
+    Autopilot::Result play();
+
+  private:
+    enum class Kind { Car, Bike, Plane };
+    void say(const char* fmt, float t, const std::string& what = {}) {
+        if (!run_.print) return;
+        std::printf(fmt, t, what.c_str());
+        std::fflush(stdout);
+    }
+    bool setUp();
+    void watchObstacles();
+    float laneAt(float z, float preferX, float halfVehicle, float& halfRoad, float& roadY, bool* dodged = nullptr);
+    void drive(float dt);
+    void releaseAll();
+    void steerTo(float want);
+    void pedal(float race, bool nitro);
+
+    Runtime& rt_;
+    Autopilot::Run run_;
+    Autopilot::Result res_;
+    Track track_;
+    std::vector<Obstacle> obstacles_;
+    Kind kind_ = Kind::Car;
+    Handle<Object> vehicle_;
+    Handle<Rigidbody> body_;
+    Handle<CarPhysics> car_;
+    Handle<BikePhysics> bike_;
+    Handle<PlanePhysics> plane_;
+    Held steer_, race_, back_, nitro_, pitch_;
+    Pulse steerPulse_, pitchPulse_;
+    float laneX_ = 0.0f;
+    float halfWidth_ = 1.0f, length_ = 4.0f, height_ = 1.5f;
+    // Recovery state.
+    float slowFor_ = 0.0f, reverseFor_ = 0.0f, crashedFor_ = 0.0f, bikeDownFor_ = 0.0f;
+    int stuckCount_ = 0;
+    float lastStuckAt_ = -100.0f;
+    float nextTrace_ = 0.0f;
+};
+
+bool Driver::setUp() {
+    Object* v = VehicleManagerScript::SelectedVehhicle.get();
+    if (!v) return false;
+    vehicle_ = v;
+    body_ = v->getComponent<Rigidbody>();
+    car_ = v->getComponent<CarPhysics>();
+    bike_ = v->getComponent<BikePhysics>();
+    plane_ = v->getComponent<PlanePhysics>();
+    if (car_) {
+        kind_ = Kind::Car;
+        Component* input = rt_.findComponent("VehicleStandardInput");
+        steer_ = {input, "MySteer"};
+        race_ = {input, "MyRace"};
+    } else if (bike_) {
+        kind_ = Kind::Bike;
+        Component* bikes = rt_.findComponent("BikeSwitch");
+        steer_ = {bikes, "BikeSteer"};
+        race_ = {bikes, "BikeAccelForward"};
+        back_ = {bikes, "BikeAccelBack"};
+    } else if (plane_) {
+        kind_ = Kind::Plane;
+        steer_ = {plane_.get(), "SetRoll"};
+        race_ = {plane_.get(), "SetThrottle"};
+        pitch_ = {plane_.get(), "SetPitch"};
+    } else {
+        return false;
+    }
+    nitro_ = {GamePlayScript::instance.get(), "NosPressed"};
+    // The vehicle's size from its chassis box, for lanes past obstacles.
+    if (auto* box = v->getComponent<BoxCollider>()) {
+        halfWidth_ = box->size.x * 0.5f;
+        length_ = box->size.z;
+        height_ = box->size.y + 0.6f;
+    }
+    laneX_ = v->position().x;
+    return true;
+}
+
+void Driver::watchObstacles() {
+    for (Object* h : rt_.findAllWithTag("hurdle")) {
+        if (!h->activeInWorld()) continue;
+        auto it = std::find_if(obstacles_.begin(), obstacles_.end(),
+                               [h](const Obstacle& o) { return o.object.get() == h; });
+        if (it == obstacles_.end()) {
+            obstacles_.push_back({h, {}});
+            it = obstacles_.end() - 1;
+        }
+        it->seen.add(worldBox(*h));
+    }
+}
+
+// Where to be across the road at z: the middle of the surface there, moved aside from the
+// obstacles near z. Open ground (free mode) heads for the next gate instead.
+float Driver::laneAt(float z, float preferX, float halfVehicle, float& halfRoad, float& roadY, bool* dodged) {
+    const Surface* s = track_.at(z, preferX);
+    if (!s) {
+        halfRoad = 0;
+        roadY = 0;
+        return preferX;
+    }
+    halfRoad = s->halfWidth;
+    roadY = s->y;
+    float centre = s->x;
+    if (s->halfWidth > 15.0f) {
+        // Open ground: the nearest gate ahead still standing.
+        float bestZ = 1e9f;
+        for (const char* tag : {"Checkpoint", "Finish"})
+            for (Object* g : rt_.findAllWithTag(tag))
+                if (g->activeInWorld() && g->position().z > z - 2.0f && g->position().z < bestZ) {
+                    bestZ = g->position().z;
+                    centre = g->position().x;
+                }
+        return centre;
+    }
+    const float lo = s->x - s->halfWidth + halfVehicle + 0.4f, hi = s->x + s->halfWidth - halfVehicle - 0.4f;
+    if (lo >= hi) return s->x;
+    // Blocked stretches across the road from obstacles that reach into the vehicle's height.
+    std::vector<std::pair<float, float>> blocked;
+    for (const Obstacle& o : obstacles_) {
+        if (!o.object) continue;
+        const Box& b = o.seen;
+        if (b.hi.z < z - length_ * 0.5f - 2.5f || b.lo.z > z + length_ * 0.5f + 2.5f) continue;
+        if (b.lo.y > s->y + height_ + 0.5f || b.hi.y < s->y - 0.5f) continue;
+        blocked.push_back({b.lo.x - halfVehicle - 0.7f, b.hi.x + halfVehicle + 0.7f});
+    }
+    if (blocked.empty()) return std::clamp(centre, lo, hi);
+    if (dodged) *dodged = true;
+    // The free spot nearest the lane the vehicle is in, with the widest clearance as a tie-break.
+    float best = preferX, bestCost = 1e9f;
+    for (int i = 0; i <= 48; ++i) {
+        const float x = lo + (hi - lo) * static_cast<float>(i) / 48.0f;
+        float clearance = 1e9f;
+        bool free = true;
+        for (auto& [a, b] : blocked) {
+            if (x > a && x < b) free = false;
+            clearance = std::min(clearance, std::min(std::abs(x - a), std::abs(x - b)));
+        }
+        const float cost = (free ? 0.0f : 1000.0f) + std::abs(x - preferX) - std::min(clearance, 2.0f) * 2.0f;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = x;
+        }
+    }
+    return best;
+}
+
+void Driver::steerTo(float want) {
+    steer_.set(steerPulse_.next(want));
+}
+
+void Driver::pedal(float race, bool nitro) {
+    if (kind_ == Kind::Bike) {
+        race_.set(std::max(race, 0.0f));
+        back_.set(std::max(-race, 0.0f));
+    } else if (kind_ == Kind::Plane) {
+        race_.set(std::max(race, 0.0f));
+    } else {
+        race_.set(race);
+    }
+    nitro_.set(nitro);
+}
+
+void Driver::releaseAll() {
+    steer_.set(0.0f);
+    pitch_.set(0.0f);
+    pedal(0.0f, false);
+}
+
+void Driver::drive(float dt) {
+    Object* v = vehicle_.get();
+    Rigidbody* rb = body_.get();
+    if (!v || !rb) return;
+    const glm::vec3 pos = v->position();
+    const glm::vec3 fwd = v->forward();
+    const glm::vec3 vel = rb->velocity();
+    float speed = glm::dot(vel, fwd);
+    float maxSteer = 30.0f, hiSteer = 6.0f, top = 40.0f, wheelBase = 2.8f;
+    bool grounded = true;
+    if (CarPhysics* c = car_.get()) {
+        speed = c->speed();
+        maxSteer = c->maxSteerAngle;
+        hiSteer = c->highSpeedSteerAngle;
+        top = c->topSpeed;
+        wheelBase = c->wheelBase;
+        grounded = c->groundedWheels() > 0;
+    } else if (BikePhysics* b = bike_.get()) {
+        speed = b->forwardSpeed();
+        maxSteer = b->bikeSetting.maxSteerAngle;
+        hiSteer = b->bikeSetting.highSpeedSteerAngle;
+        top = b->bikeSetting.topSpeed;
+        wheelBase = b->bikeSetting.wheelBase;
+        grounded = b->grounded;
+    } else if (PlanePhysics* p = plane_.get()) {
+        speed = p->speed();
+        maxSteer = hiSteer = p->groundSteerAngle;
+        top = p->maxSpeed;
+        wheelBase = std::abs(p->noseWheelZ - p->mainWheelZ);
+        grounded = p->grounded();
+    }
+    const float yaw = std::atan2(fwd.x, fwd.z);
+
+    // Loops: enter straight, keep the pedal down and the nitro on, no steering until out.
+    if (const Loop* l = track_.loopAt(pos); l && kind_ != Kind::Plane) {
+        // Keep to the helix: its lane moves sideways steadily with the angle gone round.
+        const glm::vec3 rel = pos - l->entry;
+        const float side = l->exit.x > l->entry.x ? 1.0f : -1.0f;
+        const float k = std::abs(l->exit.x - l->entry.x) / (2.0f * kPi);
+        float theta = std::atan2(rel.z, l->radius - rel.y);
+        if (theta < 0 && side * rel.x > k * kPi) theta += 2.0f * kPi;
+        theta = std::clamp(theta, 0.0f, 2.0f * kPi);
+        // The helix is turned so both ends point along +Z: its lane is k*theta less a sway.
+        const float sway = k / std::hypot(k, l->radius) * l->radius;
+        const float laneAtTheta = k * theta - sway * std::sin(theta);
+        const float laneRate = (k - sway * std::cos(theta)) * std::abs(speed) / l->radius;
+        const float e = side * rel.x - laneAtTheta;
+        const float lateral = side * vel.x - laneRate;
+        const float right = glm::dot(v->rotation() * glm::vec3(1, 0, 0), glm::vec3(side, 0, 0));
+        steerTo(grounded ? std::clamp(-(0.08f * e + 0.05f * lateral) * (right < 0 ? -1.0f : 1.0f), -1.0f, 1.0f)
+                         : 0.0f);
+        pedal(1.0f, true);
+        laneX_ = std::abs(pos.x - l->exit.x) < std::abs(pos.x - l->entry.x) ? l->exit.x : l->entry.x;
+        slowFor_ = 0;
+        return;
+    }
+
+    // The point to aim at: ahead on the lane, but never past the mouth of the next loop.
+    const float look = std::clamp(8.0f + 0.45f * std::abs(speed), 10.0f, 28.0f);
+    float zT = pos.z + look;
+    const Loop* next = kind_ == Kind::Plane ? nullptr : track_.loopAhead(pos);
+    if (next) zT = std::min(zT, std::max(next->entry.z - 0.5f, pos.z + 4.0f));
+    float halfRoad = 0, roadY = 0;
+    float xT = next && zT >= next->entry.z - 1.0f ? next->entry.x : laneAt(zT, laneX_, halfWidth_, halfRoad, roadY);
+    // Obstacles close ahead decide the lane before the far road does.
+    float hr2 = 0, ry2 = 0;
+    for (float dz : {3.0f, 8.0f, 14.0f, 22.0f, 32.0f, 44.0f, 58.0f}) {
+        if (next && pos.z + dz > next->entry.z - 1.0f) break;
+        bool dodged = false;
+        const float x = laneAt(pos.z + dz, laneX_, halfWidth_, hr2, ry2, &dodged);
+        if (dodged) {
+            xT = x;
+            zT = std::max(pos.z + dz, pos.z + look);
+            break;
+        }
+    }
+    laneX_ = xT;
+
+    const float alpha = wrapPi(std::atan2(xT - pos.x, zT - pos.z) - yaw);
+    const float dist = std::max(2.0f, std::hypot(xT - pos.x, zT - pos.z));
+    const float delta = std::atan(2.0f * wheelBase * std::sin(alpha) / dist);
+    const float fast = std::clamp(std::abs(speed) / std::max(top, 1.0f), 0.0f, 1.0f);
+    const float limit = glm::radians(maxSteer + (hiSteer - maxSteer) * fast);
+    float want = std::clamp(delta / std::max(limit, 0.02f), -1.0f, 1.0f);
+    // Damp the turn rate a little so pulses of full lock do not weave.
+    want -= 0.15f * rb->angularVelocity().y / std::max(limit, 0.05f) * 0.1f;
+    if (!grounded && kind_ != Kind::Plane) want = 0.0f;
+
+    // Nitro for loops and kickers ahead, or to get up to speed.
+    const float toKicker = track_.kickerAhead(pos.z);
+    const float toLoop = next ? next->entry.z - pos.z : 1e9f;
+    bool nitro = toLoop < 70.0f || (toKicker < 60.0f && speed < top * 0.95f);
+
+    if (kind_ == Kind::Plane) {
+        // Fly low along the lane: pitch holds a height over the road, roll turns toward the lane.
+        PlanePhysics* p = plane_.get();
+        const float want_y = (roadY > -1e8f ? roadY : 0.0f) + 4.5f;
+        const float vy = vel.y;
+        float pitchWant = 0.0f;
+        if (!p->grounded() || speed > p->takeoffSpeed * 0.9f)
+            pitchWant = std::clamp(0.25f * (want_y - pos.y) - 0.25f * vy, -1.0f, 1.0f);
+        pitch_.set(pitchPulse_.next(pitchWant));
+        if (p->grounded()) {
+            steerTo(want);
+        } else {
+            const float bankWant = std::clamp(alpha * 3.0f, -0.6f, 0.6f);
+            steerTo(bankWant);
+        }
+        race_.set(speed < 48.0f ? 1.0f : 0.0f);
+        nitro_.set(false);
+        return;
+    }
+
+    // Stuck: upright it, back off, or go back to the checkpoint as the reset button does.
+    const float t = static_cast<float>(rt_.time().time);
+    if (reverseFor_ > 0) {
+        reverseFor_ -= dt;
+        steerTo(0.0f);
+        pedal(-1.0f, false);
+        return;
+    }
+    if (std::abs(speed) < 1.5f) slowFor_ += dt;
+    else slowFor_ = 0;
+    if (slowFor_ > 3.0f) {
+        slowFor_ = 0;
+        stuckCount_ = t - lastStuckAt_ < 20.0f ? stuckCount_ + 1 : 1;
+        lastStuckAt_ = t;
+        ++res_.recoveries;
+        Object* controls = GamePlayScript::instance ? GamePlayScript::instance->Controls.get() : nullptr;
+        if (stuckCount_ >= 3) {
+            say("%7.2f stuck; pressed RESET%s\n", t);
+            tap(findUnder(controls, "ResetButton"));
+            stuckCount_ = 0;
+        } else if (v->up().y < 0.6f) {
+            say("%7.2f on its side; pressed UPRIGHT%s\n", t);
+            tap(findUnder(controls, "UprightButton"));
+        } else {
+            say("%7.2f stuck; backing off%s\n", t);
+            reverseFor_ = 1.2f;
+        }
+        return;
+    }
+    steerTo(want);
+    pedal(1.0f, nitro);
+}
+
+Autopilot::Result Driver::play() {
+    auto& prefs = rt_.prefs();
+    std::string scene;
+    if (run_.mode == "ladder") {
+        prefs.setInt("Mode", 1);
+        prefs.setInt("C_Level", run_.level);
+        scene = "Level1";
+    } else if (run_.mode == "megaramp") {
+        prefs.setInt("Mode", 2);
+        prefs.setInt("C_LevelMega", run_.level);
+        scene = "MegaRampMode";
+    } else if (run_.mode == "free") {
+        prefs.setInt("Mode", 0);
+        scene = "FreeMode";
+    } else {
+        res_.outcome = "unknown mode " + run_.mode + " (ladder, megaramp or free)";
+        return res_;
+    }
+    prefs.setInt("SelectedCar", run_.vehicle);
+    rt_.loadScene(scene);
+    rt_.flushSceneLoad();
+    rt_.frame(run_.dt);  // starts: the level is built, the countdown begins
+
+    LevelInfo* info = LevelInfo::current.get();
+    GamePlayScript* gp = GamePlayScript::instance.get();
+    if (!info || !gp || !setUp()) {
+        res_.outcome = "the level or the vehicle could not be set up";
+        return res_;
+    }
+    LevelData level;
+    std::string error;
+    if (!LevelLoader::read(rt_.contentDir / info->file, info->file, level, error)) {
+        res_.outcome = error;
+        return res_;
+    }
+    track_.read(level);
+    res_.timeLimit = info->timeLimit;
+    const char* kindName = kind_ == Kind::Car ? "car or bus" : kind_ == Kind::Bike ? "motorbike" : "plane";
+    if (run_.print)
+        std::printf("autoplay: %s level %d (%s), vehicle %d (%s), time limit %g s\n", run_.mode.c_str(),
+                    run_.level, info->levelName.c_str(), run_.vehicle, kindName, info->timeLimit);
+
+    Object* canvas = findAnywhere(rt_, "StuntFailedDialog");
+    Object* tryAgain = findUnder(canvas, "ContinueButton");
+    Object* objective = findAnywhere(rt_, "ObjectiveDialog");
+    Object* timeUp = findAnywhere(rt_, "TimeUpDialog");
+    Object* riderReset = findAnywhere(rt_, "RiderReset");
+    Handle<Object> stunt = canvas, tryAgainH = tryAgain, objectiveH = objective, timeUpH = timeUp,
+                   riderResetH = riderReset;
+
+    const float cap = (info->timeLimit > 0 ? info->timeLimit : 240.0f) + 30.0f;
+    bool going = false, finishing = false;
+    float finishAt = 0, startAt = 0;
+    Handle<Object> lastGate = LevelsHandlerScript::lastCheckPointPosition;
+    int triesSeen = GamePlayScript::resetTries;
+    say("%7.2f countdown%s\n", 0.0f);
+    while (true) {
+        const float t = static_cast<float>(rt_.time().time);
+        gp = GamePlayScript::instance.get();
+        if (!gp || rt_.sceneChangePending()) {
+            res_.outcome = "the run's scene went away";
+            break;
+        }
+        if (t > cap) {
+            res_.outcome = "gave up";
+            say("%7.2f gave up: still going long after the time limit%s\n", t);
+            break;
+        }
+        watchObstacles();
+        if (shown(objectiveH.get()) && !going) {
+            if (Object* ok = findUnder(objectiveH.get(), "OKButton"); tap(ok)) say("%7.2f objective read, OK%s\n", t);
+        }
+        const bool controls = gp->Controls && gp->Controls->activeSelf();
+        if (!going && controls) {
+            going = true;
+            startAt = t;
+            say("%7.2f go%s\n", t);
+        }
+        if (finishing) {
+            if (gp->CompleteDialog && gp->CompleteDialog->activeSelf()) {
+                say("%7.2f level-complete screen%s\n", t);
+                break;
+            }
+            if (t - finishAt > 5.0f) break;
+        } else if (gp->completeImg && gp->completeImg->object().activeSelf()) {
+            finishing = true;
+            finishAt = t;
+            res_.finished = true;
+            res_.raceSeconds = t - startAt;
+            char buf[96];
+            std::snprintf(buf, sizeof buf, " in %.2f s of %g s", res_.raceSeconds, info->timeLimit);
+            say("%7.2f finish reached%s\n", t, buf);
+            releaseAll();
+        }
+        if (gp->failedImg && gp->failedImg->object().activeSelf()) {
+            res_.outcome = "failed";
+            say("%7.2f level failed%s\n", t);
+            break;
+        }
+        if (shown(timeUpH.get())) {
+            res_.outcome = "time is up";
+            say("%7.2f time is up%s\n", t);
+            break;
+        }
+        if (Object* gate = LevelsHandlerScript::lastCheckPointPosition.get(); gate && gate != lastGate.get()) {
+            lastGate = gate;
+            ++res_.checkpoints;
+            say("%7.2f checkpoint passed%s\n", t, " (" + gate->name + ")");
+        }
+        if (GamePlayScript::resetTries < triesSeen) {
+            triesSeen = GamePlayScript::resetTries;
+            res_.triesSpent = 3 - triesSeen;
+            say("%7.2f obstacle hit, back to the checkpoint; tries left %s\n", t, std::to_string(triesSeen));
+        }
+        if (going && !finishing) {
+            if (shown(stunt.get())) {
+                releaseAll();
+                crashedFor_ += run_.dt;
+                if (crashedFor_ > 0.4f && tap(tryAgainH.get())) {
+                    ++res_.crashes;
+                    crashedFor_ = 0;
+                    slowFor_ = 0;
+                    say("%7.2f crashed; pressed TRY AGAIN%s\n", t);
+                }
+            } else if (BikePhysics* b = bike_.get(); b && b->crash) {
+                releaseAll();
+                bikeDownFor_ += run_.dt;
+                if (bikeDownFor_ > 1.0f && tap(riderResetH.get())) {
+                    bikeDownFor_ = 0;
+                    ++res_.recoveries;
+                    say("%7.2f fell off; pressed GET ON%s\n", t);
+                }
+            } else if (controls) {
+                crashedFor_ = 0;
+                bikeDownFor_ = 0;
+                drive(run_.dt);
+            }
+        }
+        if (run_.trace && going && t >= nextTrace_) {
+            nextTrace_ = t + 0.25f;
+            if (Object* v = vehicle_.get()) {
+                const glm::vec3 p = v->position(), f = v->forward(), u = v->up();
+                const glm::vec3 vel = body_ ? body_->velocity() : glm::vec3(0.0f);
+                std::printf("  trace %6.2f pos %7.2f %6.2f %7.2f fwd %5.2f %5.2f %5.2f up %5.2f vel %6.2f %6.2f %6.2f lane %6.2f\n",
+                            t, p.x, p.y, p.z, f.x, f.y, f.z, u.y, vel.x, vel.y, vel.z, laneX_);
+            }
+        }
+        rt_.frame(run_.dt);
+    }
+    res_.simSeconds = static_cast<float>(rt_.time().time);
+    if (res_.finished) res_.outcome = "finished";
+    return res_;
+}
+
+}  // namespace
+
+Autopilot::Result Autopilot::play(Runtime& rt, const Run& run) {
+    Driver d(rt, run);
+    return d.play();
+}
+
+int Autopilot::main(Runtime& rt, const Options& opt) {
+    Run run;
+    run.mode = opt.autoplayMode.empty() ? "ladder" : opt.autoplayMode;
+    run.level = opt.autoplayLevel;
+    run.vehicle = opt.vehicle < 0 ? 0 : opt.vehicle;
+    run.dt = opt.dt;
+    run.trace = std::getenv("LOOPLINE_AUTOPILOT_TRACE") != nullptr;
+    if (run.vehicle > 15) {
+        std::fprintf(stderr, "loopline: vehicle %d is not in the garage (0 to 15)\n", run.vehicle);
+        return 2;
+    }
+    const int levels = run.mode == "megaramp" ? 10 : 20;
+    if (run.mode != "free" && (run.level < 1 || run.level > levels)) {
+        std::fprintf(stderr, "loopline: the %s ladder has levels 1 to %d\n", run.mode.c_str(), levels);
+        return 2;
+    }
+    Result r = play(rt, run);
+    std::printf("result: %s; %.2f s driven%s, %d checkpoint(s), %d tr%s spent, %d crash(es), %d recover%s\n",
+                r.outcome.c_str(), r.raceSeconds, r.timeLimit > 0 ? (" of " + std::to_string(static_cast<int>(r.timeLimit)) + " s").c_str() : "",
+                r.checkpoints, r.triesSpent, r.triesSpent == 1 ? "y" : "ies", r.crashes, r.recoveries,
+                r.recoveries == 1 ? "y" : "ies");
+    return r.finished ? 0 : 1;
+}
+
+}  // namespace ll

@@ -1,0 +1,41 @@
+#pragma once
+#include <string>
+
+#include "app/Options.hpp"
+
+namespace ll {
+
+class Runtime;
+
+// Plays one level the way a player would: it writes the keys the menus write, loads the gameplay
+// scene and presses the run's on-screen controls (pedals, steering, nitro, the bike and plane
+// controls, the reset and dialog buttons), following the track of the level file. Used by
+// `--autoplay`, `--demo`, the level tests and the autoplay benchmark.
+class Autopilot {
+  public:
+    struct Run {
+        std::string mode = "ladder";  // ladder, megaramp or free
+        int level = 1;
+        int vehicle = 0;
+        float dt = 1.0f / 60.0f;  // unscaled frame step
+        bool print = true;        // the run's events on stdout
+        bool trace = false;       // and the vehicle's pose four times a second
+    };
+    struct Result {
+        bool finished = false;
+        std::string outcome;        // "finished", "failed", "time is up", "gave up", or why it could not start
+        float raceSeconds = 0.0f;   // from the end of the countdown to the finish
+        float simSeconds = 0.0f;    // game time simulated in all
+        float timeLimit = 0.0f;
+        int checkpoints = 0;
+        int triesSpent = 0;
+        int crashes = 0;
+        int recoveries = 0;  // upright, reverse or reset presses when stuck
+    };
+
+    static Result play(Runtime& rt, const Run& run);
+    // The program's --autoplay and --demo: plays, prints, exit status 0 only at the finish.
+    static int main(Runtime& rt, const Options& opt);
+};
+
+}  // namespace ll

@@ -1,0 +1,91 @@
+// What a program can check of the shipped levels: each loads, has a finish reached after its
+// checkpoints along the track, keeps its obstacles off the start point, and pays and times sensibly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/gameplay/LevelLoader.hpp"
+
+namespace ll {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LevelFile {
+    std::string shown;
+    bool free;
+};
+
+std::vector<LevelFile> shippedLevels() {
+    std::vector<LevelFile> out;
+    for (int n = 1; n <= 20; ++n) out.push_back({"ladder/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".json", false});
+    for (int n = 1; n <= 10; ++n) out.push_back({"megaramp/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".json", false});
+    out.push_back({"free.json", true});
+    return out;
+}
+
+glm::vec3 pos(const nlohmann::json& p) {
+    if (!p.contains("position")) return glm::vec3(0.0f);
+    return {p["position"][0].get<float>(), p["position"][1].get<float>(), p["position"][2].get<float>()};
+}
+
+TEST(ContentCheck, EveryLevelFileLoadsAndCanBeFinished) {
+    for (const LevelFile& f : shippedLevels()) {
+        SCOPED_TRACE(f.shown);
+        LevelData d;
+        std::string error;
+        ASSERT_TRUE(LevelLoader::read(fs::path(LOOPLINE_CONTENT_DIR) / "levels" / f.shown, f.shown, d, error)) << error;
+        if (!f.free) {
+            EXPECT_GT(d.reward, 0);
+            EXPECT_GT(d.timeLimit, 0.0f);
+        }
+        int finishes = 0;
+        float finishZ = 0, lastGateZ = -1e9f;
+        for (const auto& p : d.pieces) {
+            const std::string type = p["type"];
+            if (type == "finish") {
+                ++finishes;
+                finishZ = pos(p).z;
+            }
+            if (type == "checkpoint") lastGateZ = std::max(lastGateZ, pos(p).z);
+        }
+        ASSERT_EQ(finishes, 1);
+        // The track runs along +Z: every checkpoint comes before the finish, and the start lies
+        // behind it.
+        EXPECT_LT(lastGateZ, finishZ);
+        EXPECT_LT(d.startPosition.z, finishZ);
+        EXPECT_GT(d.spawnPosition.y, d.startPosition.y);
+        for (const auto& p : d.pieces) {
+            const std::string type = p["type"];
+            const glm::vec3 at = pos(p);
+            if (type == "hurdle" || type == "mirror" || type == "nos" || type == "loop" || type == "checkpoint") {
+                EXPECT_GT(glm::length(glm::vec2(at.x, at.z) - glm::vec2(d.startPosition.x, d.startPosition.z)), 10.0f)
+                    << type << " stands on the start point";
+            }
+            // Nothing of the run lies past the finish gate, where no player goes.
+            if (type == "hurdle" || type == "checkpoint" || type == "mirror" || type == "loop") {
+                EXPECT_LT(at.z, finishZ) << type << " past the finish";
+            }
+        }
+    }
+}
+
+// Higher levels of a ladder pay more, so the garage opens up as the player climbs.
+TEST(ContentCheck, RewardsRiseAlongEachLadder) {
+    for (const auto& [folder, count] : {std::pair<std::string, int>{"ladder", 20}, {"megaramp", 10}}) {
+        int last = 0;
+        for (int n = 1; n <= count; ++n) {
+            const std::string shown = folder + "/" + (n < 10 ? "0" : "") + std::to_string(n) + ".json";
+            LevelData d;
+            std::string error;
+            ASSERT_TRUE(LevelLoader::read(fs::path(LOOPLINE_CONTENT_DIR) / "levels" / shown, shown, d, error)) << error;
+            EXPECT_GT(d.reward, last) << shown;
+            last = d.reward;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ll
