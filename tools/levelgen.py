@@ -240,7 +240,8 @@ def ladder():
         gap = 18 + step
         bridge = 7 - 0.2 * step
         side = 1 if n % 2 else -1
-        lv.road(120); lv.slider(95, side, time=2.0 - 0.05 * step); lv.spinner(25, -side, speed=90 + 8 * step)
+        # Obstacles on alternate sides stand 110 m apart: over 3 s at racing speed to change lanes.
+        lv.road(170); lv.slider(140, side, time=2.0 - 0.05 * step); lv.spinner(30, -side, speed=90 + 8 * step)
         lv.checkpoint(6)
         lv.road(40); lv.nos(30)
         lv.ramp_jump(3 + 0.1 * step, 15, gap, 120)
@@ -263,7 +264,7 @@ def ladder():
             lv.bridge(80, bridge - 0.5)
             lv.road(60); lv.windmill(40, -side, time=2.5); lv.checkpoint(8)
             lv.ramp_jump(4, 18, gap + 6, 130)
-        lv.road(40); lv.slider(20, side)
+        lv.road(110); lv.slider(20, side)
         lv.finish()
     return out
 

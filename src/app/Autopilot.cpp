@@ -199,6 +199,28 @@ struct Pulse {
     }
 };
 
+// The car and bike wheels follow a held steering button at a fixed rate (full lock in a quarter of
+// a second), so chopping the button fast gives almost nothing. Hold it, keeping a copy of where
+// the wheels are, and let go once they are where wanted, as a player does.
+struct SteerHold {
+    float wheels = 0.0f;
+    float next(float want, float rate, float dt) {
+        want = std::clamp(want, -1.0f, 1.0f);
+        const float step = rate * dt;
+        float held = 0.0f, best = 1e9f, after = wheels;
+        for (float h : {0.0f, 1.0f, -1.0f}) {
+            const float w = wheels + std::clamp(h - wheels, -step, step);
+            if (std::abs(w - want) < best - 1e-6f) {
+                best = std::abs(w - want);
+                held = h;
+                after = w;
+            }
+        }
+        wheels = after;
+        return held;
+    }
+};
+
 // One held value per control: the operation is called when the held value changes, as a
 // button calls it at press and release.
 struct Held {
@@ -245,6 +267,7 @@ class Driver {
     Handle<PlanePhysics> plane_;
     Held steer_, race_, back_, nitro_, pitch_;
     Pulse steerPulse_, pitchPulse_;
+    SteerHold steerHold_;
     float laneX_ = 0.0f;
     float halfWidth_ = 1.0f, length_ = 4.0f, height_ = 1.5f;
     // Recovery state.
@@ -361,7 +384,14 @@ float Driver::laneAt(float z, float preferX, float halfVehicle, float& halfRoad,
 }
 
 void Driver::steerTo(float want) {
-    steer_.set(steerPulse_.next(want));
+    if (kind_ == Kind::Plane) {
+        steer_.set(steerPulse_.next(want));
+        return;
+    }
+    float rate = 4.0f;
+    if (CarPhysics* c = car_.get()) rate = c->steerRate;
+    if (BikePhysics* b = bike_.get()) rate = b->bikeSetting.steerRate;
+    steer_.set(steerHold_.next(want, rate, static_cast<float>(rt_.time().deltaTime)));
 }
 
 void Driver::pedal(float race, bool nitro) {
@@ -465,9 +495,9 @@ void Driver::drive(float dt) {
     const float delta = std::atan(2.0f * wheelBase * std::sin(alpha) / dist);
     const float fast = std::clamp(std::abs(speed) / std::max(top, 1.0f), 0.0f, 1.0f);
     const float limit = glm::radians(maxSteer + (hiSteer - maxSteer) * fast);
+    // Damp the turn rate a little so the held steering does not weave.
     float want = std::clamp(delta / std::max(limit, 0.02f), -1.0f, 1.0f);
-    // Damp the turn rate a little so pulses of full lock do not weave.
-    want -= 0.15f * rb->angularVelocity().y / std::max(limit, 0.05f) * 0.1f;
+    want -= 0.015f * rb->angularVelocity().y / std::max(limit, 0.05f);
     if (!grounded && kind_ != Kind::Plane) want = 0.0f;
 
     // Nitro for loops and kickers ahead, or to get up to speed.
@@ -549,12 +579,23 @@ Autopilot::Result Driver::play() {
     prefs.setInt("SelectedCar", run_.vehicle);
     rt_.loadScene(scene);
     rt_.flushSceneLoad();
-    rt_.frame(run_.dt);  // starts: the level is built, the countdown begins
+    // The first frame starts the scene: the level is built and the countdown begins. The follow
+    // camera reloads the scene once on its first start, as a player sees it do, so wait for the
+    // scene that stays.
+    for (int i = 0; i < 120; ++i) {
+        rt_.frame(run_.dt);
+        if (!rt_.sceneChangePending() && LevelsHandlerScript::instance && LevelInfo::current &&
+            GamePlayScript::instance && VehicleManagerScript::SelectedVehhicle)
+            break;
+    }
 
     LevelInfo* info = LevelInfo::current.get();
     GamePlayScript* gp = GamePlayScript::instance.get();
     if (!info || !gp || !setUp()) {
-        res_.outcome = "the level or the vehicle could not be set up";
+        res_.outcome = !info ? "the level could not be set up (no level was built)"
+                       : !gp ? "the level could not be set up (no gameplay controller)"
+                             : "the vehicle could not be set up";
+        res_.outcome += " in scene " + rt_.sceneName();
         return res_;
     }
     LevelData level;
