@@ -2,6 +2,8 @@
 // level shows its padlock where an open one shows none.
 #include <gtest/gtest.h>
 
+#ifdef LOOPLINE_HAS_WINDOW
+
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -150,3 +152,5 @@ TEST_F(GameScreensTest, EveryScreenHasAPictureOfItsOwnAndLockedLevelsShowPadlock
 
 }  // namespace
 }  // namespace ll
+
+#endif  // LOOPLINE_HAS_WINDOW
