@@ -1,10 +1,18 @@
 // Frames per second of the window at 1280x720: ~300 lit, shadowed boxes on a ground with a HUD,
-// at quality levels 0, 3 and 5. Runs on SDL's offscreen driver when there is no display.
+// at quality levels 0, 3 and 5; and the game itself, a ladder level driven with the pedal held,
+// split into game, physics and drawing. Runs on SDL's offscreen driver when there is no display.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 
+#include "app/GameSetup.hpp"
+#include "app/Options.hpp"
 #include "engine/Engine.hpp"
+#include "game/gameplay/VehicleManagerScript.hpp"
+#include "physics/BulletPhysics.hpp"
 #include "render/Window.hpp"
 
 namespace ll {
@@ -62,7 +70,9 @@ void buildScene(Runtime& rt) {
     for (int i = 0; i < 4; ++i) {
         auto& b = rt.createObject("Control").addComponent<Button>();
         b.anchor = b.pivot = {static_cast<float>(i % 2), 0};
-        b.offset = {i % 2 ? -20.0f - 180.0f * static_cast<float>(i / 2) : 20.0f + 180.0f * static_cast<float>(i / 2), 20};
+        b.offset = {
+            i % 2 ? -20.0f - 180.0f * static_cast<float>(i / 2) : 20.0f + 180.0f * static_cast<float>(i / 2),
+            20};
         b.size = {160, 120};
         b.label = i == 3 ? "NOS" : "";
         b.color = {1, 1, 1, 0.6f};
@@ -91,12 +101,155 @@ void BM_WindowFrame(benchmark::State& state) {
         win->finish();
         drawMs += win->stats().drawMs;
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["cpu_draw_ms"] = drawMs / static_cast<double>(state.iterations());
     state.counters["meshes"] = win->stats().meshesDrawn;
     state.SetLabel(win->glRenderer());
 }
 BENCHMARK(BM_WindowFrame)->Arg(0)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// The Bullet world with its steps timed; still a BulletPhysics, so the physics layer finds it.
+class TimedPhysics : public BulletPhysics {
+  public:
+    using BulletPhysics::BulletPhysics;
+    void step(float dt) override {
+        auto t0 = Clock::now();
+        BulletPhysics::step(dt);
+        ms += msSince(t0);
+    }
+    double ms = 0;
+};
+
+// "Level1", level 1, in the window: the car drives with the pedal held. Per frame: the game's
+// own work (every frame hook, routines, UI), physics steps, and drawing (the picture's commands,
+// the swap and the wait for the rasteriser).
+void BM_Level1InWindow(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    Runtime rt;
+    const fs::path dir = fs::temp_directory_path() / ("bench-render-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    rt.prefs().open(dir, rt.log());
+    GameSetup::install(rt, Options{});
+    auto timed = std::make_unique<TimedPhysics>(rt);
+    TimedPhysics& physics = *timed;
+    rt.setPhysics(std::move(timed));
+    rt.log().setEchoLevel(LogLevel::Off);
+    rt.device().fixReachability(Reachability::NotReachable);
+    rt.prefs().setInt("Privacy", 1);
+    rt.prefs().setInt("Mode", 1);
+    rt.prefs().setInt("C_Level", 1);
+
+    Window::Options o;
+    o.offscreenAllowed = true;
+    o.realtime = false;
+    std::string error;
+    auto win = Window::open(rt, o, error);
+    if (!win) {
+        state.SkipWithError(("no OpenGL window: " + error).c_str());
+        return;
+    }
+    // Around the window's drawing step: when it ran and for how long; off while warming up.
+    bool drawing = false;
+    double hookMs = 0;
+    Clock::time_point hookStart, hookEnd;
+    std::function<void()> windowDraw = rt.drawHook;
+    rt.drawHook = [&] {
+        hookStart = Clock::now();
+        if (drawing && windowDraw) windowDraw();
+        hookEnd = Clock::now();
+        hookMs = std::chrono::duration<double, std::milli>(hookEnd - hookStart).count();
+    };
+
+    auto pedal = [&](bool down) {
+        if (Component* in = rt.findComponent("VehicleStandardInput")) {
+            in->call("MyRace", down ? 1.0f : 0.0f);
+        } else {
+            rt.input().keyEvent("Up", down);
+        }
+    };
+    auto startRun = [&] {
+        drawing = false;
+        pedal(false);
+        rt.loadScene("Level1");
+        rt.flushSceneLoad();
+        // The countdown, then the car gets going before timing starts.
+        for (int i = 0; i < 240; ++i) rt.frame(1.0f / 60.0f);
+        pedal(true);
+        for (int i = 0; i < 30; ++i) rt.frame(1.0f / 60.0f);
+        drawing = true;
+        for (int i = 0; i < 5; ++i) win->frame(1.0f / 60.0f);
+        win->finish();
+    };
+    rt.loadScene(0);
+    rt.flushSceneLoad();
+    rt.device().setQualityLevel(static_cast<int>(state.range(0)));
+    auto carZ = [] {
+        Object* v = VehicleManagerScript::SelectedVehhicle.get();
+        return v ? v->position().z : 0.0f;
+    };
+    startRun();
+    float z0 = carZ();
+    double travelled = 0;
+
+    double gameMs = 0, physicsMs = 0, drawMs = 0, drawCpuMs = 0, totalMs = 0;
+    int frames = 0;
+    uint64_t steps = 0;
+    for (auto _ : state) {
+        physics.ms = 0;
+        const uint64_t steps0 = rt.time().physicsSteps;
+        const auto t0 = Clock::now();
+        win->frame(1.0f / 60.0f);
+        win->finish();
+        const auto t1 = Clock::now();
+        const double total = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        // Before the drawing step: physics and the game's hooks; after it: the end-of-frame work
+        // (small), the sound sync, the swap and the finish, counted as drawing.
+        const double beforeDraw = std::chrono::duration<double, std::milli>(hookStart - t0).count();
+        const double afterDraw = std::chrono::duration<double, std::milli>(t1 - hookEnd).count();
+        physicsMs += physics.ms;
+        gameMs += beforeDraw - physics.ms;
+        drawMs += hookMs + afterDraw;
+        drawCpuMs += win->stats().drawMs;
+        totalMs += total;
+        steps += rt.time().physicsSteps - steps0;
+        // Runs end on the finish or off the track: start again now and then, untimed.
+        if (++frames % 360 == 0) {
+            state.PauseTiming();
+            travelled += carZ() - z0;
+            startRun();
+            z0 = carZ();
+            state.ResumeTiming();
+        }
+    }
+    const double n = static_cast<double>(frames);
+    state.counters["fps"] = 1000.0 * n / totalMs;
+    state.counters["game_ms"] = gameMs / n;
+    state.counters["physics_ms"] = physicsMs / n;
+    state.counters["draw_ms"] = drawMs / n;
+    state.counters["draw_cpu_ms"] = drawCpuMs / n;  // of which issuing the picture's commands
+    state.counters["steps_per_frame"] = static_cast<double>(steps) / n;
+    travelled += carZ() - z0;
+    state.counters["metres_per_s"] = travelled / (n / 60.0);  // the car really drives
+    state.counters["meshes"] = win->stats().meshesDrawn;
+    state.SetLabel(win->glRenderer() + " / " + win->videoDriver());
+    rt.drawHook = windowDraw;
+    win.reset();
+    rt.prefs().close();
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_Level1InWindow)
+    ->Arg(0)
+    ->Arg(3)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 
 }  // namespace
 }  // namespace ll

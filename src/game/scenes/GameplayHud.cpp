@@ -18,6 +18,7 @@
 #include "game/gameplay/pointScript.hpp"
 #include "game/scenes/DrivingRig.hpp"
 #include "game/scenes/LayoutKit.hpp"
+#include "game/scenes/TextBacking.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/CarPhysics.hpp"
 #include "physics/Rigidbody.hpp"
@@ -33,7 +34,14 @@ const glm::vec4 kBox{0.09f, 0.11f, 0.16f, 0.96f};
 const glm::vec4 kGreen{0.15f, 0.7f, 0.3f, 1.0f};
 const glm::vec4 kRed{0.85f, 0.2f, 0.2f, 1.0f};
 const glm::vec4 kOrange{0.95f, 0.55f, 0.1f, 1.0f};
-const glm::vec2 kDialogButton{260.0f, 64.0f};
+// Titles on the dark dialog box: lighter than the button colours so they read at a glance.
+const glm::vec4 kRedTitle{1.0f, 0.42f, 0.4f, 1.0f};
+const glm::vec4 kGreenTitle{0.35f, 0.88f, 0.45f, 1.0f};
+const glm::vec4 kOrangeTitle{1.0f, 0.68f, 0.25f, 1.0f};
+const glm::vec4 kMessage{0.82f, 0.85f, 0.9f, 1.0f};
+const glm::vec4 kBacking{0.03f, 0.04f, 0.08f, 0.0f};
+// Wide enough for the longest label, "+500 CASH (VIDEO)".
+const glm::vec2 kDialogButton{320.0f, 64.0f};
 
 // A transparent full-screen group that lets presses through.
 Object& group(Object& parent, const std::string& name) {
@@ -53,6 +61,23 @@ Object& dialog(Object& canvas, const std::string& name, const std::string& title
     LayoutKit::text(box.object(), "Title", title, {0.5f, 1.0f}, {0, -24}, {size.x - 40, 70}, 48, titleColor);
     panelOut = &dim.object();
     return box.object();
+}
+
+// A short line under a dialog's title, in the room above its buttons.
+void dialogMessage(Object& box, const std::string& text) {
+    LayoutKit::text(box, "Message", text, {0.5f, 1.0f}, {0, -120}, {560, 80}, 28, kMessage);
+}
+
+// A rounded dark backing, drawn before the text it serves and shown only while that text is set.
+Image& backing(Object& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
+               const std::string& sprite = "banner") {
+    return LayoutKit::image(parent, name, anchor, offset, size, kBacking, sprite);
+}
+
+void showWhileSet(Image& back, Text& text, float alpha = 0.4f) {
+    auto& b = back.object().addComponent<TextBacking>();
+    b.text = &text;
+    b.alpha = alpha;
 }
 
 Button& dialogButton(Object& box, const std::string& name, const std::string& label, float y,
@@ -127,26 +152,37 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
     auto* pause = controller.getComponent<PauseScript>();
     auto* timer = controller.getComponent<TimeBarScript>();
 
-    // Run state: level label, countdown, tries, time bar.
+    // Run state: level label, countdown, tries, time bar. The texts sit over the track (the
+    // finish gate is often right behind them), so each has a soft backing while it shows.
+    Image& levelBack = backing(canvas, "LevelTextBacking", {0.5f, 0.78f}, {0, 2}, {340, 84});
     gp.levelText =
         &LayoutKit::text(canvas, "LevelText", kind == GameplayHud::Kind::Free ? "Free Drive" : "Level",
                          {0.5f, 0.78f}, {0, 0}, {700, 80}, 56);
+    showWhileSet(levelBack, *gp.levelText);
+    Image& startBack = backing(canvas, "StartTextBacking", {0.5f, 0.52f}, {0, 0}, {210, 210}, "circle");
     gp.Starttext = &LayoutKit::text(canvas, "StartText", "3", {0.5f, 0.52f}, {0, 0}, {300, 200}, 150,
                                     {1.0f, 0.85f, 0.2f, 1.0f});
-    LayoutKit::text(canvas, "TriesLabel", "Resets", {0, 1}, {20, -20}, {120, 44}, 30).align =
+    showWhileSet(startBack, *gp.Starttext, 0.3f);
+    Image& triesBack = backing(canvas, "TriesBacking", {0, 1}, {12, -22}, {200, 40}, "");
+    triesBack.color.a = 0.3f;
+    LayoutKit::text(triesBack.object(), "TriesLabel", "Resets", {0, 0.5f}, {14, 0}, {120, 44}, 30).align =
         Text::Align::Left;
-    gp.triesText = &LayoutKit::text(canvas, "TriesText", "3", {0, 1}, {140, -20}, {60, 44}, 34);
+    gp.triesText = &LayoutKit::text(triesBack.object(), "TriesText", "3", {0, 0.5f}, {130, 0}, {60, 44}, 34);
     LayoutKit::image(canvas, "TimeBarBack", {0.5f, 1}, {0, -24}, {420, 26}, {0.1f, 0.1f, 0.1f, 0.7f});
     hud.timeBar =
         &LayoutKit::image(canvas, "TimeBar", {0.5f, 1}, {0, -24}, {420, 26}, {0.55f, 0.9f, 0.2f, 1.0f});
+    Image& timeBack = backing(canvas, "TimeTextBacking", {0.5f, 1}, {0, -54}, {120, 34}, "");
     timer->timeText = &LayoutKit::text(canvas, "TimeText", "", {0.5f, 1}, {0, -54}, {200, 34}, 28);
-    Object& modeHint = LayoutKit::text(canvas, "ModeHint",
-                                       kind == GameplayHud::Kind::MegaRamp ? "Mega Ramp"
-                                       : kind == GameplayHud::Kind::Ladder ? "Levels"
-                                                                           : "Free Mode",
-                                       {0.5f, 0.7f}, {0, 0}, {400, 50}, 34)
-                           .object();
-    modeHint.addComponent<DestroyText>();
+    showWhileSet(timeBack, *timer->timeText, 0.3f);
+    // The mode's name shows for a moment under the level label; its backing goes with it.
+    Image& modeBack = backing(canvas, "ModeHint", {0.5f, 0.7f}, {0, -4}, {230, 50});
+    modeBack.color.a = 0.4f;
+    LayoutKit::text(modeBack.object(), "Label",
+                    kind == GameplayHud::Kind::MegaRamp ? "Mega Ramp"
+                    : kind == GameplayHud::Kind::Ladder ? "Levels"
+                                                        : "Free Mode",
+                    {0.5f, 0.5f}, {0, 0}, {400, 50}, 34);
+    modeBack.object().addComponent<DestroyText>();
 
     // Driving controls: hidden until the countdown ends. The driving rig adds steering, pedals
     // and the camera button; nitro and the resets are the run's own.
@@ -177,7 +213,8 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
 
     // Stunt failed: go on from the last checkpoint, or give up.
     Object* stunt = nullptr;
-    Object& stuntBox = dialog(canvas, "StuntFailedDialog", "STUNT FAILED", kOrange, stunt);
+    Object& stuntBox = dialog(canvas, "StuntFailedDialog", "STUNT FAILED", kOrangeTitle, stunt);
+    dialogMessage(stuntBox, "Go on from the last checkpoint?");
     Button& goOn =
         dialogButton(stuntBox, "ContinueButton", "TRY AGAIN", 130, &vehiclePoints, "HidePlayerBody");
     goOn.onClick.push_back(LayoutKit::bind(&gp, "ResetVehicle"));
@@ -188,7 +225,8 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
 
     // Time is up: a rewarded video revives the run, or give up.
     Object* timeUp = nullptr;
-    Object& timeBox = dialog(canvas, "TimeUpDialog", "TIME IS UP", kOrange, timeUp);
+    Object& timeBox = dialog(canvas, "TimeUpDialog", "TIME IS UP", kOrangeTitle, timeUp);
+    dialogMessage(timeBox, "Watch a video to refill the clock.");
     dialogButton(timeBox, "ReviveButton", "REVIVE (VIDEO)", 130, timer, "ReviveClicked", kOrange);
     dialogButton(timeBox, "GiveUpButton", "GIVE UP", 40, timer, "GiveUp", kRed);
     timer->TimeUpDialog = timeUp;
@@ -214,10 +252,18 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
 
     // Level complete.
     Object* done = nullptr;
-    Object& doneBox = dialog(canvas, "CompleteDialog", "LEVEL COMPLETE", kGreen, done, {620, 500});
-    LayoutKit::text(doneBox, "RewardLabel", "Reward", {0.5f, 1}, {-80, -110}, {200, 50}, 36);
-    gp.RewardText = &LayoutKit::text(doneBox, "RewardText", "0", {0.5f, 1}, {90, -110}, {200, 50}, 40,
-                                     {1.0f, 0.85f, 0.2f, 1.0f});
+    // Tall enough that the reward line clears the top button.
+    Object& doneBox = dialog(canvas, "CompleteDialog", "LEVEL COMPLETE", kGreenTitle, done, {620, 580});
+    // "Reward" ends and the amount starts at the middle, so a long amount never runs into the label.
+    Text& rewardLabel =
+        LayoutKit::text(doneBox, "RewardLabel", "Reward", {0.5f, 1}, {-12, -104}, {240, 50}, 36);
+    rewardLabel.pivot = {1.0f, 1.0f};
+    rewardLabel.align = Text::Align::Right;
+    Text& reward = LayoutKit::text(doneBox, "RewardText", "0", {0.5f, 1}, {12, -104}, {240, 50}, 40,
+                                   {1.0f, 0.85f, 0.2f, 1.0f});
+    reward.pivot = {0.0f, 1.0f};
+    reward.align = Text::Align::Left;
+    gp.RewardText = &reward;
     if (kind == GameplayHud::Kind::Ladder)
         dialogButton(doneBox, "NextButton", "NEXT", 290, complete, "NextClicked", kGreen);
     if (kind == GameplayHud::Kind::MegaRamp)
@@ -230,7 +276,8 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
 
     // Failure.
     Object* fail = nullptr;
-    Object& failBox = dialog(canvas, "FailDialog", "LEVEL FAILED", kRed, fail);
+    Object& failBox = dialog(canvas, "FailDialog", "LEVEL FAILED", kRedTitle, fail);
+    dialogMessage(failBox, "Try the level again?");
     dialogButton(failBox, "RestartButton", "RESTART", 130, failed, "RestartClicked");
     dialogButton(failBox, "HomeButton", "HOME", 40, failed, "HomeClicked");
     gp.FailDialog = fail;

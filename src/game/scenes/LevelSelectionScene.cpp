@@ -20,10 +20,11 @@ const glm::vec4 kBox{0.12f, 0.14f, 0.2f, 1.0f};
 const glm::vec4 kGrey{0.35f, 0.37f, 0.42f, 1.0f};
 const glm::vec4 kGreen{0.2f, 0.65f, 0.3f, 1.0f};
 
-Object& dialog(Object& ui, const std::string& name, const std::string& message) {
+Object& dialog(Object& ui, const std::string& name, const std::string& message, float height = 300.0f,
+               float messageY = 50.0f) {
     Object& d = LayoutKit::fullPanel(ui, name, kShade).object();
-    LayoutKit::panel(d, "Box", kCentre, {0, 0}, {620, 300}, kBox);
-    LayoutKit::text(d, "Message", message, kCentre, {0, 50}, {580, 100}, 32);
+    LayoutKit::panel(d, "Box", kCentre, {0, 0}, {620, height}, kBox);
+    LayoutKit::text(d, "Message", message, kCentre, {0, messageY}, {580, 100}, 32);
     d.setActive(false);
     return d;
 }
@@ -34,18 +35,21 @@ glm::vec2 levelCell(int k) {
 }
 
 // One ladder panel: its buttons pass their own position; a padlock image sits over each.
+// Its mode's button gets an underline while the panel shows, so the player sees which ladder this is.
 Object& levelPanel(Object& parent, const std::string& name, int count, LevelSelectionScript& sel,
-                   const char* op, std::vector<Handle<Button>>& buttons,
-                   std::vector<Handle<Image>>& padlocks) {
+                   const char* op, std::vector<Handle<Button>>& buttons, std::vector<Handle<Image>>& padlocks,
+                   float modeButtonX) {
     Object& p = parent.addChild(name);
     p.addComponent<UiElement>().stretch = true;
     p.getComponent<UiElement>()->color = glm::vec4(0.0f);
+    LayoutKit::image(p, "ModeMark", kCentre, {modeButtonX, 150}, {260, 6}, {1.0f, 0.8f, 0.25f, 1.0f});
     for (int k = 0; k < count; ++k) {
         Button& b = LayoutKit::button(p, "Level" + std::to_string(k + 1), std::to_string(k + 1), kCentre,
                                       levelCell(k), {120, 80}, &sel, op, k);
         buttons.emplace_back(&b);
-        Image& lock = LayoutKit::image(b.object(), "Padlock", {0.5f, 0.5f}, {0, 0}, {56, 56}, glm::vec4(1.0f),
-                                       "padlock");
+        // In the corner, so the level's number still reads beside it.
+        Image& lock = LayoutKit::image(b.object(), "Padlock", {1.0f, 1.0f}, {-4, -4}, {36, 36},
+                                       glm::vec4(1.0f), "padlock");
         padlocks.emplace_back(&lock);
     }
     p.setActive(false);
@@ -123,12 +127,15 @@ BusSelectionScript& buildGarageScreen(Object& ui, CameraRotate& cam, GarageFlow&
     g.Locked = &padlock;
     g.vidText = &LayoutKit::text(root, "Videos", "", kCentre, {0, 270}, {200, 40}, 26);
 
-    LayoutKit::button(root, "VehicleView", "VEHICLE VIEW", {0, 0}, {30, 40}, {180, 60}, &cam, "VehicleView",
+    LayoutKit::button(root, "VehicleView", "VEHICLE VIEW", {0, 0}, {30, 40}, {210, 60}, &cam, "VehicleView",
                       {}, kGrey);
-    LayoutKit::button(root, "FullView", "FULL VIEW", {0, 0}, {30, 120}, {180, 60}, &cam, "ShowFullBike", {},
+    LayoutKit::button(root, "FullView", "FULL VIEW", {0, 0}, {30, 120}, {210, 60}, &cam, "ShowFullBike", {},
                       kGrey);
 
     const glm::vec4 track{0.2f, 0.2f, 0.24f, 1.0f};
+    // A dark card under the stats: white labels on the pale turntable were hard to read.
+    LayoutKit::image(root, "StatsBacking", {1, 0}, {-24, 14}, {340, 170}, {0.05f, 0.06f, 0.1f, 0.55f},
+                     "banner");
     const char* stats[3] = {"Steer", "Brake", "Speed"};
     Handle<Image>* bars[3] = {&g.steerbar, &g.brakeBar, &g.speedBar};
     for (int i = 0; i < 3; ++i) {
@@ -142,6 +149,14 @@ BusSelectionScript& buildGarageScreen(Object& ui, CameraRotate& cam, GarageFlow&
         *bars[i] = &fill;
     }
 
+    // Daily prize: shown at start when today's prize waits; a button opens it again. The
+    // button comes before the dialogs so their shade covers it and takes its presses.
+    Object& prizeCtl = root.addChild("DailyRewards");
+    auto& daily = prizeCtl.addComponent<DailyRewards>();
+    auto& prizeSwitch = prizeCtl.addComponent<PanelSwitch>();
+    LayoutKit::button(root, "DailyPrize", "DAILY PRIZE", {0, 1}, {30, -110}, {200, 60}, &daily, "OpenPanel",
+                      {}, {0.75f, 0.45f, 0.1f, 1.0f});
+
     Object& buy = dialog(root, "BuyDialog", "Buy this vehicle?");
     LayoutKit::button(buy, "Yes", "YES", kCentre, {-130, -60}, {220, 70}, &g, "YesButtonClickedBuyDialog", {},
                       kGreen);
@@ -152,14 +167,9 @@ BusSelectionScript& buildGarageScreen(Object& ui, CameraRotate& cam, GarageFlow&
     LayoutKit::button(poor, "Ok", "OK", kCentre, {0, -60}, {220, 70}, &g, "OkButtonNotEnoughCash");
     g.NotEnoughCashDialog = &poor;
 
-    // Daily prize: shown at start when today's prize waits; a button opens it again.
-    Object& prizeCtl = root.addChild("DailyRewards");
-    auto& daily = prizeCtl.addComponent<DailyRewards>();
-    auto& prizeSwitch = prizeCtl.addComponent<PanelSwitch>();
-    LayoutKit::button(root, "DailyPrize", "DAILY PRIZE", {0, 1}, {30, -110}, {160, 60}, &daily, "OpenPanel",
-                      {}, {0.75f, 0.45f, 0.1f, 1.0f});
-    Object& prize = dialog(root, "DailyPrizePanel", "Daily prize");
-    daily.dayText = &LayoutKit::text(prize, "Day", "", kCentre, {0, 10}, {500, 50}, 36);
+    // Tall enough to hold its close button.
+    Object& prize = dialog(root, "DailyPrizePanel", "Daily prize", 400, 120);
+    daily.dayText = &LayoutKit::text(prize, "Day", "", kCentre, {0, 30}, {500, 50}, 36);
     daily.claimButton =
         &LayoutKit::button(prize, "Claim", "CLAIM", kCentre, {0, -60}, {220, 70}, &daily, "Claim", {}, kGreen)
              .object();
@@ -177,7 +187,8 @@ BusSelectionScript& buildGarageScreen(Object& ui, CameraRotate& cam, GarageFlow&
 void buildModeSelection(Object& ui, LevelSelectionScript& sel, GarageFlow& flow) {
     Object& root = LayoutKit::fullPanel(ui, "ModeSelection", {0.06f, 0.08f, 0.14f, 1.0f}).object();
     flow.modeSelection = &root;
-    LayoutKit::text(root, "Heading", "CHOOSE A MODE", {0.5f, 0.9f}, {0, 0}, {700, 70}, 48);
+    // In the top bar between back and garage, clear of the mode buttons.
+    LayoutKit::text(root, "Heading", "CHOOSE A MODE", {0.5f, 1}, {0, -25}, {700, 70}, 48);
     LayoutKit::button(root, "FreeMode", "FREE DRIVE", kCentre, {-320, 200}, {260, 80}, &sel,
                       "EndlessClicked");
     LayoutKit::button(root, "Levels", "LEVELS", kCentre, {0, 200}, {260, 80}, &sel, "CareerClicked");
@@ -186,9 +197,9 @@ void buildModeSelection(Object& ui, LevelSelectionScript& sel, GarageFlow& flow)
     LayoutKit::button(root, "Garage", "GARAGE", {1, 1}, {-30, -30}, {160, 60}, &flow, "ShowGarage", {},
                       kGrey);
     sel.CareerLevelsPanel = &levelPanel(root, "CareerLevelsPanel", LevelSelectionScript::kLevels, sel,
-                                        "SelectLevel", sel.locks, sel.locks_Img);
+                                        "SelectLevel", sel.locks, sel.locks_Img, 0);
     sel.MegaRampPanel = &levelPanel(root, "MegaRampPanel", LevelSelectionScript::kMegaLevels, sel,
-                                    "SelectLevelMegaRamp", sel.locksMegaRamp, sel.locks_ImgMegaRamp);
+                                    "SelectLevelMegaRamp", sel.locksMegaRamp, sel.locks_ImgMegaRamp, 320);
     root.setActive(false);
 }
 

@@ -63,7 +63,8 @@ void buildMainMenuScene(Runtime& rt) {
                       kGrey);
 
     // Settings: music and quality bars with their buttons.
-    Object& settings = LayoutKit::fullPanel(ui, "Settings", {0.06f, 0.08f, 0.14f, 0.97f}).object();
+    // Opaque: the menu's title and buttons showed through and crossed the bars.
+    Object& settings = LayoutKit::fullPanel(ui, "Settings", {0.06f, 0.08f, 0.14f, 1.0f}).object();
     auto& setting = settings.addComponent<SettingScript>();
     LayoutKit::text(settings, "Heading", "SETTINGS", {0.5f, 0.85f}, {0, 0}, {600, 80}, 56);
     LayoutKit::text(settings, "MusicLabel", "Music", kCentre, {0, 130}, {400, 40}, 30);
