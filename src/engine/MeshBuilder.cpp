@@ -222,7 +222,51 @@ std::shared_ptr<Mesh> MeshBuilder::loop(float radius, float width, float lateral
         normal.push_back(yaw({0.0f, std::cos(th), -std::sin(th)}));
     }
     centre.back().y = 0.0f;  // exact floor contact at the exit
-    return sweep(centre, normal, width, thickness);
+    auto m = sweep(centre, normal, width, thickness);
+    // Guard rails on both edges keep a car that drifts or steers on the way round from sliding
+    // off the side. They rise from nothing over the first and last stretch, where the road is
+    // nearly flat, so a car entering off-centre meets a slope and not a wall end.
+    const float railHeight = 1.5f, railThick = 0.4f, hw = width * 0.5f;
+    const float taper = 0.45f;  // radians of the circle over which a rail grows to full height
+    Writer w{*m};
+    const size_t n = centre.size();
+    std::vector<glm::vec3> lateral(n);
+    std::vector<float> height(n), along(n, 0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        glm::vec3 t = glm::normalize(centre[std::min(i + 1, n - 1)] - centre[i > 0 ? i - 1 : 0]);
+        lateral[i] = glm::normalize(glm::cross(normal[i], t));
+        float th = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        float e = std::clamp(std::min(th, 2.0f * kPi - th) / taper, 0.0f, 1.0f);
+        height[i] = railHeight * e * e * (3.0f - 2.0f * e);
+        if (i > 0) along[i] = along[i - 1] + glm::length(centre[i] - centre[i - 1]);
+    }
+    for (float side : {-1.0f, 1.0f}) {
+        // Corners of a ring's rail section: outer foot, outer top, inner top, inner foot. The feet
+        // sink into the slab so the rail and the road share no edge a wheel ray could slip through.
+        auto corner = [&](size_t i, int c) {
+            float off = c == 0 || c == 1 ? hw : hw - railThick;
+            float up = c == 1 || c == 2 ? height[i] : -thickness * 0.5f;
+            return centre[i] + lateral[i] * (side * off) + normal[i] * up;
+        };
+        auto face = [&](int c0, int c1, auto faceNormal) {
+            uint32_t base = static_cast<uint32_t>(m->positions.size());
+            for (size_t i = 0; i < n; ++i) {
+                glm::vec3 fn = faceNormal(i);
+                w.vertex(corner(i, c0), fn, {0, along[i] / kUvScale});
+                w.vertex(corner(i, c1), fn, {railHeight / kUvScale, along[i] / kUvScale});
+            }
+            for (uint32_t i = 0; i + 1 < n; ++i) {
+                uint32_t a = base + 2 * i;
+                if (height[i] <= 0.0f && height[i + 1] <= 0.0f) continue;  // no rail here yet
+                w.tri(a, a + 1, a + 3);
+                w.tri(a, a + 3, a + 2);
+            }
+        };
+        face(0, 1, [&](size_t i) { return lateral[i] * side; });   // outside
+        face(2, 3, [&](size_t i) { return -lateral[i] * side; });  // facing the road
+        face(1, 2, [&](size_t i) { return normal[i]; });           // top
+    }
+    return m;
 }
 
 glm::vec3 MeshBuilder::loopExit(float radius, float lateralOffset) {

@@ -25,7 +25,7 @@ class MeshBuilder {
     // the given radius and leaves heading +z again, moved sideways by lateralOffset so the exit
     // clears the entry. The helix is turned so its tangent at both ends is exactly +z, which lets
     // a vehicle that enters straight follow the road without steering. Road surface at y = 0 at
-    // both ends, thickness below.
+    // both ends, thickness below; guard rails along both edges, low at the ends.
     static std::shared_ptr<Mesh> loop(float radius, float width, float lateralOffset, float thickness = 0.5f,
                                       int segments = 96);
     // Where the loop's exit ends (its road centre), for placing the road that follows.

@@ -31,15 +31,18 @@ LL_REFLECT(BikePhysics) {
 namespace {
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 constexpr float kKmh = 3.6f;
+constexpr float kYawHold = 8.0f;      // 1/s, yaw damping on steep roads
+constexpr float kSlopeAngle = 15.0f;  // roads tilted more than this, degrees, are the balance's "up"
 
 float moveTowards(float v, float target, float maxDelta) {
     if (std::abs(target - v) <= maxDelta) return target;
     return v + (target > v ? maxDelta : -maxDelta);
 }
 
-// Tilt of the body about its forward axis away from upright, radians.
-float rollAngle(glm::vec3 up, glm::vec3 f) {
-    glm::vec3 upright = kUp - f * glm::dot(kUp, f);
+// Tilt of the body about its forward axis away from upright (ref, the world's up or the road's
+// normal in a loop), radians.
+float rollAngle(glm::vec3 up, glm::vec3 f, glm::vec3 ref = kUp) {
+    glm::vec3 upright = ref - f * glm::dot(ref, f);
     if (glm::length(upright) < 1e-4f) return 0.0f;
     upright = glm::normalize(upright);
     return std::atan2(glm::dot(glm::cross(upright, up), f), glm::dot(upright, up));
@@ -76,17 +79,48 @@ bool BikePhysics::ensureRig() {
 
 void BikePhysics::assist(VehicleRig& rig, float h) {
     Rigidbody* rb = object().getComponent<Rigidbody>();
-    if (!rb || rb->useGravity) rig.addVelocity(-kUp * (BulletPhysics::kGravity * h));
     int n = rig.contacts();
+    const BikeSetting& s = bikeSetting;
+    float load = 0.0f;
+    glm::vec3 avg(0.0f);
+    for (int i = 0; i < rig.wheelCount(); ++i) {
+        load += rig.suspensionForce(i);
+        if (rig.contact(i)) avg += rig.contactNormal(i);
+    }
+    load_ +=
+        (load / (std::max(rig.mass(), 1.0f) * BulletPhysics::kGravity) - load_) * std::min(1.0f, 10.0f * h);
+    // In loops and on walls the road is "up": gravity pulls onto it and the balance holds the
+    // bike square to it, so riding upside down is not a fall.
+    // On any real slope the balance holds the bike square to the road: in a loop the road
+    // presses many times its weight through the wheels, and a body tilted off the road's normal
+    // turns that into a sideways push.
+    upright_ = kUp;
+    steep_ = false;
+    if (n >= 1 && !crashed_) {
+        avg = glm::normalize(avg);
+        const float c = glm::dot(avg, kUp);
+        if (c < std::cos(glm::radians(kSlopeAngle))) upright_ = avg;
+        steep_ = c < std::cos(glm::radians(s.stickAngle));
+    }
+    glm::vec3 g = steep_ ? upright_ : kUp;
+    if (!rb || rb->useGravity) rig.addVelocity(-g * (BulletPhysics::kGravity * h));
     airTime_ = n == 0 ? airTime_ + h : 0.0f;
     if (crashed_) return;
-    const BikeSetting& s = bikeSetting;
     glm::vec3 f = rig.forward();
     glm::vec3 w = rig.angularVelocity();
-    float phi = rollAngle(rig.up(), f);
-    float alpha =
-        std::clamp(-(s.balanceP * phi + s.balanceD * glm::dot(w, f)), -s.balanceLimit, s.balanceLimit);
+    float phi = rollAngle(rig.up(), f, upright_);
+    // The wheels' push tips a leaning body further in proportion to the load, so the assist
+    // holds harder in a loop by as much.
+    const float hold = std::max(load_, 1.0f);
+    float alpha = std::clamp(-(s.balanceP * hold * phi + s.balanceD * glm::dot(w, f)), -s.balanceLimit * hold,
+                             s.balanceLimit * hold);
     rig.addAngularVelocity(f * (alpha * h));
+    if (steep_) {
+        // The road's own line round a loop turns the bike only about its pitch and roll axes;
+        // any yaw would carry it into the side, and it has no steering there to correct it.
+        glm::vec3 u = rig.up();
+        rig.addAngularVelocity(-u * (glm::dot(w, u) * std::min(1.0f, kYawHold * h)));
+    }
     if (airTime_ > 0.25f) {
         // Level the pitch in long jumps so the bike lands on both wheels.
         glm::vec3 r = rig.right();
@@ -160,12 +194,12 @@ void BikePhysics::onPhysicsStep() {
 
     // Head-on hit or tipped over: the bike goes down.
     glm::vec3 f = rig.forward();
-    float tilt = std::abs(rollAngle(rig.up(), f));
+    float tilt = std::abs(rollAngle(rig.up(), f, upright_));
     if (!crash && (lastForward_ - v > s.crashSpeedDrop || tilt > glm::radians(s.fallAngle))) crash = true;
     lastForward_ = v;
     if (crash && !crashed_) {
         // Nothing balances it any more; a push sends it over the way it already leans.
-        float phi = rollAngle(rig.up(), f);
+        float phi = rollAngle(rig.up(), f, upright_);
         rig.addAngularVelocity(f * (phi < 0.0f ? 0.8f : -0.8f));
     }
     crashed_ = crash;
@@ -182,6 +216,9 @@ void BikePhysics::onPhysicsStep() {
     steer = steer_;
     float fast = std::clamp(std::abs(v) / std::max(s.topSpeed, 1.0f), 0.0f, 1.0f);
     float angle = glm::radians(s.maxSteerAngle + (s.highSpeedSteerAngle - s.maxSteerAngle) * fast) * steer_;
+    // As for cars: a loop steers the bike itself, and a road pressing hard grips harder.
+    if (steep_) angle = 0.0f;
+    angle /= std::max(load_, 1.0f);
 
     float drive = 0.0f, brakeDecel = 0.0f;
     int n = std::max(s.gears, 1);

@@ -40,12 +40,13 @@ class BikePhysics : public ComponentOf<BikePhysics> {
         float wheelBase = 1.4f;
         float wheelHeight = 0.0f;
         float suspensionRestLength = 0.3f;
-        float suspensionStiffness = 120.0f;
-        float balanceP = 400.0f;  // roll assist, per substep
+        float suspensionStiffness = 500.0f;  // carries the load of a loop at nitro speed
+        float balanceP = 400.0f;             // roll assist, per substep
         float balanceD = 40.0f;
         float balanceLimit = 250.0f;   // rad/s^2 the assist can give
         float fallAngle = 55.0f;       // degrees of tilt that end in a crash
         float crashSpeedDrop = 10.0f;  // units/s lost in one step: hit head-on
+        float stickAngle = 50.0f;      // roads steeper than this (degrees) are "up" for gravity and balance
     } bikeSetting;
     bool crash = false;
 
@@ -73,7 +74,10 @@ class BikePhysics : public ComponentOf<BikePhysics> {
     float lean_ = 0.0f;
     float airTime_ = 0.0f;
     bool shiftWasDown_ = false;
-    bool crashed_ = false;  // crash as the assist last saw it
+    bool crashed_ = false;                 // crash as the assist last saw it
+    glm::vec3 upright_{0.0f, 1.0f, 0.0f};  // what the balance holds the bike to, last substep
+    float load_ = 1.0f;                    // suspension force over the bike's weight, smoothed
+    bool steep_ = false;                   // on a road steeper than stickAngle
 };
 
 }  // namespace ll

@@ -21,6 +21,7 @@ LL_REFLECT(CarPhysics) {
     r.field("reverseSpeed", &CarPhysics::reverseSpeed);
     r.field("brakeDecel", &CarPhysics::brakeDecel);
     r.field("maxSteerAngle", &CarPhysics::maxSteerAngle);
+    r.field("steepSteer", &CarPhysics::steepSteer);
     r.field("wheels", &CarPhysics::wheels);
     r.op("resetVehicle", &CarPhysics::resetVehicle);
 }
@@ -72,11 +73,17 @@ void CarPhysics::assist(VehicleRig& rig, float h) {
     int n = rig.contacts();
     airTime_ = n == 0 ? airTime_ + h : 0.0f;
     glm::vec3 g = -kUp * BulletPhysics::kGravity;
+    float load = 0.0f;
+    for (int i = 0; i < rig.wheelCount(); ++i) load += rig.suspensionForce(i);
+    load /= std::max(rig.mass(), 1.0f) * BulletPhysics::kGravity;
+    load_ += (load - load_) * std::min(1.0f, 10.0f * h);
+    roadUp_ = 1.0f;
     if (n >= 2) {
         glm::vec3 avg(0.0f);
         for (int i = 0; i < rig.wheelCount(); ++i)
             if (rig.contact(i)) avg += rig.contactNormal(i);
         avg = glm::normalize(avg);
+        roadUp_ = glm::dot(avg, kUp);
         // On walls and loops gravity pulls onto the road, so slow cars do not drop off.
         if (glm::dot(avg, kUp) < std::cos(glm::radians(stickAngle))) g = -avg * BulletPhysics::kGravity;
     }
@@ -108,6 +115,15 @@ void CarPhysics::onPhysicsStep() {
     steer_ = moveTowards(steer_, steer, steerRate * dt);
     float fast = std::clamp(std::abs(v) / std::max(topSpeed, 1.0f), 0.0f, 1.0f);
     float angle = glm::radians(maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * fast) * steer_;
+    // In a loop the road carries many times the car's weight, so the tyres turn any steering into
+    // a hard swerve off the side. The loop's own shape steers the car; the wheel fades to
+    // steepSteer between 10 degrees below and above stickAngle.
+    const float lo = std::cos(glm::radians(stickAngle + 10.0f)),
+                hi = std::cos(glm::radians(stickAngle - 10.0f));
+    const float flat = std::clamp((roadUp_ - lo) / (hi - lo), 0.0f, 1.0f);
+    angle *= steepSteer + (1.0f - steepSteer) * flat;
+    // Pressed into the road the tyres grip by as much more; keep the turn what it is on the flat.
+    angle /= std::max(load_, 1.0f);
 
     float drive = 0.0f;
     if (throttle > 0.0f && v < topSpeed) {
@@ -137,6 +153,8 @@ void CarPhysics::resetVehicle() {
     steerInput = throttleInput = brakeInput = handbrakeInput = 0.0f;
     steer_ = 0.0f;
     airTime_ = 0.0f;
+    roadUp_ = 1.0f;
+    load_ = 1.0f;
     Rigidbody* rb = object().getComponent<Rigidbody>();
     if (!rb) return;
     glm::vec3 pos = rb->position();

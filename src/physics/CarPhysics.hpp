@@ -41,6 +41,7 @@ class CarPhysics : public ComponentOf<CarPhysics> {
     float rollInfluence = 0.1f;
     float downforce = 0.002f;            // units/s^2 per (units/s)^2, toward the road
     float stickAngle = 50.0f;            // roads steeper than this (degrees) take gravity along their normal
+    float steepSteer = 0.0f;             // share of the steering that still acts on such roads
     float rollDamping = 4.0f;            // 1/s, on the ground
     float airAssist = 3.0f;              // 1/s^2, levels the car after a while in the air
     std::vector<Handle<Object>> wheels;  // drawn wheels: front left, front right, rear left, rear right
@@ -59,6 +60,8 @@ class CarPhysics : public ComponentOf<CarPhysics> {
     VehicleRigSlot rig_;
     float steer_ = 0.0f;
     float airTime_ = 0.0f;
+    float roadUp_ = 1.0f;  // upward share of the road normal under the wheels, last substep
+    float load_ = 1.0f;    // suspension force over the car's weight, smoothed
 };
 
 }  // namespace ll

@@ -168,6 +168,11 @@ float VehicleRig::compression(int i) const {
     return std::clamp((rest - w.m_raycastInfo.m_suspensionLength) / std::max(rest, 1e-3f), 0.0f, 1.0f);
 }
 
+float VehicleRig::suspensionForce(int i) const {
+    const btWheelInfo& w = impl_->vehicle->getWheelInfo(i);
+    return w.m_raycastInfo.m_isInContact ? w.m_wheelsSuspensionForce : 0.0f;
+}
+
 float VehicleRig::rotation(int i) const {
     return impl_->vehicle->getWheelInfo(i).m_rotation;
 }

@@ -49,8 +49,9 @@ class VehicleRig {
     bool contact(int wheel) const;
     glm::vec3 contactNormal(int wheel) const;
     glm::vec3 contactPoint(int wheel) const;
-    float compression(int wheel) const;  // 0 at rest length, 1 fully compressed
-    float rotation(int wheel) const;     // spin about the axle, radians
+    float compression(int wheel) const;      // 0 at rest length, 1 fully compressed
+    float suspensionForce(int wheel) const;  // newtons the wheel pushes the body with, last substep
+    float rotation(int wheel) const;         // spin about the axle, radians
     float steer(int wheel) const;
     int contacts() const;
     void resetSuspension();
