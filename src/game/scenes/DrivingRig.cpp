@@ -18,13 +18,6 @@ const glm::vec2 kPedal{150.0f, 170.0f};
 const glm::vec2 kSteer{150.0f, 150.0f};
 const glm::vec2 kSmall{120.0f, 70.0f};
 
-Object& group(Object& parent, const std::string& name) {
-    Object& o = parent.addChild(name);
-    auto& e = o.addComponent<UiElement>();
-    e.stretch = true;
-    e.color = glm::vec4(0.0f);
-    return o;
-}
 }  // namespace
 
 // Free mode chases with SmoothFollow (and so reloads once per entry); the ladders use the
@@ -49,7 +42,7 @@ void DrivingRig::add(Runtime& rt, Object& camera, Object& controlsPanel, Object&
     rig.bikeSwitch = &bikes;
 
     // Cars and buses: steer left and right, forward and reverse pedals.
-    Object& car = group(controlsPanel, "CarControls");
+    Object& car = LayoutKit::group(controlsPanel, "CarControls");
     LayoutKit::holdButton(car, "SteerLeft", "<", {0, 0}, {30, 30}, kSteer, &input, "MySteer", -1.0f, 0.0f,
                           {"Left", "A"});
     LayoutKit::holdButton(car, "SteerRight", ">", {0, 0}, {200, 30}, kSteer, &input, "MySteer", 1.0f, 0.0f,
@@ -71,7 +64,7 @@ void DrivingRig::add(Runtime& rt, Object& camera, Object& controlsPanel, Object&
     }
 
     // Motorbikes: through BikeSwitch to the active bike.
-    Object& bike = group(controlsPanel, "BikeControls");
+    Object& bike = LayoutKit::group(controlsPanel, "BikeControls");
     LayoutKit::holdButton(bike, "BikeLeft", "<", {0, 0}, {30, 30}, kSteer, &bikes, "BikeSteer", -1.0f, 0.0f,
                           {"Left", "A"});
     LayoutKit::holdButton(bike, "BikeRight", ">", {0, 0}, {200, 30}, kSteer, &bikes, "BikeSteer", 1.0f, 0.0f,
@@ -91,7 +84,7 @@ void DrivingRig::add(Runtime& rt, Object& camera, Object& controlsPanel, Object&
     rig.bikeResetButton = &getOn;
 
     // The plane: its controller's own controls, bound to the spawned plane when the scene starts.
-    Object& plane = group(controlsPanel, "PlaneControls");
+    Object& plane = LayoutKit::group(controlsPanel, "PlaneControls");
     LayoutKit::holdButton(plane, "PlaneThrottle", "GO", {1, 0}, {-30, 30}, kPedal, nullptr, "SetThrottle",
                           1.0f, 0.0f, {"Up", "W"});
     LayoutKit::holdButton(plane, "PlaneBrake", "BRAKE", {1, 0}, {-200, 30}, kPedal, nullptr, "SetBrake", true,

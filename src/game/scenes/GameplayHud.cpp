@@ -43,23 +43,12 @@ const glm::vec4 kBacking{0.03f, 0.04f, 0.08f, 0.0f};
 // Wide enough for the longest label, "+500 CASH (VIDEO)".
 const glm::vec2 kDialogButton{320.0f, 64.0f};
 
-// A transparent full-screen group that lets presses through.
-Object& group(Object& parent, const std::string& name) {
-    Object& o = parent.addChild(name);
-    auto& e = o.addComponent<UiElement>();
-    e.stretch = true;
-    e.color = glm::vec4(0.0f);
-    return o;
-}
-
 // A hidden dialog: a dimmed screen with a box and a title. Returns the box to put buttons in.
 Object& dialog(Object& canvas, const std::string& name, const std::string& title, glm::vec4 titleColor,
                Object*& panelOut, glm::vec2 size = {620.0f, 420.0f}) {
-    Image& dim = LayoutKit::fullPanel(canvas, name, kDim);
-    dim.object().setActive(false);
-    Image& box = LayoutKit::panel(dim.object(), "Box", {0.5f, 0.5f}, {0, 0}, size, kBox);
+    Image& box = LayoutKit::dialog(canvas, name, size, kDim, kBox);
     LayoutKit::text(box.object(), "Title", title, {0.5f, 1.0f}, {0, -24}, {size.x - 40, 70}, 48, titleColor);
-    panelOut = &dim.object();
+    panelOut = box.object().parent();
     return box.object();
 }
 
@@ -186,7 +175,7 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
 
     // Driving controls: hidden until the countdown ends. The driving rig adds steering, pedals
     // and the camera button; nitro and the resets are the run's own.
-    Object& controls = group(canvas, "Controls");
+    Object& controls = LayoutKit::group(canvas, "Controls");
     controls.setActive(false);
     gp.Controls = &controls;
     hud.controls = &controls;

@@ -47,6 +47,20 @@ Image& LayoutKit::fullPanel(Object& parent, const std::string& name, glm::vec4 c
     return img;
 }
 
+Object& LayoutKit::group(Object& parent, const std::string& name) {
+    Object& o = parent.addChild(name);
+    auto& e = o.addComponent<UiElement>();
+    e.stretch = true;
+    e.color = glm::vec4(0.0f);
+    return o;
+}
+
+Image& LayoutKit::dialog(Object& parent, const std::string& name, glm::vec2 boxSize, glm::vec4 shade, glm::vec4 box) {
+    Object& d = fullPanel(parent, name, shade).object();
+    d.setActive(false);
+    return panel(d, "Box", {0.5f, 0.5f}, {0, 0}, boxSize, box);
+}
+
 Image& LayoutKit::image(Object& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
                         glm::vec4 color, const std::string& sprite) {
     Image& img = panel(parent, name, anchor, offset, size, color, false);

@@ -16,6 +16,11 @@ public:
     static Image& panel(Object& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
                         glm::vec4 color, bool blocksPresses = true);
     static Image& fullPanel(Object& parent, const std::string& name, glm::vec4 color);
+    // A transparent full-screen group that lets presses through.
+    static Object& group(Object& parent, const std::string& name);
+    // A hidden dialog: a shade over the whole screen (it takes every press) holding a centred box.
+    // Returns the box; the shade, named `name`, is its parent.
+    static Image& dialog(Object& parent, const std::string& name, glm::vec2 boxSize, glm::vec4 shade, glm::vec4 box);
     static Image& image(Object& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
                         glm::vec4 color, const std::string& sprite = "");
     static Text& text(Object& parent, const std::string& name, const std::string& value, glm::vec2 anchor,

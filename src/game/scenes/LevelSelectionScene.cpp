@@ -22,10 +22,8 @@ const glm::vec4 kGreen{0.2f, 0.65f, 0.3f, 1.0f};
 
 Object& dialog(Object& ui, const std::string& name, const std::string& message, float height = 300.0f,
                float messageY = 50.0f) {
-    Object& d = LayoutKit::fullPanel(ui, name, kShade).object();
-    LayoutKit::panel(d, "Box", kCentre, {0, 0}, {620, height}, kBox);
+    Object& d = *LayoutKit::dialog(ui, name, {620, height}, kShade, kBox).object().parent();
     LayoutKit::text(d, "Message", message, kCentre, {0, messageY}, {580, 100}, 32);
-    d.setActive(false);
     return d;
 }
 

@@ -16,10 +16,8 @@ const glm::vec4 kGrey{0.35f, 0.37f, 0.42f, 1.0f};
 
 // A dialog: a shade over the whole screen (it takes every press) with a box and a message.
 Object& dialog(Object& ui, const std::string& name, const std::string& message) {
-    Object& d = LayoutKit::fullPanel(ui, name, kShade).object();
-    LayoutKit::panel(d, "Box", kCentre, {0, 0}, {640, 320}, kBox);
+    Object& d = *LayoutKit::dialog(ui, name, {640, 320}, kShade, kBox).object().parent();
     LayoutKit::text(d, "Message", message, kCentre, {0, 60}, {600, 120}, 32);
-    d.setActive(false);
     return d;
 }
 
