@@ -20,6 +20,8 @@ public:
 #if defined(__SANITIZE_ADDRESS__)
     DriverLeaksIgnored() { __lsan_disable(); }
     ~DriverLeaksIgnored() { __lsan_enable(); }
+#else
+    DriverLeaksIgnored() = default;
 #endif
     DriverLeaksIgnored(const DriverLeaksIgnored&) = delete;
     DriverLeaksIgnored& operator=(const DriverLeaksIgnored&) = delete;
