@@ -195,7 +195,7 @@ def ladder():
     lv.road(100); lv.nos(60, 40)
     lv.ramp_jump(3.5, 16, 24, 120)
     lv.checkpoint(20)
-    lv.windmill(60, -1)
+    lv.windmill(45, -1)
     lv.road(60); lv.nos(40)
     lv.loop()
     lv.road(60); lv.mirror(30)
@@ -205,10 +205,10 @@ def ladder():
     lv = level(8)
     lv.road(60); lv.checkpoint(6)
     lv.bridge(60, 7)
-    lv.road(50); lv.slider(25, 1)
+    lv.road(100); lv.slider(60, 1)
     lv.bridge(60, 6)
-    lv.road(40); lv.checkpoint(6)
-    lv.ramp_jump(3, 14, 20, 110); lv.spinner(50, -1)
+    lv.road(100); lv.checkpoint(90)
+    lv.ramp_jump(3, 14, 20, 110); lv.spinner(35, -1)
     lv.finish()
 
     # 9: loop, spinner, jump, windmill.
@@ -216,7 +216,7 @@ def ladder():
     lv.road(70); lv.nos(40)
     lv.loop()
     lv.road(90); lv.spinner(60, 1); lv.checkpoint(10)
-    lv.road(40); lv.ramp_jump(3.5, 16, 24, 120); lv.windmill(50, 1)
+    lv.road(90); lv.ramp_jump(3.5, 16, 24, 120); lv.windmill(50, 1)
     lv.checkpoint(10)
     lv.road(40); lv.mirror(20)
     lv.finish()
@@ -243,26 +243,29 @@ def ladder():
         # Obstacles on alternate sides stand 110 m apart: over 3 s at racing speed to change lanes.
         lv.road(170); lv.slider(140, side, time=2.0 - 0.05 * step); lv.spinner(30, -side, speed=90 + 8 * step)
         lv.checkpoint(6)
-        lv.road(40); lv.nos(30)
+        lv.road(70); lv.nos(30)
         lv.ramp_jump(3 + 0.1 * step, 15, gap, 120)
         lv.checkpoint(15)
-        lv.windmill(70, side, time=3.0 - 0.1 * step)
+        lv.windmill(45, side, time=3.0 - 0.1 * step)
         lv.road(50); lv.nos(40)
         lv.loop(radius=20)
-        lv.road(70); lv.checkpoint(60); lv.pendulum(20, -side, speed=2.0 + 0.1 * step)
+        # The pendulum stands well before the bridge so there is road to get back to the middle.
+        lv.road(120); lv.checkpoint(110); lv.pendulum(70, -side, speed=2.0 + 0.1 * step)
         lv.bridge(60 + 5 * step, bridge)
         lv.road(60); lv.mirror(40); lv.checkpoint(10)
         if n >= 14:
+            # A run-up from the checkpoint to the kicker, and the spinner on the road past the landing.
+            lv.road(90)
             lv.ramp_jump(3.5, 16, gap + 4, 120)
-            lv.spinner(60, side, speed=120)
+            lv.road(80); lv.spinner(40, side, speed=120)
             lv.checkpoint(10)
         if n >= 16:
             lv.road(60); lv.nos(40)
             lv.loop(radius=20)
-            lv.road(60); lv.slider(40, -side); lv.checkpoint(8)
+            lv.road(100); lv.slider(70, -side); lv.checkpoint(10)
         if n >= 18:
             lv.bridge(80, bridge - 0.5)
-            lv.road(60); lv.windmill(40, -side, time=2.5); lv.checkpoint(8)
+            lv.road(150); lv.windmill(110, -side, time=2.5); lv.checkpoint(90)
             lv.ramp_jump(4, 18, gap + 6, 130)
         lv.road(110); lv.slider(20, side)
         lv.finish()
@@ -313,8 +316,23 @@ def megaramp():
     return out
 
 
+def check(name, lv):
+    ramps = [p for p in lv.pieces if p["type"] == "ramp"]
+    for c in (p for p in lv.pieces if p["type"] == "checkpoint"):
+        for r in ramps:
+            foot, lip = r["position"][2], r["position"][2] + r["length"]
+            if abs(c["position"][0] - r["position"][0]) < 3 and foot - 50 < c["position"][2] < lip:
+                raise SystemExit("%s: checkpoint at z %g has no run-up to the kicker at %g" % (name, c["position"][2], foot))
+    for land in (p for p in lv.pieces if p.get("name") == "Landing"):
+        z0 = land["position"][2] - land["size"][2] / 2
+        for h in (p for p in lv.pieces if p["type"] == "hurdle"):
+            if abs(h["position"][0] - land["position"][0]) < 8 and z0 <= h["position"][2] < z0 + 70:
+                raise SystemExit("%s: %s stands where the jump lands (z %g)" % (name, h["name"], h["position"][2]))
+
+
 def main():
     for n, lv in ladder().items():
+        check("ladder %d" % n, lv)
         lv.write(os.path.join(ROOT, "ladder", "%02d.json" % n))
     for n, (lv, h) in megaramp().items():
         lv.write(os.path.join(ROOT, "megaramp", "%02d.json" % n), start=(0, h, 6))

@@ -42,6 +42,9 @@ struct Surface {
 struct Loop {
     glm::vec3 entry, exit;
     float radius, width;
+    // Where the vehicle is in this loop: driven in at the mouth, over the top, out again. A
+    // vehicle put back past the loop (a reset) never drove in, so it drives on as on the road.
+    bool entered = false, topped = false, done = false;
     bool contains(glm::vec3 p) const {
         const float x0 = std::min(entry.x, exit.x) - width, x1 = std::max(entry.x, exit.x) + width;
         return p.x > x0 && p.x < x1 && p.z > entry.z - 0.5f && p.z < entry.z + radius * 1.1f + 2.0f &&
@@ -107,9 +110,18 @@ struct Track {
             if (l.entry.z > p.z - 0.5f && std::abs(l.entry.x - p.x) < l.width + 6.0f) return &l;
         return nullptr;
     }
-    const Loop* loopAt(glm::vec3 p) const {
-        for (const Loop& l : loops)
-            if (l.contains(p)) return &l;
+    Loop* loopAt(glm::vec3 p) {
+        for (Loop& l : loops) {
+            if (p.z < l.entry.z - 1.0f) l.entered = l.topped = l.done = false;
+            if (!l.contains(p)) {
+                l.entered = false;
+                continue;
+            }
+            if (!l.entered && !l.done && p.z < l.entry.z + 3.0f && p.y < l.entry.y + 3.0f &&
+                std::abs(p.x - l.entry.x) < l.width * 0.6f)
+                l.entered = true;
+            if (l.entered && !l.done) return &l;
+        }
         return nullptr;
     }
     // Distance to the next kicker foot ahead, or a large number.
@@ -251,6 +263,7 @@ class Driver {
     float laneAt(float z, float preferX, float halfVehicle, float& halfRoad, float& roadY, bool* dodged = nullptr);
     void drive(float dt);
     void releaseAll();
+    bool recover(float dt, float speed);
     void steerTo(float want);
     void pedal(float race, bool nitro);
 
@@ -412,6 +425,41 @@ void Driver::releaseAll() {
     pedal(0.0f, false);
 }
 
+// Stuck: upright it, back off, or go back to the checkpoint as the reset button does. True while
+// a recovery holds the controls.
+bool Driver::recover(float dt, float speed) {
+    Object* v = vehicle_.get();
+    const float t = static_cast<float>(rt_.time().time);
+    if (reverseFor_ > 0) {
+        reverseFor_ -= dt;
+        steerTo(0.0f);
+        pedal(-1.0f, false);
+        return true;
+    }
+    if (std::abs(speed) < 1.5f) slowFor_ += dt;
+    else slowFor_ = 0;
+    if (slowFor_ > 3.0f) {
+        slowFor_ = 0;
+        stuckCount_ = t - lastStuckAt_ < 20.0f ? stuckCount_ + 1 : 1;
+        lastStuckAt_ = t;
+        ++res_.recoveries;
+        Object* controls = GamePlayScript::instance ? GamePlayScript::instance->Controls.get() : nullptr;
+        if (stuckCount_ >= 3) {
+            say("%7.2f stuck; pressed RESET%s\n", t);
+            tap(findUnder(controls, "ResetButton"));
+            stuckCount_ = 0;
+        } else if (v && v->up().y < 0.6f) {
+            say("%7.2f on its side; pressed UPRIGHT%s\n", t);
+            tap(findUnder(controls, "UprightButton"));
+        } else {
+            say("%7.2f stuck; backing off%s\n", t);
+            reverseFor_ = 1.2f;
+        }
+        return true;
+    }
+    return false;
+}
+
 void Driver::drive(float dt) {
     Object* v = vehicle_.get();
     Rigidbody* rb = body_.get();
@@ -446,27 +494,35 @@ void Driver::drive(float dt) {
     const float yaw = std::atan2(fwd.x, fwd.z);
 
     // Loops: enter straight, keep the pedal down and the nitro on, no steering until out.
-    if (const Loop* l = track_.loopAt(pos); l && kind_ != Kind::Plane) {
+    if (Loop* l = kind_ == Kind::Plane ? nullptr : track_.loopAt(pos)) {
         // Keep to the helix: its lane moves sideways steadily with the angle gone round.
         const glm::vec3 rel = pos - l->entry;
         const float side = l->exit.x > l->entry.x ? 1.0f : -1.0f;
         const float k = std::abs(l->exit.x - l->entry.x) / (2.0f * kPi);
+        if (rel.y > l->radius) l->topped = true;
         float theta = std::atan2(rel.z, l->radius - rel.y);
         if (theta < 0 && side * rel.x > k * kPi) theta += 2.0f * kPi;
-        theta = std::clamp(theta, 0.0f, 2.0f * kPi);
-        // The helix is turned so both ends point along +Z: its lane is k*theta less a sway.
-        const float sway = k / std::hypot(k, l->radius) * l->radius;
-        const float laneAtTheta = k * theta - sway * std::sin(theta);
-        const float laneRate = (k - sway * std::cos(theta)) * std::abs(speed) / l->radius;
-        const float e = side * rel.x - laneAtTheta;
-        const float lateral = side * vel.x - laneRate;
-        const float right = glm::dot(v->rotation() * glm::vec3(1, 0, 0), glm::vec3(side, 0, 0));
-        steerTo(grounded ? std::clamp(-(0.08f * e + 0.05f * lateral) * (right < 0 ? -1.0f : 1.0f), -1.0f, 1.0f)
-                         : 0.0f);
-        pedal(1.0f, true);
-        laneX_ = std::abs(pos.x - l->exit.x) < std::abs(pos.x - l->entry.x) ? l->exit.x : l->entry.x;
-        slowFor_ = 0;
-        return;
+        // Past the top the bottom of the loop is its end, not its mouth.
+        if (l->topped && theta >= 0 && theta < kPi * 0.5f) theta += 2.0f * kPi;
+        if (l->topped && theta > 2.0f * kPi - 0.05f && rel.y < 2.0f) {
+            l->done = true;  // out at the bottom: the road again, in the exit lane
+            laneX_ = l->exit.x;
+        } else {
+            if (recover(dt, speed)) return;
+            theta = std::clamp(theta, 0.0f, 2.0f * kPi);
+            // The helix is turned so both ends point along +Z: its lane is k*theta less a sway.
+            const float sway = k / std::hypot(k, l->radius) * l->radius;
+            const float laneAtTheta = k * theta - sway * std::sin(theta);
+            const float laneRate = (k - sway * std::cos(theta)) * std::abs(speed) / l->radius;
+            const float e = side * rel.x - laneAtTheta;
+            const float lateral = side * vel.x - laneRate;
+            const float right = glm::dot(v->rotation() * glm::vec3(1, 0, 0), glm::vec3(side, 0, 0));
+            steerTo(grounded ? std::clamp(-(0.08f * e + 0.05f * lateral) * (right < 0 ? -1.0f : 1.0f), -1.0f, 1.0f)
+                             : 0.0f);
+            pedal(1.0f, true);
+            laneX_ = std::abs(pos.x - l->exit.x) < std::abs(pos.x - l->entry.x) ? l->exit.x : l->entry.x;
+            return;
+        }
     }
 
     // The point to aim at: ahead on the lane, but never past the mouth of the next loop.
@@ -525,37 +581,20 @@ void Driver::drive(float dt) {
         return;
     }
 
-    // Stuck: upright it, back off, or go back to the checkpoint as the reset button does.
-    const float t = static_cast<float>(rt_.time().time);
-    if (reverseFor_ > 0) {
-        reverseFor_ -= dt;
-        steerTo(0.0f);
-        pedal(-1.0f, false);
-        return;
-    }
-    if (std::abs(speed) < 1.5f) slowFor_ += dt;
-    else slowFor_ = 0;
-    if (slowFor_ > 3.0f) {
-        slowFor_ = 0;
-        stuckCount_ = t - lastStuckAt_ < 20.0f ? stuckCount_ + 1 : 1;
-        lastStuckAt_ = t;
-        ++res_.recoveries;
-        Object* controls = GamePlayScript::instance ? GamePlayScript::instance->Controls.get() : nullptr;
-        if (stuckCount_ >= 3) {
-            say("%7.2f stuck; pressed RESET%s\n", t);
-            tap(findUnder(controls, "ResetButton"));
-            stuckCount_ = 0;
-        } else if (v->up().y < 0.6f) {
-            say("%7.2f on its side; pressed UPRIGHT%s\n", t);
-            tap(findUnder(controls, "UprightButton"));
-        } else {
-            say("%7.2f stuck; backing off%s\n", t);
-            reverseFor_ = 1.2f;
-        }
-        return;
+    if (recover(dt, speed)) return;
+    // A narrow bridge ahead: come onto it slower and straight, as a player eases off for one.
+    float race = 1.0f;
+    for (float dz = 0.0f; dz <= 72.0f; dz += 6.0f) {
+        const Surface* s = track_.at(pos.z + dz, laneX_);
+        if (!s || s->halfWidth >= 4.5f) continue;
+        const float safe = std::sqrt(22.0f * 22.0f + 12.0f * dz);
+        // A bike's back pedal at speed throws it sideways: it only rolls off the throttle.
+        if (speed > safe) race = speed > safe + 3.0f && kind_ != Kind::Bike ? -1.0f : 0.0f;
+        nitro = false;
+        break;
     }
     steerTo(want);
-    pedal(1.0f, nitro);
+    pedal(race, nitro);
 }
 
 Autopilot::Result Driver::play() {
