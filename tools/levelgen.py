@@ -262,7 +262,8 @@ def ladder():
         if n >= 16:
             lv.road(60); lv.nos(40)
             lv.loop(radius=20)
-            lv.road(100); lv.slider(70, -side); lv.checkpoint(10)
+            # Room after the loop's exit to come straight and change lanes before the slider.
+            lv.road(180); lv.slider(60, -side); lv.checkpoint(10)
         if n >= 18:
             lv.bridge(80, bridge - 0.5)
             lv.road(150); lv.windmill(110, -side, time=2.5); lv.checkpoint(90)
