@@ -18,12 +18,7 @@ namespace {
 
 Object& part(Object& parent, const std::string& name, glm::vec3 at, std::shared_ptr<Mesh> mesh,
              glm::vec4 color) {
-    Object& o = parent.addChild(name);
-    o.localPosition = at;
-    auto& r = o.addComponent<MeshRenderer>();
-    r.mesh = std::move(mesh);
-    r.color = color;
-    return o;
+    return MeshRenderer::addPart(parent, name, std::move(mesh), at, color).object();
 }
 
 float carWheelRadius(const VehicleSpec& s) {

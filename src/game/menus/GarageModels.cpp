@@ -66,12 +66,7 @@ const json* firstOf(const json& j, std::initializer_list<const char*> names) {
 
 MeshRenderer& part(Object& parent, const std::string& name, std::shared_ptr<Mesh> mesh, glm::vec3 pos,
                    glm::vec4 colour) {
-    Object& o = parent.addChild(name);
-    o.localPosition = pos;
-    auto& r = o.addComponent<MeshRenderer>();
-    r.mesh = std::move(mesh);
-    r.color = colour;
-    return r;
+    return MeshRenderer::addPart(parent, name, std::move(mesh), pos, colour);
 }
 
 const glm::vec4 kTyre{0.08f, 0.08f, 0.09f, 1.0f};
