@@ -106,7 +106,8 @@ BusSelectionScript& buildGarageScreen(Object& ui, CameraRotate& cam, GarageFlow&
         &LayoutKit::text(root, "Cash", "", {1, 1}, {-40, -20}, {240, 50}, 36, {1.0f, 0.85f, 0.3f, 1.0f});
     g.VideoButton = &LayoutKit::button(root, "VideoCash", "+500 VIDEO", {1, 1}, {-40, -90}, {240, 50}, &g,
                                        "VideoButtonClicked", {}, {0.75f, 0.45f, 0.1f, 1.0f});
-    LayoutKit::button(root, "Back", "BACK", {0, 1}, {30, -30}, {160, 60}, &g, "BackButtonClicked", {}, kGrey);
+    LayoutKit::button(root, "Back", "BACK", {0, 1}, {30, -30}, {160, 60}, &g, "BackButtonClicked", {}, kGrey).keys = {
+        "Escape"};
     g.BusPriceText = &LayoutKit::text(root, "Price", "", {0.5f, 0}, {0, 120}, {300, 50}, 40);
     g.BuyButton = &LayoutKit::button(root, "Buy", "BUY", {0.5f, 0}, {0, 40}, {260, 70}, &g,
                                      "BuyButtonClicked", {}, {0.85f, 0.55f, 0.1f, 1.0f});
@@ -191,7 +192,8 @@ void buildModeSelection(Object& ui, LevelSelectionScript& sel, GarageFlow& flow)
                       "EndlessClicked");
     LayoutKit::button(root, "Levels", "LEVELS", kCentre, {0, 200}, {260, 80}, &sel, "CareerClicked");
     LayoutKit::button(root, "MegaRamp", "MEGA RAMP", kCentre, {320, 200}, {260, 80}, &sel, "MegaRampClicked");
-    LayoutKit::button(root, "Back", "BACK", {0, 1}, {30, -30}, {160, 60}, &sel, "BackClicked", {}, kGrey);
+    LayoutKit::button(root, "Back", "BACK", {0, 1}, {30, -30}, {160, 60}, &sel, "BackClicked", {}, kGrey).keys = {
+        "Escape"};
     LayoutKit::button(root, "Garage", "GARAGE", {1, 1}, {-30, -30}, {160, 60}, &flow, "ShowGarage", {},
                       kGrey);
     sel.CareerLevelsPanel = &levelPanel(root, "CareerLevelsPanel", LevelSelectionScript::kLevels, sel,

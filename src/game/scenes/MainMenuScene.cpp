@@ -75,7 +75,8 @@ void buildMainMenuScene(Runtime& rt) {
                       "QualityDecrease");
     LayoutKit::button(settings, "QualityUp", "+", kCentre, {280, -40}, {80, 60}, &setting, "QualityIncrease");
     LayoutKit::button(settings, "Close", "BACK", kCentre, {0, -200}, {240, 70}, &settingsSwitch, "Hide", {},
-                      kGrey);
+                      kGrey)
+        .keys = {"Escape"};
     settings.setActive(false);
     settingsSwitch.panel = &settings;
 
