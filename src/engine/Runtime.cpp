@@ -320,8 +320,8 @@ void Runtime::performLoad(int index) {
         if (!r->survive_) doomed.push_back(r.get());
     for (Object* o : doomed) markDestroying(*o);
     for (Object* o : doomed) destroyNow(*o);
-    pendingDestroyObjects_.clear();
     templates_.clear();
+    // Destroys still pending are those of survivors (the others are gone, their handles empty).
     flushDestroys();
     if (physics_) physics_->resetWorld();
 

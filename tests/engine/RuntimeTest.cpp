@@ -55,6 +55,16 @@ public:
     void onPhysicsStep() override { ++steps; }
 };
 
+// Takes another object with it when it goes.
+class Destroyer : public ComponentOf<Destroyer> {
+public:
+    LL_CLASS(Destroyer)
+    Handle<Object> target;
+    void onDestroy() override {
+        if (Object* t = target.get()) runtime().destroy(*t);
+    }
+};
+
 // Requests a scene change and then keeps working, as the result-screen buttons do.
 class Leaver : public ComponentOf<Leaver> {
 public:
@@ -85,6 +95,7 @@ LL_REFLECT(Recorder) {
 }
 LL_REFLECT(Waiter) { r.field("state", &Waiter::state); }
 LL_REFLECT(Leaver) { r.op("Leave", &Leaver::Leave); }
+LL_REFLECT(Destroyer) {}
 LL_REFLECT(Linker) { r.field("part", &Linker::part); }
 
 namespace {
@@ -235,6 +246,25 @@ TEST_F(RuntimeTest, SurvivorsKeepTheirStateAcrossLoads) {
     rt.loadScene("A");
     rt.flushSceneLoad();
     EXPECT_EQ(rt.findAllWithTag("").size(), 2u) << "the survivor and the new copy of scene A";
+}
+
+TEST_F(RuntimeTest, SurvivorDestroyedWhileALoadTearsTheOldSceneDownIsGone) {
+    rt.scenes().add("A", [](Runtime& r) { r.createObject("keep").addComponent<Recorder>().tag = "keep"; });
+    rt.scenes().add("B", [](Runtime& r) { r.createObject("destroyer").addComponent<Destroyer>(); });
+    rt.loadScene("A");
+    rt.flushSceneLoad();
+    Object* keep = rt.findObject("keep");
+    rt.survive(*keep);
+    Handle<Object> h = keep;
+    rt.loadScene("B");
+    rt.flushSceneLoad();
+    rt.findFirst<Destroyer>()->target = keep;
+    events.clear();
+    rt.loadScene("A");  // B's teardown destroys the survivor
+    rt.flushSceneLoad();
+    frames(1);
+    EXPECT_FALSE(h);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "keep:destroy"), 1);
 }
 
 TEST_F(RuntimeTest, PhysicsStepsFollowGameTime) {
