@@ -12,6 +12,9 @@ class Runtime;
 class VehicleBuilder {
   public:
     static Object& build(Runtime& rt, const VehicleSpec& spec);
+    // The same drawn parts with nothing else (no body, colliders, controller or camera points), as a
+    // new child of `parent` named after the vehicle whose origin is the ground under it.
+    static Object& buildModel(Runtime& rt, const VehicleSpec& spec, Object& parent);
     // Distance from the root's origin down to flat ground with the vehicle at rest.
     static float rideHeight(const VehicleSpec& spec);
 };

@@ -8,8 +8,8 @@ namespace ll {
 class Object;
 class Runtime;
 
-// Display models of the garage: the 16 vehicles of content/vehicles.json as plain meshes, with no
-// physics, under one holder template, and their prices.
+// Display models of the garage: the drawn parts of the 16 vehicles of content/vehicles.json, as
+// VehicleBuilder makes them for driving but with no physics, under one holder template, and their prices.
 class GarageModels {
   public:
     struct Entry {

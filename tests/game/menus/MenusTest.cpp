@@ -14,6 +14,10 @@
 #include "game/menus/SettingScript.hpp"
 #include "game/menus/VehicleRotationScript.hpp"
 #include "game/scenes/Scenes.hpp"
+#include "physics/Collider.hpp"
+#include "physics/Rigidbody.hpp"
+#include "physics/VehicleBuilder.hpp"
+#include "physics/VehicleCatalog.hpp"
 
 namespace ll {
 namespace {
@@ -308,23 +312,32 @@ TEST(MenuSceneTest, SettingsDriveTheSurvivingPlayerAndTheEngineQuality) {
 TEST(GarageModelsTest, ReadsTheVehicleListAndNamesWhatIsWrong) {
     std::vector<GarageModels::Entry> out;
     std::string err;
-    std::string list = "[";
-    for (int k = 0; k < 16; ++k)
-        list += std::string(k ? "," : "") + R"({"name":"V)" + std::to_string(k) +
-                R"(","kind":"bus","price":)" + std::to_string(k * 10) +
-                R"(,"size":[2,3,9],"colours":["#ff0000",[0,0,1]]})";
-    ASSERT_TRUE(GarageModels::parse(list + "]", out, err)) << err;
+    auto list = [](int k, const std::string& kind, const std::string& price) {
+        return std::string(k ? "," : "") + R"({"name":"V)" + std::to_string(k) + R"(","kind":")" + kind +
+               R"(","price":)" + price + R"(,"size":[2,3,9],"mass":5000,"engine":30000,"topSpeed":30,)" +
+               R"("colors":{"body":"#ff0000","cabin":"#00ff00","accent":"#0000ff"}})";
+    };
+    auto doc = [&](int badAt, const std::string& kind, const std::string& price) {
+        std::string s = R"({"vehicles":[)";
+        for (int k = 0; k < 16; ++k)
+            s += k == badAt ? list(k, kind, price) : list(k, "bus", std::to_string(k * 10));
+        return s + "]}";
+    };
+    ASSERT_TRUE(GarageModels::parse(doc(-1, "", ""), out, err)) << err;
     ASSERT_EQ(out.size(), 16u);
     EXPECT_EQ(out[3].price, 30);
+    EXPECT_EQ(out[3].kind, "bus");
     EXPECT_EQ(out[3].size, glm::vec3(2, 3, 9));
     EXPECT_EQ(out[3].body, glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(out[3].cabin, glm::vec4(0, 1, 0, 1));
     EXPECT_EQ(out[3].trim, glm::vec4(0, 0, 1, 1));
 
-    EXPECT_FALSE(GarageModels::parse(R"([{"name":"x","kind":"boat"}])", out, err));
+    EXPECT_FALSE(GarageModels::parse(doc(0, "boat", "0"), out, err));
     EXPECT_NE(err.find("vehicle 0"), std::string::npos) << err;
     EXPECT_FALSE(GarageModels::parse("[1,", out, err));
-    EXPECT_FALSE(GarageModels::parse(list + R"(,{"kind":"car","price":"cheap"}])", out, err));
-    EXPECT_NE(err.find("vehicle 16: price"), std::string::npos) << err;
+    EXPECT_FALSE(GarageModels::parse(doc(5, "car", R"("cheap")"), out, err));
+    EXPECT_NE(err.find("vehicle 5"), std::string::npos) << err;
+    EXPECT_NE(err.find("price"), std::string::npos) << err;
 }
 
 TEST(GarageModelsTest, TheShippedListLoadsWithItsPrices) {
@@ -345,7 +358,50 @@ TEST(GarageModelsTest, HolderHasSixteenDrawableModelsWithoutBodies) {
         holder.child(k)->getComponentsInChildren(parts);
         EXPECT_GE(parts.size(), 3u) << k;
         for (auto* p : parts) EXPECT_TRUE(p->mesh) << k;
+        EXPECT_EQ(holder.child(k)->getComponentInChildren<Rigidbody>(), nullptr) << k;
+        EXPECT_EQ(holder.child(k)->getComponentInChildren<Collider>(), nullptr) << k;
     }
+}
+
+// The garage shows the vehicle that is driven: every drawn part of the driven template is in the
+// model with the same mesh, colour and place, the model standing on the ground.
+TEST(GarageModelsTest, EachModelIsTheDrivenVehiclesDrawnParts) {
+    Runtime rt;
+    std::vector<VehicleSpec> specs;
+    std::string err;
+    ASSERT_TRUE(VehicleCatalog::load(rt.contentDir / "vehicles.json", specs, err)) << err;
+    Object& holder = GarageModels::buildHolder(rt, GarageModels::load(rt));
+    ASSERT_EQ(holder.childCount(), specs.size());
+    bool kinds[4] = {};
+    for (size_t k = 0; k < specs.size(); ++k) {
+        kinds[static_cast<int>(specs[k].kind)] = true;
+        Object& driven = VehicleBuilder::build(rt, specs[k]);
+        Object& model = *holder.child(k);
+        EXPECT_EQ(model.name, specs[k].name);
+        std::vector<MeshRenderer*> want, got;
+        driven.getComponentsInChildren(want);
+        model.getComponentsInChildren(got);
+        ASSERT_EQ(got.size(), want.size()) << specs[k].name;
+        float lowest = 1e9f;
+        for (size_t i = 0; i < want.size(); ++i) {
+            const std::string what = specs[k].name + " " + want[i]->object().name;
+            EXPECT_EQ(got[i]->object().name, want[i]->object().name) << what;
+            EXPECT_EQ(got[i]->color, want[i]->color) << what;
+            ASSERT_TRUE(got[i]->mesh && want[i]->mesh) << what;
+            EXPECT_EQ(got[i]->mesh->positions, want[i]->mesh->positions) << what;
+            const glm::vec3 at = got[i]->object().position() - model.position();
+            const glm::vec3 drivenAt = want[i]->object().position() - driven.position();
+            const glm::vec3 lift = got[0]->object().position() - model.position() -
+                                   (want[0]->object().position() - driven.position());
+            EXPECT_LT(glm::length(at - drivenAt - lift), 1e-4f) << what;
+            EXPECT_NEAR(lift.x, 0.0f, 1e-6f);
+            EXPECT_NEAR(lift.z, 0.0f, 1e-6f);
+            for (const glm::vec3& v : got[i]->mesh->positions)
+                lowest = std::min(lowest, (got[i]->object().worldMatrix() * glm::vec4(v, 1.0f)).y);
+        }
+        EXPECT_NEAR(lowest - model.position().y, 0.0f, 0.05f) << specs[k].name << " floats or sinks";
+    }
+    for (bool seen : kinds) EXPECT_TRUE(seen);
 }
 
 }  // namespace
