@@ -30,6 +30,12 @@ void TimeBarScript::onFrame() {
         if (LevelInfo* info = LevelInfo::current.get()) timeLimit = info->timeLimit;
         timeLeft = timeLimit;
         showTime();
+        // A level without a time limit shows no bar that never drains.
+        if (timeLimit <= 0) {
+            if (Object* f = barFrame.get()) f->setActive(false);
+            if (pointScript* ps = vehiclePoints())
+                if (Image* bar = ps->videoBar.get()) bar->object().setActive(false);
+        }
     }
     if (timeLimit <= 0 || timedOut || pointScript::over) return;
     GamePlayScript* gp = GamePlayScript::instance.get();
@@ -79,6 +85,7 @@ LL_REFLECT(TimeBarScript) {
     r.field("timedOut", &TimeBarScript::timedOut);
     r.field("timeText", &TimeBarScript::timeText);
     r.field("TimeUpDialog", &TimeBarScript::TimeUpDialog);
+    r.field("barFrame", &TimeBarScript::barFrame);
     r.op("Revive", &TimeBarScript::Revive);
     r.op("ReviveClicked", &TimeBarScript::ReviveClicked);
     r.op("GiveUp", &TimeBarScript::GiveUp);

@@ -19,6 +19,7 @@ class TimeBarScript : public ComponentOf<TimeBarScript> {
     bool timedOut = false;
     Handle<Text> timeText;
     Handle<Object> TimeUpDialog;
+    Handle<Object> barFrame;  // the bar's backdrop, hidden with the bar on a level without a clock
 
     void onCreate() override;
     void onFrame() override;

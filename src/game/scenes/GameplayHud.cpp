@@ -157,7 +157,8 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
     LayoutKit::text(triesBack.object(), "TriesLabel", "Resets", {0, 0.5f}, {14, 0}, {120, 44}, 30).align =
         Text::Align::Left;
     gp.triesText = &LayoutKit::text(triesBack.object(), "TriesText", "3", {0, 0.5f}, {130, 0}, {60, 44}, 34);
-    LayoutKit::image(canvas, "TimeBarBack", {0.5f, 1}, {0, -24}, {420, 26}, {0.1f, 0.1f, 0.1f, 0.7f});
+    timer->barFrame =
+        &LayoutKit::image(canvas, "TimeBarBack", {0.5f, 1}, {0, -24}, {420, 26}, {0.1f, 0.1f, 0.1f, 0.7f}).object();
     hud.timeBar =
         &LayoutKit::image(canvas, "TimeBar", {0.5f, 1}, {0, -24}, {420, 26}, {0.55f, 0.9f, 0.2f, 1.0f});
     Image& timeBack = backing(canvas, "TimeTextBacking", {0.5f, 1}, {0, -54}, {120, 34}, "");
