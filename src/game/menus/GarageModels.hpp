@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "physics/VehicleSpec.hpp"
+
 namespace ll {
 
 class Object;
@@ -12,15 +14,8 @@ class Runtime;
 // VehicleBuilder makes them for driving but with no physics, under one holder template, and their prices.
 class GarageModels {
   public:
-    struct Entry {
-        std::string name;
-        std::string kind;  // "car", "bus", "bike" or "plane"
-        glm::vec3 size{1.8f, 1.2f, 4.0f};
-        glm::vec4 body{0.8f, 0.2f, 0.2f, 1.0f};
-        glm::vec4 trim{0.15f, 0.15f, 0.18f, 1.0f};
-        glm::vec4 cabin{0.55f, 0.75f, 0.9f, 1.0f};
-        int price = 0;
-    };
+    // One vehicle of the list, as the driving game reads it.
+    using Entry = VehicleSpec;
     // Reads the file; on any fault logs an error naming it and returns the built-in list.
     static std::vector<Entry> load(Runtime& rt);
     static bool parse(const std::string& text, std::vector<Entry>& out, std::string& error);

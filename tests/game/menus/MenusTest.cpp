@@ -326,11 +326,11 @@ TEST(GarageModelsTest, ReadsTheVehicleListAndNamesWhatIsWrong) {
     ASSERT_TRUE(GarageModels::parse(doc(-1, "", ""), out, err)) << err;
     ASSERT_EQ(out.size(), 16u);
     EXPECT_EQ(out[3].price, 30);
-    EXPECT_EQ(out[3].kind, "bus");
+    EXPECT_EQ(out[3].kind, VehicleKind::Bus);
     EXPECT_EQ(out[3].size, glm::vec3(2, 3, 9));
-    EXPECT_EQ(out[3].body, glm::vec4(1, 0, 0, 1));
-    EXPECT_EQ(out[3].cabin, glm::vec4(0, 1, 0, 1));
-    EXPECT_EQ(out[3].trim, glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(out[3].bodyColor, glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(out[3].cabinColor, glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(out[3].accentColor, glm::vec4(0, 0, 1, 1));
 
     EXPECT_FALSE(GarageModels::parse(doc(0, "boat", "0"), out, err));
     EXPECT_NE(err.find("vehicle 0"), std::string::npos) << err;
