@@ -79,18 +79,22 @@ void buildScene(Runtime& rt) {
     }
 }
 
-void BM_WindowFrame(benchmark::State& state) {
-    Runtime rt;
-    rt.log().setEchoLevel(LogLevel::Off);
+// A window on whatever display there is (the offscreen driver included), frames at a fixed step.
+std::unique_ptr<Window> openWindow(Runtime& rt, benchmark::State& state) {
     Window::Options o;
     o.offscreenAllowed = true;
     o.realtime = false;
     std::string error;
     auto win = Window::open(rt, o, error);
-    if (!win) {
-        state.SkipWithError(("no OpenGL window: " + error).c_str());
-        return;
-    }
+    if (!win) state.SkipWithError(("no OpenGL window: " + error).c_str());
+    return win;
+}
+
+void BM_WindowFrame(benchmark::State& state) {
+    Runtime rt;
+    rt.log().setEchoLevel(LogLevel::Off);
+    auto win = openWindow(rt, state);
+    if (!win) return;
     buildScene(rt);
     rt.device().setQualityLevel(static_cast<int>(state.range(0)));
     for (int i = 0; i < 5; ++i) win->frame(1.0f / 60.0f);
@@ -145,15 +149,8 @@ void BM_Level1InWindow(benchmark::State& state) {
     rt.prefs().setInt("Mode", 1);
     rt.prefs().setInt("C_Level", 1);
 
-    Window::Options o;
-    o.offscreenAllowed = true;
-    o.realtime = false;
-    std::string error;
-    auto win = Window::open(rt, o, error);
-    if (!win) {
-        state.SkipWithError(("no OpenGL window: " + error).c_str());
-        return;
-    }
+    auto win = openWindow(rt, state);
+    if (!win) return;
     // Around the window's drawing step: when it ran and for how long; off while warming up.
     bool drawing = false;
     double hookMs = 0;
