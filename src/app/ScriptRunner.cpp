@@ -373,9 +373,11 @@ void ScriptRunner::run(Runtime& rt, const Command& c) {
             const bool isInt = w[3] == "int";
             if (rt.prefs().isInt(key) != isInt)
                 return fail(c, "expected key " + key + " to be " + w[3] + ", found the other type");
-            double found = isInt ? rt.prefs().getInt(key, 0) : rt.prefs().getFloat(key, 0);
+            // Each through double: a shared float type would round ints above 2^24.
+            const double found = isInt ? static_cast<double>(rt.prefs().getInt(key, 0))
+                                       : static_cast<double>(rt.prefs().getFloat(key, 0));
             if (!cmp.holds(found, want, isInt ? 0 : 1e-4))
-                fail(c, "expected key " + key + " " + w[4] + ", found " + fmt(found));
+                fail(c, "expected key " + key + " " + w[4] + ", found " + (isInt ? std::to_string(static_cast<long long>(found)) : fmt(found)));
             return;
         }
         if (what == "field") {

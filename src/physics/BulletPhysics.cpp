@@ -411,7 +411,14 @@ struct BulletPhysics::Impl {
             // Rides on the body: keep the pose relative to the body's object.
             Object& bo = carrier->object();
             glm::quat ir = glm::inverse(bo.rotation());
-            p->attachedTo = carrier->body_.lock()->id;
+            auto cp = carrier->body_.lock();
+            p->attachedTo = cp->id;
+            // Kept on the body so taking it out needs no search through every piece.
+            std::erase_if(cp->riders, [&](uint64_t id) {
+                auto it = pieces.find(id);
+                return it == pieces.end() || it->second->attachedTo != cp->id;
+            });
+            cp->riders.push_back(p->id);
             p->relPos = ir * (pos - bo.position());
             p->relRot = ir * rot;
         }
@@ -686,11 +693,11 @@ void BulletPhysics::removeBody(Rigidbody& rb, bool notify) {
     }
     std::vector<Collider*> orphans = p->colliders;
     std::vector<uint64_t> riders;
-    for (auto& [id, q] : I.pieces)
-        if (q->attachedTo == p->id) {
-            riders.push_back(id);
-            orphans.push_back(q->colliders.front());
-        }
+    for (uint64_t id : p->riders)
+        if (auto it = I.pieces.find(id); it != I.pieces.end() && it->second->attachedTo == p->id) riders.push_back(id);
+    std::sort(riders.begin(), riders.end());
+    riders.erase(std::unique(riders.begin(), riders.end()), riders.end());
+    for (uint64_t id : riders) orphans.push_back(I.pieces[id]->colliders.front());
     for (uint64_t id : riders) I.removePiece(id);
     I.removePiece(p->id);
     p->rigidbody = nullptr;

@@ -11,6 +11,7 @@ namespace ll {
 class VehicleCatalog {
   public:
     static constexpr int kVehicleCount = 16;
+    static constexpr size_t kMaxFileBytes = 256 * 1024;
     static bool load(const std::filesystem::path& file, std::vector<VehicleSpec>& out, std::string& error);
     // source names the text in messages.
     static bool parse(const std::string& text, const std::string& source, std::vector<VehicleSpec>& out,

@@ -62,7 +62,7 @@ const BadCase kBad[] = {
      {"vehicles.json: vehicle 3 (\"Dirt Rider\")", "\"mass\" is missing"}},
     {"NegativeEngine",
      [](auto& d) { d["vehicles"][5]["engine"] = -1; },
-     {"vehicle 5", "\"engine\"", "positive"}},
+     {"vehicle 5", "\"engine\"", "from 5500 to 220000"}},
     {"UnknownKind", [](auto& d) { d["vehicles"][2]["kind"] = "boat"; }, {"vehicle 2", "\"kind\""}},
     {"PriceNotRising", [](auto& d) { d["vehicles"][7]["price"] = 100; }, {"vehicle 7", "\"price\"", "above"}},
     {"FirstVehicleWithPrice", [](auto& d) { d["vehicles"][0]["price"] = 50; }, {"vehicle 0", "\"price\""}},

@@ -5,6 +5,7 @@
 #include "engine/Registry.hpp"
 #include "engine/Runtime.hpp"
 #include "game/ads/AdsManager.hpp"
+#include "game/core/SaveKeys.hpp"
 
 namespace ll {
 
@@ -43,14 +44,14 @@ void LevelSelectionScript::EndlessClicked() {
 }
 
 void LevelSelectionScript::SelectLevel(int level) {
-    runtime().prefs().setInt("C_Level", level + 1);
+    runtime().prefs().setInt("C_Level", levelAbove(level));
     setShown(Loading, true);
     if (auto* ads = AdsManager::instance.get()) ads->ShowInterstitial();
     invoke("loadNextLevel", 1.0f);
 }
 
 void LevelSelectionScript::SelectLevelMegaRamp(int level) {
-    runtime().prefs().setInt("C_LevelMega", level + 1);
+    runtime().prefs().setInt("C_LevelMega", levelAbove(level));
     setShown(Loading, true);
     if (auto* ads = AdsManager::instance.get()) ads->ShowLevelStartAd();
     invoke("loadNextLevelMega", 1.0f);

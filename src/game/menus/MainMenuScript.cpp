@@ -6,6 +6,7 @@
 #include "engine/Registry.hpp"
 #include "engine/Runtime.hpp"
 #include "game/ads/AdsManager.hpp"
+#include "game/core/SaveKeys.hpp"
 #include "game/core/musicScript.hpp"
 
 namespace ll {
@@ -40,7 +41,7 @@ void MainMenuScript::onStart() {
     int r = prefs.getInt("RateCont", 0);
     int rated = prefs.getInt("AlreadyRated", 0);
     setShown(RateDialouge, rated == 0 && r % 3 == 1);
-    prefs.setInt("RateCont", r + 1);
+    prefs.setInt("RateCont", countOn(r));
     // The stored quality is not applied here: the first start stores an empty bar for every
     // player, which would open every fresh install at the lowest picture. The engine's own level
     // holds until a quality button is pressed.
