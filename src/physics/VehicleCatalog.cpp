@@ -35,12 +35,8 @@ bool parseColor(const json& j, glm::vec4& out) {
 
 using Range = ContentFile::Range;
 
-// What the vehicle physics copes with: a body the size of a toy or of a lorry, and an engine
-// that pulls from 1 to 40 m/s^2 at full throttle.
-const Range kSize{0.5, 20};
-const Range kMass{50, 50000};
-const Range kTopSpeed{5, 100};
-constexpr double kMinPull = 1, kMaxPull = 40;
+constexpr Range kMass = VehicleCatalog::kMass, kTopSpeed = VehicleCatalog::kTopSpeed;
+constexpr double kMinPull = VehicleCatalog::kMinPull, kMaxPull = VehicleCatalog::kMaxPull;
 constexpr size_t kMaxName = 40;
 constexpr long long kMaxPrice = 1000000000;
 
@@ -142,7 +138,10 @@ bool VehicleCatalog::parse(const std::string& text, const std::string& source, s
             const json& size = e.need("size");
             if (!size.is_array() || size.size() != 3) e.fail("size", "must be [width, height, length]");
             for (int a = 0; a < 3; ++a) {
-                if (!kSize.holds(size[a])) e.fail("size", "must hold three numbers " + kSize.text());
+                const Range& r = VehicleCatalog::kSize[a];
+                if (!r.holds(size[a]))
+                    e.fail("size", std::string("must be [width, height, length] with its ") +
+                                       (a == 0 ? "width " : a == 1 ? "height " : "length ") + r.text());
                 s.size[a] = size[a].get<float>();
             }
             s.mass = e.within("mass", kMass);
