@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/gameplay/GamePlayScript.hpp"
+#include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/gameplay/VehicleNitro.hpp"
 #include "game/gameplay/pointScript.hpp"
@@ -80,6 +81,13 @@ void VehicleKindRig::onStart() {
 }
 
 void VehicleKindRig::onFrame() {
+    // The level is built when its scene starts, maybe after this rig started.
+    if (kind == Kind::Plane && !ceilingSet_)
+        if (LevelInfo* info = LevelInfo::current.get()) {
+            Object* v = VehicleManagerScript::SelectedVehhicle.get();
+            if (PlanePhysics* p = v ? v->getComponent<PlanePhysics>() : nullptr) p->ceiling = info->ceiling;
+            ceilingSet_ = true;
+        }
     BikeAnimation1* r = rider.get();
     if (!r) return;
     // A spent try that reset the vehicle to the checkpoint seats the rider there too.
