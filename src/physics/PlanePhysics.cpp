@@ -96,7 +96,8 @@ void PlanePhysics::assist(VehicleRig& rig, float h) {
         const float hold = g * glm::dot(kUp, u) - glm::dot(v, u) * std::min(pathFollow, 1.0f / h);
         lift = std::clamp(hold, -0.5f * g * q * q, 1.6f * g * q * q);
     }
-    if (above > 0.0f && lift > 0.0f) lift *= std::clamp(1.0f - above / std::max(ceilingBand, 0.1f), 0.0f, 1.0f);
+    if (above > 0.0f && lift > 0.0f)
+        lift *= std::clamp(1.0f - above / std::max(ceilingBand, 0.1f), 0.0f, 1.0f);
     rig.addVelocity(u * (lift * h));
     // Over the ceiling the climb is taken away too, so the plane turns back within a few units.
     if (above > 0.0f && v.y > 0.0f) rig.addVelocity(-kUp * (v.y * std::min(1.0f, 3.0f * h)));

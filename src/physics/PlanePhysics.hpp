@@ -31,11 +31,11 @@ class PlanePhysics : public ComponentOf<PlanePhysics> {
     float noseWheelZ = 2.0f;
     float mainWheelZ = -0.4f;
     float mainWheelTrack = 2.2f;
-    float pathFollow = 3.0f;       // 1/s: how fast the path turns to the nose in the air
-    float noseLevelRate = 2.0f;    // 1/s: the released nose comes back to level
-    float ceiling = 1e9f;          // world height; the game sets it above the level
-    float ceilingBand = 10.0f;     // the lift is gone this far above the ceiling
-    float ceilingDive = 12.0f;     // degrees nose down while above the ceiling
+    float pathFollow = 3.0f;     // 1/s: how fast the path turns to the nose in the air
+    float noseLevelRate = 2.0f;  // 1/s: the released nose comes back to level
+    float ceiling = 1e9f;        // world height; the game sets it above the level
+    float ceilingBand = 10.0f;   // the lift is gone this far above the ceiling
+    float ceilingDive = 12.0f;   // degrees nose down while above the ceiling
 
     void SetThrottle(float v);
     void SetPitch(float v);

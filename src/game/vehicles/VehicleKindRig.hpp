@@ -39,8 +39,8 @@ class VehicleKindRig : public ComponentOf<VehicleKindRig> {
 
   private:
     bool ceilingSet_ = false;
-    bool held_ = false;     // the run is over and the vehicle is being brought to a stop
-    float stopDecel_ = 0;   // units/s^2, fixed when the stop begins so it ends in stopDistance
+    bool held_ = false;    // the run is over and the vehicle is being brought to a stop
+    float stopDecel_ = 0;  // units/s^2, fixed when the stop begins so it ends in stopDistance
 };
 
 }  // namespace ll

@@ -311,7 +311,8 @@ TEST(MenuSceneTest, TheQualityBarIsWhatIsDrawnFromTheFirstStartOn) {
     const char* name = "menus-quality-starts";
     fs::remove_all(fs::path(LOOPLINE_TEST_TMP) / name);
     auto start = [&](Runtime& rt) {
-        ASSERT_EQ(rt.prefs().open(fs::path(LOOPLINE_TEST_TMP) / name, rt.log()), PreferenceStore::OpenResult::Ok);
+        ASSERT_EQ(rt.prefs().open(fs::path(LOOPLINE_TEST_TMP) / name, rt.log()),
+                  PreferenceStore::OpenResult::Ok);
         registerScenes(rt.scenes());
         rt.loadScene("MainMenu");
         rt.flushSceneLoad();
@@ -336,7 +337,8 @@ TEST(MenuSceneTest, TheQualityBarIsWhatIsDrawnFromTheFirstStartOn) {
     }
     {
         Runtime rt;
-        ASSERT_NE(rt.device().qualityLevel(), 0) << "the engine's own level must differ for this to show anything";
+        ASSERT_NE(rt.device().qualityLevel(), 0)
+            << "the engine's own level must differ for this to show anything";
         rt.device().setQualityLevel(5);
         start(rt);
         EXPECT_EQ(rt.device().qualityLevel(), 3) << "the stored bar is applied at the next start";
