@@ -487,6 +487,7 @@ bool LevelLoader::parse(const std::string& text, const std::string& shownName, L
                        " pieces; at most " + std::to_string(kMaxPieces),
                false;
     float lowest = std::min(out.startPosition.y, out.spawnPosition.y);
+    float highest = out.spawnPosition.y;
     bool finish = false;
     int panes = 0;
     for (size_t i = 0; i < j["pieces"].size(); ++i) {
@@ -496,7 +497,9 @@ bool LevelLoader::parse(const std::string& text, const std::string& shownName, L
         if (type.size() > kMaxName) type = type.substr(0, kMaxName) + "...";
         Checker pc{shownName + ": piece " + std::to_string(i) + " (" + type + ")", {}};
         if (!checkPiece(p, pc)) return error = pc.error, false;
-        lowest = std::min(lowest, v3(p, "position", glm::vec3(0.0f)).y);
+        const float y = v3(p, "position", glm::vec3(0.0f)).y;
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y + (type == "loop" ? 2.0f * num(p, "radius", 0) : num(p, "height", 0)));
         finish = finish || type == "finish";
         if (type == "mirror") {
             panes += (p.contains("columns") ? p["columns"].get<int>() : 4) * (p.contains("rows") ? p["rows"].get<int>() : 2);
@@ -519,6 +522,8 @@ bool LevelLoader::parse(const std::string& text, const std::string& shownName, L
     } else {
         out.fallHeight = lowest - 15.0f;
     }
+    // Room over the tallest piece to fly a loop's height again, and no more.
+    out.ceiling = highest + 25.0f;
     out.pieces = std::move(j["pieces"]);
     return true;
 }
@@ -542,6 +547,7 @@ Object* LevelLoader::build(Runtime& rt, const LevelData& data, std::string& erro
     info.reward = data.reward;
     info.timeLimit = data.timeLimit;
     info.fallHeight = data.fallHeight;
+    info.ceiling = data.ceiling;
     info.objective = data.objective;
     MeshCache meshes;
     for (size_t i = 0; i < data.pieces.size(); ++i) {
