@@ -21,8 +21,8 @@ std::string levelText(int roads, int mirrorGrid, int mirrors) {
              std::to_string(i / 50 * 2) + "]}";
     for (int i = 0; i < mirrors; ++i)
         t += R"(, {"type": "mirror", "columns": )" + std::to_string(mirrorGrid) + R"(, "rows": )" +
-             std::to_string(mirrorGrid) + R"(, "width": 40, "height": 40, "position": [)" + std::to_string(i * 50) +
-             ",0,200]}";
+             std::to_string(mirrorGrid) + R"(, "width": 40, "height": 40, "position": [)" +
+             std::to_string(i * 50) + ",0,200]}";
     return t + "]}";
 }
 
@@ -63,7 +63,8 @@ void BM_LevelOfMirrorPieces(benchmark::State& state) {
     state.SetComplexityN(static_cast<int64_t>(mirrors) * g * g);
 }
 BENCHMARK(BM_LevelOfMirrorPieces)
-    ->DenseRange(1, LevelLoader::kMaxMirrorPanes / (LevelLoader::kMaxMirrorGrid * LevelLoader::kMaxMirrorGrid))
+    ->DenseRange(1,
+                 LevelLoader::kMaxMirrorPanes / (LevelLoader::kMaxMirrorGrid * LevelLoader::kMaxMirrorGrid))
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 

@@ -47,7 +47,7 @@ class TreeBuilder {
 
   private:
     json& root_;
-    std::vector<json*> stack_;       // open objects and lists, outermost first
+    std::vector<json*> stack_;        // open objects and lists, outermost first
     std::vector<std::string> names_;  // each one's name in its parent, for messages
     std::vector<std::string> keys_;   // the key being filled in each open object
     json* slot_ = nullptr;
@@ -101,7 +101,8 @@ class TreeBuilder {
 
 }  // namespace
 
-ContentFile::Presence ContentFile::look(const fs::path& path, const std::string& shownName, std::string& error) {
+ContentFile::Presence ContentFile::look(const fs::path& path, const std::string& shownName,
+                                        std::string& error) {
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
     if (st.type() == fs::file_type::not_found) return Presence::Absent;
@@ -138,7 +139,8 @@ bool ContentFile::read(const fs::path& path, const std::string& shownName, std::
     return true;
 }
 
-bool ContentFile::parse(const std::string& text, const std::string& shownName, json& out, std::string& error) {
+bool ContentFile::parse(const std::string& text, const std::string& shownName, json& out,
+                        std::string& error) {
     json tree;
     TreeBuilder b(tree);
     if (!json::sax_parse(text, &b, json::input_format_t::json, true)) {

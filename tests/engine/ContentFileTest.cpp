@@ -41,7 +41,9 @@ struct TempDir {
     }
 };
 
-std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string nested(int depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
 
 // Each loader, on the text of one file.
 struct Loader {
@@ -91,12 +93,16 @@ TEST(ContentFiles, DeepNestingRepeatedKeysAndOversizeAreRefusedNamingTheFile) {
          "vehicles.json: nested deeper than 16 levels in /vehicles/0/colors/x"},
         {1, spoiled("vehicles.json", R"("mass": 1200,)", R"("mass": 1200, "mass": 1e-39,)"),
          "vehicles.json: key \"mass\" is given twice in /vehicles/0"},
-        {1, shipped("vehicles.json") + std::string(VehicleCatalog::kMaxFileBytes, ' '), "vehicles.json: larger than 256 KiB"},
-        {2, spoiled("settings.json", R"("seed": 20240611,)", R"("seed": 20240611, "deep": )" + nested(30000) + ","),
+        {1, shipped("vehicles.json") + std::string(VehicleCatalog::kMaxFileBytes, ' '),
+         "vehicles.json: larger than 256 KiB"},
+        {2,
+         spoiled("settings.json", R"("seed": 20240611,)",
+                 R"("seed": 20240611, "deep": )" + nested(30000) + ","),
          "settings: nested deeper than 16 levels in /ads/simulation/deep"},
         {2, spoiled("settings.json", R"("seed": 20240611,)", R"("seed": 20240611, "seed": -1,)"),
          "settings: key \"seed\" is given twice in /ads/simulation"},
-        {2, shipped("settings.json") + std::string(Settings::kMaxFileBytes, ' '), "settings: larger than 64 KiB"},
+        {2, shipped("settings.json") + std::string(Settings::kMaxFileBytes, ' '),
+         "settings: larger than 64 KiB"},
         {2, "[1, 2", "settings: not valid JSON"},
     };
     for (const Case& c : cases) {
@@ -110,16 +116,17 @@ TEST(ContentFiles, DeepNestingRepeatedKeysAndOversizeAreRefusedNamingTheFile) {
     std::string error;
     EXPECT_TRUE(ContentFile::parse(nested(ContentFile::kMaxDepth), "f", j, error)) << error;
     for (const Loader& l : kLoaders) {
-        const char* file = l.name == std::string("level") ? "levels/ladder/01.json"
+        const char* file = l.name == std::string("level")      ? "levels/ladder/01.json"
                            : l.name == std::string("vehicles") ? "vehicles.json"
-                                                                : "settings.json";
+                                                               : "settings.json";
         EXPECT_TRUE(l.load(shipped(file), error)) << error;
     }
 }
 
 TEST(ContentFiles, ReadingReportsWhatIsInTheWayInsteadOfThrowing) {
     TempDir dir("content-read");
-    const fs::path file = dir.path / "f.json", loop = dir.path / "loop.json", folder = dir.path / "folder.json";
+    const fs::path file = dir.path / "f.json", loop = dir.path / "loop.json",
+                   folder = dir.path / "folder.json";
     std::ofstream(file) << "1234";
     fs::create_symlink("loop.json", loop);  // a link to itself
     fs::create_directory(folder);
@@ -127,7 +134,8 @@ TEST(ContentFiles, ReadingReportsWhatIsInTheWayInsteadOfThrowing) {
     EXPECT_EQ(ContentFile::look(file, "f", error), ContentFile::Presence::Present);
     EXPECT_EQ(ContentFile::look(dir.path / "none.json", "none", error), ContentFile::Presence::Absent);
     EXPECT_EQ(ContentFile::look(loop, "loop.json", error), ContentFile::Presence::Unknown);
-    EXPECT_NE(error.find("loop.json: cannot be looked at (Too many levels of symbolic links)"), std::string::npos)
+    EXPECT_NE(error.find("loop.json: cannot be looked at (Too many levels of symbolic links)"),
+              std::string::npos)
         << error;
     const struct {
         fs::path path;
@@ -172,7 +180,8 @@ TEST(ContentFiles, ALadderGoesOnPastFilesThatCannotBeLookedAtOrRead) {
     EXPECT_TRUE(l.templates[3]);
     EXPECT_EQ(l.rewards[1], 0);
     EXPECT_GT(l.rewards[3], 0);
-    EXPECT_TRUE(rt.log().contains("levels/ladder/02.json: cannot be looked at (Too many levels of symbolic links)"));
+    EXPECT_TRUE(
+        rt.log().contains("levels/ladder/02.json: cannot be looked at (Too many levels of symbolic links)"));
     EXPECT_TRUE(rt.log().contains("levels/ladder/03.json: cannot be read (not a regular file)"));
 }
 
