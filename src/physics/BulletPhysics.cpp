@@ -172,6 +172,7 @@ struct BulletPhysics::Impl {
 
     using Pair = std::pair<uint64_t, uint64_t>;  // trigger id, body id
     std::set<Pair> overlaps, current;
+    std::set<Pair> overlapsByBody;  // overlaps turned round, so a body finds its own without a search
     struct Event {
         Pair key;
         Handle<Object> trigger, other;
@@ -193,6 +194,7 @@ struct BulletPhysics::Impl {
         dispatcher.reset();
         config.reset();
         overlaps.clear();
+        overlapsByBody.clear();
         current.clear();
         pendingExits.clear();
         queuedBodies.clear();
@@ -265,14 +267,16 @@ struct BulletPhysics::Impl {
         auto it = pieces.find(id);
         if (it == pieces.end()) return;
         std::shared_ptr<PhysicsBody> p = it->second;
+        std::vector<Pair> gone;
+        for (auto o = overlaps.lower_bound({id, 0}); o != overlaps.end() && o->first == id; ++o) gone.push_back(*o);
+        for (auto o = overlapsByBody.lower_bound({id, 0}); o != overlapsByBody.end() && o->first == id; ++o)
+            gone.push_back({o->second, o->first});
+        std::sort(gone.begin(), gone.end());
         std::vector<Event> exits;
-        for (auto o = overlaps.begin(); o != overlaps.end();) {
-            if (o->first == id || o->second == id) {
-                exits.push_back(event(*o, false));
-                o = overlaps.erase(o);
-            } else {
-                ++o;
-            }
+        for (const Pair& k : gone) {
+            exits.push_back(event(k, false));
+            overlaps.erase(k);
+            overlapsByBody.erase({k.second, k.first});
         }
         for (auto* a : p->actions) world->removeAction(a);
         p->actions.clear();
@@ -901,6 +905,12 @@ void BulletPhysics::step(float dt) {
         if (!I.current.count(k)) events.push_back(I.event(k, false));
     for (auto& k : I.current)
         if (!I.overlaps.count(k)) events.push_back(I.event(k, true));
+    for (auto& e : events) {
+        if (e.enter)
+            I.overlapsByBody.insert({e.key.second, e.key.first});
+        else
+            I.overlapsByBody.erase({e.key.second, e.key.first});
+    }
     I.overlaps = I.current;
     I.dispatching = true;
     for (auto& e : events) {
