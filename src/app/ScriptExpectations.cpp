@@ -28,6 +28,7 @@ Ptr refuse(std::string& error, const std::string& why) {
 }
 
 std::string fmt(double v) {
+    if (v == 0) v = 0;  // no "-0" in messages
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.6g", v);
     return buf;
@@ -185,7 +186,7 @@ glm::quat fromEuler(const glm::vec3& deg) {
 // The angle in degrees between two rotations, so equal rotations written with other angles match.
 double angleBetween(const glm::quat& a, const glm::quat& b) {
     const double d = std::abs(double(glm::dot(glm::normalize(a), glm::normalize(b))));
-    return glm::degrees(2.0 * std::acos(std::min(1.0, d)));
+    return glm::degrees(2.0 * std::acos(d > 1.0 ? 1.0 : d));  // a NaN stays NaN
 }
 
 enum class FieldKind { Value, Text, Active, Fill, Alpha, Interactable, Position, Heading, Rotation, Kinematic, Speed };
