@@ -10,7 +10,7 @@ namespace ll {
 namespace {
 
 class AdEventCommand : public ScriptCommand {
-public:
+  public:
     std::vector<std::string> words;  // NETWORK KIND EVENT [data]
     std::string run(Runtime& rt) override { return AdServices::in(rt).raiseEvent(words); }
 };

@@ -6,7 +6,7 @@ namespace ll {
 // Numbers as the command line and scripts take them: plain decimal text only, so "nan", "inf",
 // hex, a leading space or a trailing word are refused instead of read as something else.
 class NumberText {
-public:
+  public:
     // A finite number such as 0.5, -3, 1e-4.
     static bool finite(std::string_view s, double& out);
     // A finite number a float can hold.

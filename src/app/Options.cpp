@@ -9,7 +9,8 @@ const char* Options::usage() {
     return "usage: loopline [options]\n"
            "  --headless            run without a window, frames of a fixed step\n"
            "  --realtime            pace the frames to the wall clock\n"
-           "  --script FILE         follow an automation script (implies --headless unless a window is wanted)\n"
+           "  --script FILE         follow an automation script (implies --headless unless a window is "
+           "wanted)\n"
            "  --data-dir DIR        where saved progress lives (default ~/.local/share/loopline)\n"
            "  --start-scene NAME    load NAME right after the start-up scene\n"
            "  --dt S                fixed frame step in seconds, 0.001 to 1 (default 1/60)\n"
@@ -39,10 +40,14 @@ bool Options::parse(const std::vector<std::string>& args, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string v;
-        if (a == "--headless") headless = true;
-        else if (a == "--realtime") realtime = true;
-        else if (a == "--demo") demo = true;
-        else if (a == "--help" || a == "-h") help = true;
+        if (a == "--headless")
+            headless = true;
+        else if (a == "--realtime")
+            realtime = true;
+        else if (a == "--demo")
+            demo = true;
+        else if (a == "--help" || a == "-h")
+            help = true;
         else if (a == "--script") {
             if (!need(i, script)) return false;
         } else if (a == "--data-dir") {
@@ -55,10 +60,12 @@ bool Options::parse(const std::vector<std::string>& args, std::string& error) {
             if (!need(i, logLevel)) return false;
             LogLevel l;
             if (!Log::parseLevel(logLevel, l))
-                return fail("--log-level takes debug, info, warning, error or off, found \"" + logLevel + "\"");
+                return fail("--log-level takes debug, info, warning, error or off, found \"" + logLevel +
+                            "\"");
         } else if (a == "--ads") {
             if (!need(i, ads)) return false;
-            if (ads != "manual" && ads != "auto") return fail("--ads takes manual or auto, found \"" + ads + "\"");
+            if (ads != "manual" && ads != "auto")
+                return fail("--ads takes manual or auto, found \"" + ads + "\"");
         } else if (a == "--dt") {
             if (!need(i, v)) return false;
             if (!NumberText::finiteFloat(v, dt) || dt < kMinDt || dt > kMaxDt)
@@ -78,18 +85,21 @@ bool Options::parse(const std::vector<std::string>& args, std::string& error) {
             if (i + 2 >= args.size()) return fail("--autoplay needs a mode and a level");
             autoplayMode = args[++i];
             if (autoplayMode != "ladder" && autoplayMode != "megaramp" && autoplayMode != "free")
-                return fail("--autoplay mode must be ladder, megaramp or free, found \"" + autoplayMode + "\"");
+                return fail("--autoplay mode must be ladder, megaramp or free, found \"" + autoplayMode +
+                            "\"");
             v = args[++i];
             const int last = autoplayMode == "ladder" ? 20 : autoplayMode == "megaramp" ? 10 : 1;
             if (!NumberText::whole(v, autoplayLevel) || autoplayLevel < 1 || autoplayLevel > last)
-                return fail(autoplayMode == "free" ? "--autoplay free has the one level 1, found \"" + v + "\""
-                                                   : "--autoplay " + autoplayMode + " takes a level from 1 to " +
-                                                         std::to_string(last) + ", found \"" + v + "\"");
+                return fail(autoplayMode == "free"
+                                ? "--autoplay free has the one level 1, found \"" + v + "\""
+                                : "--autoplay " + autoplayMode + " takes a level from 1 to " +
+                                      std::to_string(last) + ", found \"" + v + "\"");
         } else {
             return fail("unknown option " + a);
         }
     }
-    if (vehicleGiven && autoplayMode.empty() && !demo) return fail("--vehicle only applies to --autoplay and --demo");
+    if (vehicleGiven && autoplayMode.empty() && !demo)
+        return fail("--vehicle only applies to --autoplay and --demo");
     if (!script.empty() && (!autoplayMode.empty() || demo))
         return fail(std::string("--script cannot be combined with ") + (demo ? "--demo" : "--autoplay"));
     return true;

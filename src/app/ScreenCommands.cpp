@@ -11,7 +11,7 @@ namespace ll {
 namespace {
 
 class ScreenExpectation : public ScriptCommand {
-public:
+  public:
     int width = 0, height = 0;
     bool full = false;
     std::string run(Runtime& rt) override {
@@ -20,12 +20,13 @@ public:
         auto text = [](int w, int h, bool f) {
             return std::to_string(w) + " " + std::to_string(h) + " " + (f ? "full" : "window");
         };
-        return "expected screen " + text(width, height, full) + ", found " + text(d.screenWidth, d.screenHeight, d.fullScreen);
+        return "expected screen " + text(width, height, full) + ", found " +
+               text(d.screenWidth, d.screenHeight, d.fullScreen);
     }
 };
 
 class ScreenshotCommand : public ScriptCommand {
-public:
+  public:
     std::string file;
     std::string run(Runtime&) override { return GameSetup::screenshot(file); }
 };

@@ -7,7 +7,7 @@ class Runtime;
 
 // One line of an automation script, read into what it does: "at T <verb> ...".
 class ScriptCommand {
-public:
+  public:
     virtual ~ScriptCommand() = default;
     // Empty when the command ran and what it expected held, else what was expected and found.
     virtual std::string run(Runtime& rt) = 0;

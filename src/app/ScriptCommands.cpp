@@ -29,7 +29,7 @@ bool splitPath(const std::string& path, std::string& cls, std::string& member) {
 
 // Calls an operation on the first live component of its class, or on the class when static.
 class CallCommand : public ScriptCommand {
-public:
+  public:
     std::string cls, op;
     const OperationInfo* info = nullptr;
     Value arg;
@@ -48,7 +48,8 @@ public:
 
     // words: Class.operation [ARG]
     static Ptr make(const Words& w, size_t at, bool optional, std::string& error) {
-        const std::string usage = optional ? "expected \"try call Class.operation [ARG]\"" : "expected \"call Class.operation [ARG]\"";
+        const std::string usage = optional ? "expected \"try call Class.operation [ARG]\""
+                                           : "expected \"call Class.operation [ARG]\"";
         if (w.size() <= at || w.size() > at + 2) return refuse(error, usage);
         auto c = std::make_unique<CallCommand>();
         c->optional = optional;
@@ -72,14 +73,16 @@ public:
 
 // Writes a stored key.
 class SetKeyCommand : public ScriptCommand {
-public:
+  public:
     std::string key;
     bool isInt = true;
     int intValue = 0;
     float floatValue = 0;
     std::string run(Runtime& rt) override {
-        if (isInt) rt.prefs().setInt(key, intValue);
-        else rt.prefs().setFloat(key, floatValue);
+        if (isInt)
+            rt.prefs().setInt(key, intValue);
+        else
+            rt.prefs().setFloat(key, floatValue);
         return "";
     }
     bool setsState() const override { return true; }
@@ -87,7 +90,7 @@ public:
 
 // Writes a plain field (or static) of the first live component of a class.
 class SetFieldCommand : public ScriptCommand {
-public:
+  public:
     std::string cls, field;
     const FieldInfo* info = nullptr;
     Value value;
@@ -131,7 +134,7 @@ Ptr makeSet(const Words& w, std::string& error) {
 }
 
 class NetCommand : public ScriptCommand {
-public:
+  public:
     Reachability reach = Reachability::NotReachable;
     std::string run(Runtime& rt) override {
         rt.device().fixReachability(reach);
@@ -142,15 +145,19 @@ public:
 
 Ptr makeNet(const Words& w, std::string& error) {
     auto c = std::make_unique<NetCommand>();
-    if (w.size() == 2 && w[1] == "none") c->reach = Reachability::NotReachable;
-    else if (w.size() == 2 && w[1] == "carrier") c->reach = Reachability::CarrierData;
-    else if (w.size() == 2 && w[1] == "local") c->reach = Reachability::LocalNetwork;
-    else return refuse(error, "expected \"net none|carrier|local\"");
+    if (w.size() == 2 && w[1] == "none")
+        c->reach = Reachability::NotReachable;
+    else if (w.size() == 2 && w[1] == "carrier")
+        c->reach = Reachability::CarrierData;
+    else if (w.size() == 2 && w[1] == "local")
+        c->reach = Reachability::LocalNetwork;
+    else
+        return refuse(error, "expected \"net none|carrier|local\"");
     return c;
 }
 
 class ClockCommand : public ScriptCommand {
-public:
+  public:
     LocalDate date;
     std::string run(Runtime& rt) override {
         rt.device().fixDate(date);
@@ -161,12 +168,13 @@ public:
 
 Ptr makeClock(const Words& w, std::string& error) {
     auto c = std::make_unique<ClockCommand>();
-    if (w.size() != 2 || !LocalDate::parse(w[1], c->date)) return refuse(error, "expected \"clock YYYY-MM-DD\"");
+    if (w.size() != 2 || !LocalDate::parse(w[1], c->date))
+        return refuse(error, "expected \"clock YYYY-MM-DD\"");
     return c;
 }
 
 class KeyCommand : public ScriptCommand {
-public:
+  public:
     std::string key;
     bool down = false;
     std::string run(Runtime& rt) override {
@@ -176,7 +184,8 @@ public:
 };
 
 Ptr makeKey(const Words& w, std::string& error) {
-    if (w.size() != 3 || (w[1] != "down" && w[1] != "up")) return refuse(error, "expected \"key down|up NAME\"");
+    if (w.size() != 3 || (w[1] != "down" && w[1] != "up"))
+        return refuse(error, "expected \"key down|up NAME\"");
     auto c = std::make_unique<KeyCommand>();
     c->down = w[1] == "down";
     c->key = ScriptParser::textOf(w[2]);
@@ -189,7 +198,7 @@ bool readPoint(const Words& w, size_t at, glm::vec2& p) {
 
 // A finger on the screen; several fingers act at once, as on a phone.
 class TouchCommand : public ScriptCommand {
-public:
+  public:
     TouchPhase phase = TouchPhase::Began;
     glm::vec2 pos{0.0f};
     int finger = 0;
@@ -205,23 +214,30 @@ Ptr makeTouch(const Words& w, std::string& error) {
     const std::string usage = "expected \"touch begin|move|end X Y [FINGER]\"";
     if (w.size() < 4 || w.size() > 5) return refuse(error, usage);
     auto c = std::make_unique<TouchCommand>();
-    if (w[1] == "begin") c->phase = TouchPhase::Began;
-    else if (w[1] == "move") c->phase = TouchPhase::Moved;
-    else if (w[1] == "end") c->phase = TouchPhase::Ended;
-    else return refuse(error, usage);
+    if (w[1] == "begin")
+        c->phase = TouchPhase::Began;
+    else if (w[1] == "move")
+        c->phase = TouchPhase::Moved;
+    else if (w[1] == "end")
+        c->phase = TouchPhase::Ended;
+    else
+        return refuse(error, usage);
     if (!readPoint(w, 2, c->pos)) return refuse(error, "the touch position is not two finite numbers");
     if (w.size() == 5 && (!NumberText::whole(w[4], c->finger) || c->finger < 0 || c->finger >= kFingers))
-        return refuse(error, "the finger is a number from 0 to " + std::to_string(kFingers - 1) + ", found " + w[4]);
+        return refuse(error,
+                      "the finger is a number from 0 to " + std::to_string(kFingers - 1) + ", found " + w[4]);
     return c;
 }
 
 class PointerCommand : public ScriptCommand {
-public:
+  public:
     enum class Act { Down, Up, Move } act = Act::Move;
     glm::vec2 pos{0.0f};
     std::string run(Runtime& rt) override {
-        if (act == Act::Move) rt.input().pointerMove(pos);
-        else rt.input().pointerButton(0, act == Act::Down, pos);
+        if (act == Act::Move)
+            rt.input().pointerMove(pos);
+        else
+            rt.input().pointerButton(0, act == Act::Down, pos);
         return "";
     }
 };
@@ -230,10 +246,14 @@ Ptr makePointer(const Words& w, std::string& error) {
     const std::string usage = "expected \"pointer down|up|move X Y\"";
     if (w.size() != 4) return refuse(error, usage);
     auto c = std::make_unique<PointerCommand>();
-    if (w[1] == "down") c->act = PointerCommand::Act::Down;
-    else if (w[1] == "up") c->act = PointerCommand::Act::Up;
-    else if (w[1] == "move") c->act = PointerCommand::Act::Move;
-    else return refuse(error, usage);
+    if (w[1] == "down")
+        c->act = PointerCommand::Act::Down;
+    else if (w[1] == "up")
+        c->act = PointerCommand::Act::Up;
+    else if (w[1] == "move")
+        c->act = PointerCommand::Act::Move;
+    else
+        return refuse(error, usage);
     if (!readPoint(w, 2, c->pos)) return refuse(error, "the pointer position is not two finite numbers");
     return c;
 }

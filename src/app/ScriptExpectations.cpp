@@ -42,21 +42,30 @@ struct Comparison {
     static bool parse(const std::string& word, Comparison& out) {
         std::string_view s = word;
         out.op = Op::Eq;
-        if (s.rfind("<=", 0) == 0) out.op = Op::Le, s.remove_prefix(2);
-        else if (s.rfind(">=", 0) == 0) out.op = Op::Ge, s.remove_prefix(2);
-        else if (s.rfind("<", 0) == 0) out.op = Op::Lt, s.remove_prefix(1);
-        else if (s.rfind(">", 0) == 0) out.op = Op::Gt, s.remove_prefix(1);
+        if (s.rfind("<=", 0) == 0)
+            out.op = Op::Le, s.remove_prefix(2);
+        else if (s.rfind(">=", 0) == 0)
+            out.op = Op::Ge, s.remove_prefix(2);
+        else if (s.rfind("<", 0) == 0)
+            out.op = Op::Lt, s.remove_prefix(1);
+        else if (s.rfind(">", 0) == 0)
+            out.op = Op::Gt, s.remove_prefix(1);
         return NumberText::finite(s, out.want);
     }
     // A found NaN never holds.
     bool holds(double found, double tol) const {
         if (std::isnan(found)) return false;
         switch (op) {
-            case Op::Lt: return found < want;
-            case Op::Le: return found <= want + tol;
-            case Op::Gt: return found > want;
-            case Op::Ge: return found >= want - tol;
-            case Op::Eq: break;
+            case Op::Lt:
+                return found < want;
+            case Op::Le:
+                return found <= want + tol;
+            case Op::Gt:
+                return found > want;
+            case Op::Ge:
+                return found >= want - tol;
+            case Op::Eq:
+                break;
         }
         return std::abs(found - want) <= tol;
     }
@@ -82,7 +91,7 @@ bool readBool(const std::string& word, bool& out, std::string& error) {
 // ----------------------------------------------------------------- scene, timescale, keys, log
 
 class SceneExpectation : public ScriptCommand {
-public:
+  public:
     std::string name;
     std::string run(Runtime& rt) override {
         return rt.sceneName() == name ? "" : "expected scene " + name + ", found " + rt.sceneName();
@@ -90,16 +99,18 @@ public:
 };
 
 class TimeScaleExpectation : public ScriptCommand {
-public:
+  public:
     Comparison cmp;
     std::string word;
     std::string run(Runtime& rt) override {
-        return cmp.holds(rt.timeScale(), 1e-4) ? "" : "expected time scale " + word + ", found " + fmt(rt.timeScale());
+        return cmp.holds(rt.timeScale(), 1e-4)
+                   ? ""
+                   : "expected time scale " + word + ", found " + fmt(rt.timeScale());
     }
 };
 
 class AbsentExpectation : public ScriptCommand {
-public:
+  public:
     std::string key;
     std::string run(Runtime& rt) override {
         return rt.prefs().hasKey(key) ? "expected no key " + key + ", found one" : "";
@@ -107,7 +118,7 @@ public:
 };
 
 class KeyExpectation : public ScriptCommand {
-public:
+  public:
     std::string key, word;
     bool isInt = true;
     Comparison cmp;
@@ -117,23 +128,30 @@ public:
         if (!p.hasKey(key)) return "expected key " + key + " " + word + ", found it absent";
         if (p.isInt(key) != isInt) return "expected key " + key + " to be " + type + ", found the other type";
         const double found = isInt ? p.getInt(key, 0) : p.getFloat(key, 0);
-        return cmp.holds(found, isInt ? 0 : 1e-4) ? "" : "expected key " + key + " " + word + ", found " + fmt(found);
+        return cmp.holds(found, isInt ? 0 : 1e-4)
+                   ? ""
+                   : "expected key " + key + " " + word + ", found " + fmt(found);
     }
 };
 
 const char* levelName(LogLevel l) {
     switch (l) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
-        default: return "";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+        default:
+            return "";
     }
 }
 
 // Some log line so far (at the level, when one is named) contains the text, or none does.
 class LogExpectation : public ScriptCommand {
-public:
+  public:
     std::string text;
     bool wanted = true;
     bool anyLevel = true;
@@ -161,7 +179,8 @@ struct FieldPath {
         out.cls = s.substr(0, dot);
         std::string rest = s.substr(dot + 1);
         if (const size_t dot2 = rest.find('.'); dot2 != std::string::npos) {
-            if (!NumberText::whole(std::string_view(rest).substr(dot2 + 1), out.index) || out.index < 0) return false;
+            if (!NumberText::whole(std::string_view(rest).substr(dot2 + 1), out.index) || out.index < 0)
+                return false;
             rest = rest.substr(0, dot2);
         }
         out.field = rest;
@@ -189,7 +208,19 @@ double angleBetween(const glm::quat& a, const glm::quat& b) {
     return glm::degrees(2.0 * std::acos(d > 1.0 ? 1.0 : d));  // a NaN stays NaN
 }
 
-enum class FieldKind { Value, Text, Active, Fill, Alpha, Interactable, Position, Heading, Rotation, Kinematic, Speed };
+enum class FieldKind {
+    Value,
+    Text,
+    Active,
+    Fill,
+    Alpha,
+    Interactable,
+    Position,
+    Heading,
+    Rotation,
+    Kinematic,
+    Speed
+};
 
 const std::vector<std::pair<std::string, FieldKind>> kFieldKinds = {
     {"value", FieldKind::Value},       {"text", FieldKind::Text},
@@ -200,7 +231,7 @@ const std::vector<std::pair<std::string, FieldKind>> kFieldKinds = {
     {"speed", FieldKind::Speed}};
 
 class FieldExpectation : public ScriptCommand {
-public:
+  public:
     FieldPath path;
     std::string pathText, kindWord, wantWord;
     const FieldInfo* info = nullptr;
@@ -224,9 +255,11 @@ public:
         return onObject(*ref.object, ref);
     }
 
-private:
+  private:
     std::string expected() const { return "expected " + pathText + " " + kindWord + " " + wantWord; }
-    std::string number(double found) const { return cmp.holds(found, tol) ? "" : expected() + ", found " + fmt(found); }
+    std::string number(double found) const {
+        return cmp.holds(found, tol) ? "" : expected() + ", found " + fmt(found);
+    }
     std::string boolean(bool found) const {
         return found == wantBool ? "" : expected() + ", found " + (found ? "true" : "false");
     }
@@ -236,25 +269,35 @@ private:
         if (std::holds_alternative<std::monostate>(v))
             return "expected " + pathText + " " + wantWord + ", found no entry " + std::to_string(path.index);
         if (auto* s = std::get_if<std::string>(&v))
-            return *s == wantText ? "" : "expected " + pathText + " \"" + wantText + "\", found \"" + *s + "\"";
+            return *s == wantText ? ""
+                                  : "expected " + pathText + " \"" + wantText + "\", found \"" + *s + "\"";
         if (auto* b = std::get_if<bool>(&v))
-            return *b == wantBool ? "" : "expected " + pathText + " " + wantWord + ", found " + (*b ? "true" : "false");
+            return *b == wantBool
+                       ? ""
+                       : "expected " + pathText + " " + wantWord + ", found " + (*b ? "true" : "false");
         const double found = toNumber(v);
         if (cmp.holds(found, tol)) return "";
         std::string shown = fmt(found);
-        if (found >= 0 && found < double(info->enumNames.size())) shown += " (" + info->enumNames[size_t(found)] + ")";
+        if (found >= 0 && found < double(info->enumNames.size()))
+            shown += " (" + info->enumNames[size_t(found)] + ")";
         return "expected " + pathText + " " + wantWord + ", found " + shown;
     }
 
     std::string onObject(Object& o, const FieldRef& ref) const {
         switch (kind) {
-            case FieldKind::Active: return boolean(o.activeSelf());
+            case FieldKind::Active:
+                return boolean(o.activeSelf());
             case FieldKind::Text: {
                 std::string found;
-                if (auto* t = o.getComponent<Text>()) found = t->text;
-                else if (auto* t3 = o.getComponent<Text3D>()) found = t3->text;
-                else return "expected " + pathText + " to carry a text, found none";
-                return found == wantText ? "" : "expected " + pathText + " text \"" + wantText + "\", found \"" + found + "\"";
+                if (auto* t = o.getComponent<Text>())
+                    found = t->text;
+                else if (auto* t3 = o.getComponent<Text3D>())
+                    found = t3->text;
+                else
+                    return "expected " + pathText + " to carry a text, found none";
+                return found == wantText
+                           ? ""
+                           : "expected " + pathText + " text \"" + wantText + "\", found \"" + found + "\"";
             }
             case FieldKind::Fill:
             case FieldKind::Alpha: {
@@ -271,8 +314,8 @@ private:
                 const glm::vec3 found = o.position();
                 const double d = glm::length(found - wantVec);
                 if (d <= tol) return "";  // written so that a NaN position fails
-                return "expected " + pathText + " at " + fmt(wantVec.x) + " " + fmt(wantVec.y) + " " + fmt(wantVec.z) +
-                       ", found " + fmt(found.x) + " " + fmt(found.y) + " " + fmt(found.z);
+                return "expected " + pathText + " at " + fmt(wantVec.x) + " " + fmt(wantVec.y) + " " +
+                       fmt(wantVec.z) + ", found " + fmt(found.x) + " " + fmt(found.y) + " " + fmt(found.z);
             }
             case FieldKind::Heading: {
                 const float found = o.heading();
@@ -285,7 +328,8 @@ private:
                 return "expected " + pathText + " rotation " + fmt(wantVec.x) + " " + fmt(wantVec.y) + " " +
                        fmt(wantVec.z) + ", found " + fmt(e.x) + " " + fmt(e.y) + " " + fmt(e.z);
             }
-            default: break;
+            default:
+                break;
         }
         // kinematic, speed: answered by the physics layer
         const Registry::Probe* probe = Registry::instance().probe(kindWord);
@@ -301,15 +345,18 @@ Ptr makeField(const Words& w, std::string& error) {
     if (w.size() < 4) return refuse(error, "expected \"expect field Class.field KIND VALUE\"");
     auto c = std::make_unique<FieldExpectation>();
     c->pathText = w[2];
-    if (!FieldPath::parse(w[2], c->path)) return refuse(error, "expected Class.field or Class.field.N, found " + w[2]);
+    if (!FieldPath::parse(w[2], c->path))
+        return refuse(error, "expected Class.field or Class.field.N, found " + w[2]);
     const ClassInfo* ci = Registry::instance().find(c->path.cls);
     if (!ci) return refuse(error, "unknown class " + c->path.cls);
     c->info = ci->field(c->path.field);
     if (!c->info) return refuse(error, "unknown field " + c->path.cls + "." + c->path.field);
     const FieldInfo& f = *c->info;
-    if (c->path.index >= 0 && !f.isList) return refuse(error, c->path.field + " is not a list; it takes no index");
+    if (c->path.index >= 0 && !f.isList)
+        return refuse(error, c->path.field + " is not a list; it takes no index");
     if (c->path.index < 0 && f.isList && f.isReference)
-        return refuse(error, c->path.field + " is a list of objects; name an entry as " + c->path.field + ".N");
+        return refuse(error,
+                      c->path.field + " is a list of objects; name an entry as " + c->path.field + ".N");
 
     c->kindWord = w[3];
     auto k = std::find_if(kFieldKinds.begin(), kFieldKinds.end(), [&](auto& p) { return p.first == w[3]; });
@@ -326,13 +373,24 @@ Ptr makeField(const Words& w, std::string& error) {
     double fallback = 0;
     switch (c->kind) {
         case FieldKind::Position:
-        case FieldKind::Rotation: values = 3, tolerance = true, fallback = c->kind == FieldKind::Position ? 0.01 : 0.5; break;
-        case FieldKind::Heading: tolerance = true, fallback = 0.5; break;
+        case FieldKind::Rotation:
+            values = 3, tolerance = true, fallback = c->kind == FieldKind::Position ? 0.01 : 0.5;
+            break;
+        case FieldKind::Heading:
+            tolerance = true, fallback = 0.5;
+            break;
         case FieldKind::Fill:
-        case FieldKind::Alpha: tolerance = true, fallback = 1e-4; break;
-        case FieldKind::Speed: tolerance = true, fallback = 0.05; break;
-        case FieldKind::Value: tolerance = true, fallback = 1e-4; break;
-        default: break;
+        case FieldKind::Alpha:
+            tolerance = true, fallback = 1e-4;
+            break;
+        case FieldKind::Speed:
+            tolerance = true, fallback = 0.05;
+            break;
+        case FieldKind::Value:
+            tolerance = true, fallback = 1e-4;
+            break;
+        default:
+            break;
     }
     const size_t first = 4, max = first + values + (tolerance ? 1 : 0);
     if (w.size() < first + values || w.size() > max) {
@@ -349,7 +407,8 @@ Ptr makeField(const Words& w, std::string& error) {
     switch (c->kind) {
         case FieldKind::Value: {
             c->valueKind = f.kind;
-            switch (f.isList && c->path.index < 0 ? ArgKind::Int : f.kind) {  // a list without index: its size
+            switch (f.isList && c->path.index < 0 ? ArgKind::Int
+                                                  : f.kind) {  // a list without index: its size
                 case ArgKind::String:
                     c->wantText = ScriptParser::textOf(want);
                     if (w.size() > first + 1) return refuse(error, "a text takes no tolerance");
@@ -361,16 +420,21 @@ Ptr makeField(const Words& w, std::string& error) {
                 case ArgKind::Int:
                 case ArgKind::Float:
                     if (Comparison::parse(want, c->cmp)) break;
-                    if (auto e = std::find(f.enumNames.begin(), f.enumNames.end(), want); e != f.enumNames.end()) {
+                    if (auto e = std::find(f.enumNames.begin(), f.enumNames.end(), want);
+                        e != f.enumNames.end()) {
                         c->cmp.want = double(e - f.enumNames.begin());
                         break;
                     }
-                    return refuse(error, "the expected value " + want + " is neither a finite number nor a name of the field");
-                default: return refuse(error, "field " + c->path.field + " holds no value a script can read");
+                    return refuse(error, "the expected value " + want +
+                                             " is neither a finite number nor a name of the field");
+                default:
+                    return refuse(error, "field " + c->path.field + " holds no value a script can read");
             }
             break;
         }
-        case FieldKind::Text: c->wantText = ScriptParser::textOf(want); break;
+        case FieldKind::Text:
+            c->wantText = ScriptParser::textOf(want);
+            break;
         case FieldKind::Active:
         case FieldKind::Interactable:
         case FieldKind::Kinematic:
@@ -379,16 +443,19 @@ Ptr makeField(const Words& w, std::string& error) {
         case FieldKind::Fill:
         case FieldKind::Alpha:
         case FieldKind::Speed:
-            if (!Comparison::parse(want, c->cmp)) return refuse(error, "the expected value " + want + " is not a finite number");
+            if (!Comparison::parse(want, c->cmp))
+                return refuse(error, "the expected value " + want + " is not a finite number");
             break;
         case FieldKind::Heading:
-            if (!NumberText::finite(want, c->cmp.want)) return refuse(error, "the heading " + want + " is not a finite number");
+            if (!NumberText::finite(want, c->cmp.want))
+                return refuse(error, "the heading " + want + " is not a finite number");
             break;
         case FieldKind::Position:
         case FieldKind::Rotation:
             for (int i = 0; i < 3; ++i)
                 if (!NumberText::finiteFloat(w[first + i], c->wantVec[i]))
-                    return refuse(error, "the " + w[3] + " takes three finite numbers, found " + w[first + i]);
+                    return refuse(error,
+                                  "the " + w[3] + " takes three finite numbers, found " + w[first + i]);
             break;
     }
     return c;
@@ -398,7 +465,7 @@ Ptr makeField(const Words& w, std::string& error) {
 
 // Live components of a class: in a loaded scene and not destroyed, active or not.
 class CountExpectation : public ScriptCommand {
-public:
+  public:
     std::string cls, word;
     Comparison cmp;
     std::string run(Runtime& rt) override {
@@ -414,7 +481,7 @@ public:
 
 // A sound is playing when a live source of that clip plays, is active and has some volume.
 class SoundExpectation : public ScriptCommand {
-public:
+  public:
     std::string clip;
     bool playing = true;
     std::string run(Runtime& rt) override {
@@ -429,7 +496,8 @@ public:
                 if (s->isPlaying() && s->isActiveAndEnabled() && s->volume > 0) audible = true;
             }
         });
-        if (sources == 0) return "expected sound " + clip + (playing ? " playing" : " silent") + ", found no source of it";
+        if (sources == 0)
+            return "expected sound " + clip + (playing ? " playing" : " silent") + ", found no source of it";
         if (audible == playing) return "";
         return playing ? "expected sound " + clip + " playing, found it silent"
                        : "expected sound " + clip + " silent, found it playing";
@@ -454,7 +522,8 @@ Ptr makeExpect(const Words& w, std::string& error) {
         if (!exactly(3, "expect timescale VALUE")) return nullptr;
         auto c = std::make_unique<TimeScaleExpectation>();
         c->word = w[2];
-        if (!Comparison::parse(w[2], c->cmp)) return refuse(error, "the time scale " + w[2] + " is not a finite number");
+        if (!Comparison::parse(w[2], c->cmp))
+            return refuse(error, "the time scale " + w[2] + " is not a finite number");
         return c;
     }
     if (what == "absent") {
@@ -470,7 +539,8 @@ Ptr makeExpect(const Words& w, std::string& error) {
         c->key = ScriptParser::textOf(w[2]);
         c->isInt = w[3] == "int";
         c->word = w[4];
-        if (!Comparison::parse(w[4], c->cmp)) return refuse(error, "the expected value " + w[4] + " is not a finite number");
+        if (!Comparison::parse(w[4], c->cmp))
+            return refuse(error, "the expected value " + w[4] + " is not a finite number");
         return c;
     }
     if (what == "log" || what == "nolog") {
@@ -502,7 +572,8 @@ Ptr makeExpect(const Words& w, std::string& error) {
     }
     if (what == "sound") {
         if (!exactly(4, "expect sound NAME playing|silent")) return nullptr;
-        if (w[3] != "playing" && w[3] != "silent") return refuse(error, "expected \"expect sound NAME playing|silent\"");
+        if (w[3] != "playing" && w[3] != "silent")
+            return refuse(error, "expected \"expect sound NAME playing|silent\"");
         auto c = std::make_unique<SoundExpectation>();
         c->clip = ScriptParser::textOf(w[2]);
         c->playing = w[3] == "playing";
@@ -513,6 +584,8 @@ Ptr makeExpect(const Words& w, std::string& error) {
 
 }  // namespace
 
-void addExpectScriptVerb(ScriptParser::Table& t) { t["expect"] = makeExpect; }
+void addExpectScriptVerb(ScriptParser::Table& t) {
+    t["expect"] = makeExpect;
+}
 
 }  // namespace ll

@@ -52,11 +52,16 @@ std::vector<std::string> ScriptParser::tokenize(std::string_view line, std::stri
 
 const char* ScriptParser::kindName(ArgKind kind) {
     switch (kind) {
-        case ArgKind::Int: return "a whole number";
-        case ArgKind::Float: return "a number";
-        case ArgKind::Bool: return "true or false";
-        case ArgKind::String: return "a text";
-        default: return "nothing";
+        case ArgKind::Int:
+            return "a whole number";
+        case ArgKind::Float:
+            return "a number";
+        case ArgKind::Bool:
+            return "true or false";
+        case ArgKind::String:
+            return "a text";
+        default:
+            return "nothing";
     }
 }
 
@@ -82,8 +87,12 @@ bool ScriptParser::readValue(ArgKind kind, const std::string& word, const std::v
             if (word == "true" || word == "false") return out = word == "true", true;
             error = word + " is not true or false";
             return false;
-        case ArgKind::String: out = textOf(word); return true;
-        default: error = "no value can be given here"; return false;
+        case ArgKind::String:
+            out = textOf(word);
+            return true;
+        default:
+            error = "no value can be given here";
+            return false;
     }
 }
 
@@ -112,7 +121,8 @@ ScriptParser::Parsed ScriptParser::parse(std::string_view text, double lastTime)
         if (words.empty()) continue;
         double t = 0;
         if (words.size() < 3 || words[0] != "at") return bad("expected \"at T command\"");
-        if (!NumberText::finite(words[1], t) || t < 0) return bad("the time " + words[1] + " is not a number of seconds from 0");
+        if (!NumberText::finite(words[1], t) || t < 0)
+            return bad("the time " + words[1] + " is not a number of seconds from 0");
         if (t > lastTime) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "%g", lastTime);

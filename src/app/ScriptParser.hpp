@@ -14,7 +14,7 @@ namespace ll {
 // Reads the text of an automation script into its commands, or says which line cannot be read
 // and why. One table maps each verb to the function that reads its words into a command.
 class ScriptParser {
-public:
+  public:
     // The words after "at T", the verb first; a quoted text keeps its opening quote as a mark.
     using Words = std::vector<std::string>;
     // Reads the words of one verb; on failure returns null with why in error.
@@ -44,10 +44,10 @@ public:
 };
 
 // The verbs, added to the table by the files that run them.
-void addBasicScriptVerbs(ScriptParser::Table& t);       // call, try, set, net, clock, key, touch, pointer
-void addExpectScriptVerb(ScriptParser::Table& t);       // expect
-void addAdScriptVerb(ScriptParser::Table& t);           // ad
-void addVehicleScriptVerb(ScriptParser::Table& t);      // move
-void addScreenScriptVerbs(ScriptParser::Table& t);      // screen, screenshot
+void addBasicScriptVerbs(ScriptParser::Table& t);   // call, try, set, net, clock, key, touch, pointer
+void addExpectScriptVerb(ScriptParser::Table& t);   // expect
+void addAdScriptVerb(ScriptParser::Table& t);       // ad
+void addVehicleScriptVerb(ScriptParser::Table& t);  // move
+void addScreenScriptVerbs(ScriptParser::Table& t);  // screen, screenshot
 
 }  // namespace ll

@@ -13,7 +13,7 @@ class Runtime;
 // Follows an automation script: one command a line, "at T <command>", '#' starts a comment.
 // Commands run before the frame at which the unscaled time since start reaches T.
 class ScriptRunner {
-public:
+  public:
     // Reads the script; false with a message naming the file and line when it cannot be read.
     // Times past lastTime (the end of the run) are refused.
     bool load(const std::string& file, std::string& error, double lastTime = ScriptParser::kLastTime);
@@ -29,7 +29,7 @@ public:
     int failures() const { return failures_; }
     const std::vector<std::string>& failureMessages() const { return messages_; }
 
-private:
+  private:
     void run(Runtime& rt, ScriptCommand& c);
 
     std::vector<std::unique_ptr<ScriptCommand>> commands_;  // by time, file order within a time

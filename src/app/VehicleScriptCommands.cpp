@@ -14,7 +14,7 @@ namespace ll {
 namespace {
 
 class MoveVehicleCommand : public ScriptCommand {
-public:
+  public:
     std::string tag;
     int n = 0;
     std::string run(Runtime& rt) override {
@@ -49,6 +49,8 @@ std::unique_ptr<ScriptCommand> makeMove(const ScriptParser::Words& w, std::strin
 
 }  // namespace
 
-void addVehicleScriptVerb(ScriptParser::Table& t) { t["move"] = makeMove; }
+void addVehicleScriptVerb(ScriptParser::Table& t) {
+    t["move"] = makeMove;
+}
 
 }  // namespace ll

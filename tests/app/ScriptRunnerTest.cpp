@@ -11,7 +11,7 @@ namespace ll {
 namespace {
 
 class NanHolder : public ComponentOf<NanHolder> {
-public:
+  public:
     LL_CLASS(NanHolder)
     float amount = 0;
     Handle<Object> target;
@@ -33,7 +33,9 @@ struct NanCase {
     const char* line;
 };
 
-void PrintTo(const NanCase& c, std::ostream* os) { *os << c.line; }
+void PrintTo(const NanCase& c, std::ostream* os) {
+    *os << c.line;
+}
 
 class FoundNan : public ::testing::TestWithParam<NanCase> {};
 
