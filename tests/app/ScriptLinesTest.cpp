@@ -110,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "at 0.1 set field SettingScript.qualityno 2\nat 0.2 expect field "
                            "SettingScript.qualityno value 2"},
                       Line{"StaticReference", M, "at 0.1 expect field musicScript.instance active true"},
+                      Line{"ClockLeapDay", M, "at 0 clock 2024-02-29\nat 0.1 expect scene MainMenu"},
                       Line{"Position", L, "at 0.1 expect field " VEH " position 0 1.17 0 0.05"},
                       Line{"Rotation", L, "at 0.1 expect field " VEH " rotation 0 0 0 1"},
                       Line{"RotationWrittenOtherwise", L, "at 0.1 expect field " VEH " rotation 0 360 0 1"},
@@ -219,6 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
         Line{"SetFieldHuge", M, "at 0.1 set field GamePlayScript.resetTries 1e20"},
         Line{"SetFieldBool", M, "at 0.1 set field pointScript.over 1"},
         Line{"KeyPhase", M, "at 0.1 key sideways Up"}, Line{"NetStrayWord", M, "at 0.1 net local now"},
+                      Line{"ClockPastMonthEnd", M, "at 0.1 clock 2025-02-29"},
+                      Line{"ClockNotDigits", M, "at 0.1 clock 2025-1-01"},
         Line{"QuoteNotClosed", M, "at 0.1 expect scene \"MainMenu"},
         Line{"AdAmountNan", M, "at 0.1 ad MobileAdSdk rewarded rewarded nan coins"},
         Line{"AdStrayWord", M, "at 0.1 ad EngineVideoAds rewarded ready now"},
