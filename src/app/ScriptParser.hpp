@@ -26,7 +26,8 @@ class ScriptParser {
         std::string error;                                     // "N: why: line" when not empty
     };
 
-    // Times past a day of game time are refused, and past lastTime when the run ends earlier.
+    // Times (unscaled seconds since start) past a day are refused, and past lastTime when the run
+    // ends earlier.
     static constexpr double kLastTime = 86400.0;
     static Parsed parse(std::string_view text, double lastTime = kLastTime);
 

@@ -17,9 +17,7 @@ struct CommandLine {
     const char* says;  // part of what the program prints
 };
 
-void PrintTo(const CommandLine& c, std::ostream* os) {
-    for (auto& a : c.args) *os << "[" << a << "] ";
-}
+void PrintTo(const CommandLine& c, std::ostream* os) { *os << c.name; }
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLine> {};
 
@@ -36,7 +34,9 @@ TEST_P(CommandLineTest, ExitStatusAndMessage) {
         args.push_back(a);
     }
     ProgramRun r = runProgram(args);
-    EXPECT_EQ(r.status, c.status) << r.output;
+    std::string line;
+    for (auto& a : args) line += "[" + a + "] ";
+    EXPECT_EQ(r.status, c.status) << line << "\n" << r.output;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << "expected \"" << c.says << "\" in:\n" << r.output;
 }
 

@@ -49,9 +49,8 @@ ProgramRun play(const Line& l) {
 std::string nameOf(const ::testing::TestParamInfo<Line>& i) {
     return i.param.name;
 }
-void PrintTo(const Line& l, std::ostream* os) {
-    *os << l.text;
-}
+// Short, since the test's name carries it.
+void PrintTo(const Line& l, std::ostream* os) { *os << l.name; }
 
 class Holds : public ::testing::TestWithParam<Line> {};
 class Fails : public ::testing::TestWithParam<Line> {};
@@ -59,19 +58,19 @@ class Refused : public ::testing::TestWithParam<Line> {};
 
 TEST_P(Holds, ExitsZero) {
     ProgramRun r = play(GetParam());
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 0) << GetParam().text << "\n" << r.output;
 }
 
 TEST_P(Fails, ExitsOneNamingTheLine) {
     ProgramRun r = play(GetParam());
-    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(r.status, 1) << GetParam().text << "\n" << r.output;
     EXPECT_NE(r.output.find("FAIL line " + std::to_string(lastLine(GetParam())) + ":"), std::string::npos)
         << r.output;
 }
 
 TEST_P(Refused, ExitsTwoNamingTheLine) {
     ProgramRun r = play(GetParam());
-    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_EQ(r.status, 2) << GetParam().text << "\n" << r.output;
     EXPECT_NE(r.output.find("s.llscript:" + std::to_string(lastLine(GetParam())) + ": "), std::string::npos)
         << r.output;
     EXPECT_EQ(r.output.find("FAIL"), std::string::npos) << "refused before anything ran\n" << r.output;

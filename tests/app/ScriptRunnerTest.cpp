@@ -33,9 +33,7 @@ struct NanCase {
     const char* line;
 };
 
-void PrintTo(const NanCase& c, std::ostream* os) {
-    *os << c.line;
-}
+void PrintTo(const NanCase& c, std::ostream* os) { *os << c.name; }
 
 class FoundNan : public ::testing::TestWithParam<NanCase> {};
 
