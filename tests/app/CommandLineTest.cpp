@@ -17,7 +17,9 @@ struct CommandLine {
     const char* says;  // part of what the program prints
 };
 
-void PrintTo(const CommandLine& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CommandLine& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLine> {};
 

@@ -50,7 +50,9 @@ std::string nameOf(const ::testing::TestParamInfo<Line>& i) {
     return i.param.name;
 }
 // Short, since the test's name carries it.
-void PrintTo(const Line& l, std::ostream* os) { *os << l.name; }
+void PrintTo(const Line& l, std::ostream* os) {
+    *os << l.name;
+}
 
 class Holds : public ::testing::TestWithParam<Line> {};
 class Fails : public ::testing::TestWithParam<Line> {};
@@ -219,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
         Line{"SetFieldHuge", M, "at 0.1 set field GamePlayScript.resetTries 1e20"},
         Line{"SetFieldBool", M, "at 0.1 set field pointScript.over 1"},
         Line{"KeyPhase", M, "at 0.1 key sideways Up"}, Line{"NetStrayWord", M, "at 0.1 net local now"},
-                      Line{"ClockPastMonthEnd", M, "at 0.1 clock 2025-02-29"},
-                      Line{"ClockNotDigits", M, "at 0.1 clock 2025-1-01"},
+        Line{"ClockPastMonthEnd", M, "at 0.1 clock 2025-02-29"},
+        Line{"ClockNotDigits", M, "at 0.1 clock 2025-1-01"},
         Line{"QuoteNotClosed", M, "at 0.1 expect scene \"MainMenu"},
         Line{"AdAmountNan", M, "at 0.1 ad MobileAdSdk rewarded rewarded nan coins"},
         Line{"AdStrayWord", M, "at 0.1 ad EngineVideoAds rewarded ready now"},

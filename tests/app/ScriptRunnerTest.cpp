@@ -33,7 +33,9 @@ struct NanCase {
     const char* line;
 };
 
-void PrintTo(const NanCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NanCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FoundNan : public ::testing::TestWithParam<NanCase> {};
 
