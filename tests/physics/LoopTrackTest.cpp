@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Still open: the loop nitro takes both towards 80 units/s, over 30 times their weight on the road.
-// The bus's long body then strikes the loop just past the top (75 to 18 units/s within a few
-// frames) and leaves off its lane; the bike bottoms out and falls.
+// Just past the top the bus loses most of its speed in one step (75 to 18 units/s) with its body
+// still clear of the road and the rails, and leaves off its lane; the bike bottoms out and falls.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Open, LoopTrack,
                          ::testing::Values(LoopRun{"BusSlowEntryLoopNitro", 2, 34, true, 0},
                                            LoopRun{"BikeWithLoopNitro", 3, 45, true, 0}),
