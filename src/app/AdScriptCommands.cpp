@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/ScriptRunner.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
 #include "platform/ads/AdServices.hpp"
 
 namespace ll {

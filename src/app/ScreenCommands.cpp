@@ -2,7 +2,8 @@
 #include <string>
 
 #include "app/ScriptRunner.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/Device.hpp"
 
 namespace ll {
 namespace {

@@ -4,7 +4,8 @@
 #include <glm/glm.hpp>
 
 #include "app/ScriptRunner.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/core/Object.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "physics/Collider.hpp"
 #include "physics/Rigidbody.hpp"
