@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/Log.hpp"
 #include "game/gameplay/LevelLoader.hpp"
 #include "physics/Physics.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "engine/ContentFile.hpp"
+#include "engine/services/ContentFile.hpp"
 
 namespace ll {
 

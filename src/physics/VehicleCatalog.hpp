@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ContentFile.hpp"
+#include "engine/services/ContentFile.hpp"
 #include "physics/VehicleSpec.hpp"
 
 namespace ll {

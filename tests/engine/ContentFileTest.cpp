@@ -9,9 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "engine/ContentFile.hpp"
-#include "engine/Runtime.hpp"
-#include "engine/Settings.hpp"
+#include "engine/services/ContentFile.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/Settings.hpp"
 #include "game/gameplay/LevelLoader.hpp"
 #include "physics/VehicleCatalog.hpp"
 
