@@ -26,6 +26,7 @@ public:
     void releaseAll();
 
 private:
+    static bool letGo(Button& b);
     struct Held {
         Handle<Button> button;
         Handle<DragArea> drag;
