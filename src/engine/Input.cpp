@@ -32,7 +32,7 @@ void Input::snapshot() {
         switch (q.kind) {
             case Queued::Key:
                 if (q.down) {
-                    if (held_.insert(q.key).second) down_.insert(q.key);
+                    if (!captured_ && held_.insert(q.key).second) down_.insert(q.key);
                 } else if (held_.erase(q.key)) {
                     up_.insert(q.key);
                 }

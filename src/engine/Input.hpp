@@ -28,6 +28,9 @@ public:
     void pointerButton(int button, bool down, glm::vec2 pos);
     void touchEvent(int id, TouchPhase phase, glm::vec2 pos);
     void setAxis(const std::string& name, float value) { pendingAxes_[name] = value; }
+    // While captured (a full-screen advert), keys going down are not seen at all, so none acts on
+    // the game; keys held from before still come up.
+    void setCaptured(bool on) { captured_ = on; }
 
     // --- the frame's snapshot
     void snapshot();
@@ -68,7 +71,8 @@ private:
     std::vector<Queued> queue_;
     std::set<std::string> held_, down_, up_;
     glm::vec2 pointer_{0.0f}, pointerDelta_{0.0f};
-    int primaryTouch_ = -1;  // the touch that moves the pointer, -1 none
+    int primaryTouch_ = -1;
+    bool captured_ = false;  // the touch that moves the pointer, -1 none
     bool buttons_[3] = {false, false, false};
     bool pressed_[3] = {false, false, false};
     bool released_[3] = {false, false, false};

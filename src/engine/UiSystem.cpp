@@ -35,6 +35,12 @@ UiElement* UiSystem::hit(Runtime& rt, glm::vec2 screen) const {
     return top;
 }
 
+bool UiSystem::within(const UiElement* e, const Object& o) {
+    for (const Object* n = e ? &e->object() : nullptr; n; n = n->parent())
+        if (n == &o) return true;
+    return false;
+}
+
 // True when the last holder let go. A count already at 0 (the button was disabled while held)
 // still lets go, so a held control always hears its release.
 bool UiSystem::letGo(Button& b) {
@@ -72,8 +78,10 @@ void UiSystem::dispatch(Runtime& rt) {
             pointers_.erase(it);
             if (Button* b = held.button.get(); b && letGo(*b)) {
                 fire(b->onRelease);
-                if (b->object().activeInWorld() &&
-                    b->rect(aspect(rt)).contains(toReference(rt, ev.position)))
+                // Only a release on the button itself clicks, not one on what now covers it
+                // (an advert that opened meanwhile).
+                if (b->object().activeInWorld() && b->rect(aspect(rt)).contains(toReference(rt, ev.position)) &&
+                    within(hit(rt, ev.position), b->object()))
                     fire(b->onClick);
             }
             if (DragArea* d = held.drag.get()) {

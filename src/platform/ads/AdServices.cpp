@@ -67,6 +67,7 @@ void AdServices::onEnable() {
 
 void AdServices::onDisable() {
     runtime().removeSceneLoaded(*this);
+    overlay_.release();
 }
 
 void AdServices::rebuildView() {
