@@ -190,8 +190,11 @@ TEST_P(KinematicMove, EndsDrawnAtItsTarget) {
     EXPECT_NEAR(rb.position().x, p.x, 1e-4f) << "collider";
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameSteps, KinematicMove, ::testing::Values(0.02f, 1.0f / 60.0f, 0.01f, 1.0f / 30.0f, 0.013f),
-                         [](const auto& info) { return "dt" + std::to_string(static_cast<int>(info.param * 10000)); });
+INSTANTIATE_TEST_SUITE_P(FrameSteps, KinematicMove,
+                         ::testing::Values(0.02f, 1.0f / 60.0f, 0.01f, 1.0f / 30.0f, 0.013f),
+                         [](const auto& info) {
+                             return "dt" + std::to_string(static_cast<int>(info.param * 10000));
+                         });
 
 TEST_F(PhysicsTest, FreshWorldAtSceneLoadDropsTheOldBodies) {
     ground();

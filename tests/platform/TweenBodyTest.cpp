@@ -23,7 +23,9 @@ TEST(TweenBody, KinematicObstacleIsMovedThroughItsBodyAndPushesACrate) {
     Runtime rt;
     rt.log().setEchoLevel(LogLevel::Off);
     Physics::install(rt);
-    auto box = [&](const char* name, glm::vec3 at, glm::vec3 size) -> Object& { return ll::box(rt, name, at, size); };
+    auto box = [&](const char* name, glm::vec3 at, glm::vec3 size) -> Object& {
+        return ll::box(rt, name, at, size);
+    };
     Object& wall = box("wall", {0, 1, 0}, {1, 2, 4});
     wall.getComponent<Rigidbody>()->setKinematic(true);
     auto& mover = wall.addComponent<MoveHurdleScript>();

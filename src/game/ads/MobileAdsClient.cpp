@@ -203,7 +203,8 @@ void MobileAdsClient::HandleRewardBasedVideoRewarded(const MobileAd::Reward& rew
     char amount[512];
     auto [end, ec] = std::to_chars(amount, amount + sizeof amount, reward.amount, std::chars_format::fixed);
     const std::string amountText = ec == std::errc{} ? std::string(amount, end) : std::string("0");
-    runtime().log().info("HandleRewardBasedVideoRewarded event received for " + amountText + " " + reward.type);
+    runtime().log().info("HandleRewardBasedVideoRewarded event received for " + amountText + " " +
+                         reward.type);
     // What the network says was earned is only logged; the pending reward is what pays.
     DataScript::WatchAdSuccess();
     RequestRewardBasedVideo();

@@ -329,12 +329,15 @@ TEST(GameplaySceneTest, PauseAndHelpButtonsLieClearOfTheBanner) {
             Object* o = rt.findObject(name);
             ASSERT_NE(o, nullptr) << name;
             const UiRect r = o->getComponent<Button>()->rect(aspect);
-            const bool overlap = r.min.x < b.max.x && b.min.x < r.max.x && r.min.y < b.max.y && b.min.y < r.max.y;
+            const bool overlap =
+                r.min.x < b.max.x && b.min.x < r.max.x && r.min.y < b.max.y && b.min.y < r.max.y;
             EXPECT_FALSE(overlap) << name << " under the banner at " << screen.x;
             const float s = rt.ui().scale(rt);
-            for (glm::vec2 corner : {r.min, r.max, glm::vec2(r.min.x, r.max.y), glm::vec2(r.max.x, r.min.y)}) {
+            for (glm::vec2 corner :
+                 {r.min, r.max, glm::vec2(r.min.x, r.max.y), glm::vec2(r.max.x, r.min.y)}) {
                 const glm::vec2 inset = corner + glm::sign((r.min + r.max) * 0.5f - corner);
-                EXPECT_EQ(rt.ui().hit(rt, inset * s), o->getComponent<Button>()) << name << " at " << screen.x;
+                EXPECT_EQ(rt.ui().hit(rt, inset * s), o->getComponent<Button>())
+                    << name << " at " << screen.x;
             }
         }
     }
