@@ -10,17 +10,6 @@
 
 namespace ll {
 
-LL_REFLECT(PlanePhysics) {
-    r.field("throttle", &PlanePhysics::throttle);
-    r.field("pitch", &PlanePhysics::pitch);
-    r.field("roll", &PlanePhysics::roll);
-    r.field("brakes", &PlanePhysics::brakes);
-    r.op("SetThrottle", &PlanePhysics::SetThrottle);
-    r.op("SetPitch", &PlanePhysics::SetPitch);
-    r.op("SetRoll", &PlanePhysics::SetRoll);
-    r.op("SetBrake", &PlanePhysics::SetBrake);
-}
-
 namespace {
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 }
@@ -129,3 +118,14 @@ void PlanePhysics::onPhysicsStep() {
 }
 
 }  // namespace ll
+
+LL_REFLECT(PlanePhysics) {
+    r.field("throttle", &PlanePhysics::throttle);
+    r.field("pitch", &PlanePhysics::pitch);
+    r.field("roll", &PlanePhysics::roll);
+    r.field("brakes", &PlanePhysics::brakes);
+    r.op("SetThrottle", &PlanePhysics::SetThrottle);
+    r.op("SetPitch", &PlanePhysics::SetPitch);
+    r.op("SetRoll", &PlanePhysics::SetRoll);
+    r.op("SetBrake", &PlanePhysics::SetBrake);
+}

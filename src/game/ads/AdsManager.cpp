@@ -152,7 +152,6 @@ void AdsManager::HandleShowResult(ShowResult result) {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(AdsManager) {
     r.field("instance", &AdsManager::instance);
     r.op("ShowInterstitial", &AdsManager::ShowInterstitial);

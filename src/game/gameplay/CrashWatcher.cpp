@@ -49,7 +49,6 @@ void CrashWatcher::Crash() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(CrashWatcher) {
     r.field("tippedSeconds", &CrashWatcher::tippedSeconds);
     r.field("tippedSpeed", &CrashWatcher::tippedSpeed);

@@ -42,7 +42,6 @@ void GameCompleteScript::LoadNextLevelMegaramp() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(GameCompleteScript) {
     r.op("NextClicked", &GameCompleteScript::NextClicked);
     r.op("LoadNextLevel", &GameCompleteScript::LoadNextLevel);

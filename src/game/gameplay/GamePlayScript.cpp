@@ -277,7 +277,6 @@ void GamePlayScript::GoToHome() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(GamePlayScript) {
     r.field("Controls", &GamePlayScript::Controls);
     r.field("Starttext", &GamePlayScript::Starttext);

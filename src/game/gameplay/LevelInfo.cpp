@@ -12,7 +12,6 @@ void LevelInfo::onCreate() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(LevelInfo) {
     r.field("levelName", &LevelInfo::levelName);
     r.field("file", &LevelInfo::file);

@@ -48,7 +48,6 @@ void LevelsHandlerScript::DeactiveAllLevels() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(LevelsHandlerScript) {
     r.field("CarsPositions", &LevelsHandlerScript::CarsPositions);
     r.field("currentLevel", &LevelsHandlerScript::currentLevel);

@@ -79,7 +79,6 @@ void TimeBarScript::GiveUp() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(TimeBarScript) {
     r.field("instance", &TimeBarScript::instance);
     r.field("timeLimit", &TimeBarScript::timeLimit);

@@ -34,7 +34,6 @@ void VehicleManagerScript::onCreate() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(VehicleManagerScript) {
     r.field("SelectedVehhicle", &VehicleManagerScript::SelectedVehhicle);
     r.field("Cars", &VehicleManagerScript::Cars);

@@ -338,7 +338,6 @@ void BusSelectionScript::showCash(float cash, bool leadingSpace) {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(BusSelectionScript) {
     r.field("vidText", &BusSelectionScript::vidText);
     r.field("Btn", &BusSelectionScript::Btn);

@@ -100,7 +100,6 @@ void LevelSelectionScript::applyLocks(const char* openKey, const char* currentKe
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(LevelSelectionScript) {
     r.field("CareerLevelsPanel", &LevelSelectionScript::CareerLevelsPanel);
     r.field("MegaRampPanel", &LevelSelectionScript::MegaRampPanel);

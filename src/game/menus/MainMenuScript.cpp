@@ -102,7 +102,6 @@ void MainMenuScript::ConfirmExit() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(MainMenuScript) {
     r.field("ExitDialouge", &MainMenuScript::ExitDialouge);
     r.field("RateDialouge", &MainMenuScript::RateDialouge);

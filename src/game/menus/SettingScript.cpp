@@ -67,7 +67,6 @@ void SettingScript::QualityDecrease() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(SettingScript) {
     r.field("QualtiyBar", &SettingScript::QualtiyBar);
     r.field("MusicBar", &SettingScript::MusicBar);

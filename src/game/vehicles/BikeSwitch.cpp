@@ -68,7 +68,6 @@ void BikeSwitch::ShowBikeUI() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(BikeSwitch) {
     r.op("BikeAccelForward", &BikeSwitch::BikeAccelForward);
     r.op("BikeAccelBack", &BikeSwitch::BikeAccelBack);

@@ -60,7 +60,6 @@ void SmoothFollow::onFrame() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(SmoothFollow) {
     r.field("target", &SmoothFollow::target);
     r.field("distance", &SmoothFollow::distance);

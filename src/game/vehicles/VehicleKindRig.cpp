@@ -99,7 +99,6 @@ void VehicleKindRig::onLateFrame() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(VehicleKindRig) {
     r.field("kind", &VehicleKindRig::kind, {"None", "Car", "Bike", "Plane"});
     r.field("useSmoothFollow", &VehicleKindRig::useSmoothFollow);

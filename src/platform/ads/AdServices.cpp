@@ -196,7 +196,6 @@ std::string AdServices::raiseEvent(const std::vector<std::string>& w) {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(AdServices) {
     r.op("CloseAd", &AdServices::CloseAd);
     r.op("SkipAd", &AdServices::SkipAd);
