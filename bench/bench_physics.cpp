@@ -13,7 +13,7 @@
 #include "physics/CarPhysics.hpp"
 #include "physics/MeshCollider.hpp"
 #include "physics/Physics.hpp"
-#include "physics/VehicleBuilder.hpp"
+#include "game/vehicles/VehicleBuilder.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "physics/VehicleCatalog.hpp"
+#include "game/vehicles/VehicleCatalog.hpp"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -36,7 +36,8 @@ class Entry {
   public:
     Entry(const json& j, const std::string& where) : j_(j), where_(where) {}
     [[noreturn]] void fail(const std::string& field, const std::string& what) const {
-        throw Failure{where_ + ": field \"" + field + "\" " + what};
+        // Worded as the level files word theirs: file, entry, "field", what is wrong.
+        throw Failure{where_ + ": \"" + field + "\" " + what};
     }
     const json& need(const char* field) const {
         if (!j_.contains(field)) fail(field, "is missing");
@@ -151,7 +152,7 @@ bool VehicleCatalog::load(const std::filesystem::path& file, std::vector<Vehicle
     std::ifstream in(file);
     if (!in) {
         out.clear();
-        error = file.string() + ": cannot be read";
+        error = file.filename().string() + ": cannot be read";
         return false;
     }
     std::stringstream ss;
