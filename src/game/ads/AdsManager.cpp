@@ -1,4 +1,5 @@
 #include "game/ads/AdsManager.hpp"
+#include "game/core/SaveKeys.hpp"
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
@@ -66,7 +67,7 @@ void AdsManager::LoadAds() {
 void AdsManager::ShowInterstitial() {
     if (offline()) return;
     auto& prefs = runtime().prefs();
-    const int n = prefs.getInt("AdsCall", 0);
+    const int n = readSaved(prefs, keys::AdsCall);
     SocialAdsClient* social = SocialAdsClient::instance.get();
     MobileAdsClient* mobile = MobileAdsClient::instance.get();
     const bool mobileLoaded = mobile && mobile->IsAdLoaded();
@@ -95,7 +96,7 @@ void AdsManager::ShowInterstitial() {
             LocationInterstitials::of(runtime()).showInterstitial(kGameOver);
         }
     }
-    prefs.setInt("AdsCall", n + 1);
+    writeSaved(prefs, keys::AdsCall, n + 1);
 }
 
 void AdsManager::ShowLevelStartAd() {

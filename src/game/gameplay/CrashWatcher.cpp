@@ -17,7 +17,7 @@ namespace ll {
 void CrashWatcher::onFrame() {
     if (!levelRead_) {
         levelRead_ = true;
-        if (LevelInfo* info = LevelInfo::current.get()) fallHeight = info->fallHeight;
+        if (LevelInfo* info = LevelInfo::current(runtime())) fallHeight = info->fallHeight;
     }
     Object* v = VehicleManagerScript::SelectedVehhicle.get();
     GamePlayScript* gp = GamePlayScript::instance.get();

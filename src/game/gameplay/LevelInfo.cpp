@@ -1,13 +1,12 @@
 #include "game/gameplay/LevelInfo.hpp"
 
 #include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
 
 namespace ll {
 
-Handle<LevelInfo> LevelInfo::current;
-
-void LevelInfo::onCreate() {
-    current = this;
+LevelInfo* LevelInfo::current(Runtime& rt) {
+    return rt.findFirst<LevelInfo>();
 }
 
 }  // namespace ll
@@ -19,5 +18,4 @@ LL_REFLECT(LevelInfo) {
     r.field("timeLimit", &LevelInfo::timeLimit);
     r.field("fallHeight", &LevelInfo::fallHeight);
     r.field("objective", &LevelInfo::objective);
-    r.field("current", &LevelInfo::current);
 }

@@ -6,6 +6,8 @@
 
 namespace ll {
 
+class Runtime;
+
 // Sits on the root of every level template: what the level file says beyond its pieces.
 class LevelInfo : public ComponentOf<LevelInfo> {
   public:
@@ -16,9 +18,8 @@ class LevelInfo : public ComponentOf<LevelInfo> {
     float timeLimit = 0.0f;     // seconds; 0: no time bar
     float fallHeight = -30.0f;  // below this the vehicle has left the track
     std::string objective;
-    static Handle<LevelInfo> current;  // the level built in the running scene
-
-    void onCreate() override;
+    // The level built in the running scene, if any.
+    static LevelInfo* current(Runtime& rt);
 };
 
 }  // namespace ll

@@ -1,4 +1,5 @@
 #include "game/gameplay/LevelsHandlerScript.hpp"
+#include "game/core/GameMode.hpp"
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
@@ -14,10 +15,7 @@ Handle<LevelsHandlerScript> LevelsHandlerScript::instance;
 void LevelsHandlerScript::onStart() {
     instance = this;
     auto& prefs = runtime().prefs();
-    if (prefs.getInt("Mode", 0) == 1)
-        currentLevel = prefs.getInt("C_Level", 0);
-    else if (prefs.getInt("Mode", 0) == 2)
-        currentLevel = prefs.getInt("C_LevelMega", 0);
+    currentLevel = storedLevel(prefs, currentLevel);
     currentLevel = currentLevel - 1;
     InitializeLevels();
 }

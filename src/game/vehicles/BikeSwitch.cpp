@@ -1,4 +1,5 @@
 #include "game/vehicles/BikeSwitch.hpp"
+#include "game/core/SaveKeys.hpp"
 #include "engine/services/PreferenceStore.hpp"
 #include "engine/core/Object.hpp"
 
@@ -15,7 +16,7 @@ void BikeSwitch::onCreate() {
         if (v && v->getComponent<BikePhysics>()) Bikes.emplace_back(v);
     }
     if (Bikes.empty()) return;
-    int n = runtime().prefs().getInt("SelectedBus", 1) - 1;
+    int n = readSaved(runtime().prefs(), keys::SelectedBus) - 1;
     // The game never writes the key; anything out of range rides the first bike.
     if (n < 0 || n >= static_cast<int>(Bikes.size())) n = 0;
     if (Object* b = Bikes[n].get()) b->setActive(true);
