@@ -44,6 +44,8 @@ class Rigidbody : public ComponentOf<Rigidbody>, public MovableBody {
     // Applied at the next physics step: a kinematic body travels there, a dynamic one is placed.
     void movePosition(glm::vec3 p) override;
     void moveRotation(glm::quat q) override;
+    // A move asked for and not yet applied: the pose read now is the one being left.
+    bool movePending() const;
     // The simulated pose of the object (not the blended drawing pose).
     glm::vec3 position() const override;
     glm::quat rotation() const override;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
+#include "game/gameplay/GamePlayScript.hpp"
 #include "engine/core/Object.hpp"
 
 namespace ll {
@@ -11,9 +12,11 @@ void ObjectiveScript::onStart() {
 }
 
 void ObjectiveScript::OKClicked() {
-    runtime().setTimeScale(1.0f);
     if (Object* c = controls.get()) c->setActive(true);
     if (Object* d = ObjDialouge.get()) d->setActive(false);
+    // Confirmed over the pause screen: the run stays frozen until that screen lets it go.
+    GamePlayScript* gp = GamePlayScript::instance.get();
+    if (!gp || !gp->runHeldByScreen()) runtime().setTimeScale(1.0f);
 }
 
 }  // namespace ll

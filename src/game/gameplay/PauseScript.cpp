@@ -2,18 +2,22 @@
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
+#include "game/gameplay/GamePlayScript.hpp"
 #include "engine/core/Object.hpp"
 
 namespace ll {
 
 void PauseScript::ShowPauseDialouge() {
+    GamePlayScript* gp = GamePlayScript::instance.get();
+    if (gp && gp->leaving()) return;
     if (Object* p = Pausedialouge.get()) p->setActive(true);
     runtime().setTimeScale(0.0f);
 }
 
 void PauseScript::HidePauseDialouge() {
     if (Object* p = Pausedialouge.get()) p->setActive(false);
-    runtime().setTimeScale(1.0f);
+    GamePlayScript* gp = GamePlayScript::instance.get();
+    if (!gp || !gp->runHeldByScreen()) runtime().setTimeScale(1.0f);
 }
 
 }  // namespace ll
