@@ -333,7 +333,10 @@ void BusSelectionScript::showLocked(int vehicle) {
 }
 
 void BusSelectionScript::showCash(float cash, bool leadingSpace) {
-    setText(cashText, (leadingSpace ? " " : "") + cashString(cash));
+    // Appended, not "text" + a temporary string, on which gcc 12 warns falsely (-Wrestrict).
+    std::string shown = leadingSpace ? " " : "";
+    shown += cashString(cash);
+    setText(cashText, shown);
 }
 
 }  // namespace ll
