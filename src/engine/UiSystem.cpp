@@ -43,6 +43,12 @@ void UiSystem::releaseAll() {
     keys_.clear();
 }
 
+void UiSystem::click(Button& b) {
+    // Hold controls (pedals, steering) bind press and release only; they do not click.
+    if (!b.onClick.empty()) ++clicks_;
+    fire(b.onClick);
+}
+
 void UiSystem::dispatch(Runtime& rt) {
     Input& in = rt.input();
     for (auto& ev : in.pointerEvents()) {
@@ -69,7 +75,7 @@ void UiSystem::dispatch(Runtime& rt) {
                 fire(b->onRelease);
                 if (b->object().activeInWorld() &&
                     b->rect(aspect(rt)).contains(toReference(rt, ev.position)))
-                    fire(b->onClick);
+                    click(*b);
             }
             if (DragArea* d = held.drag.get()) {
                 d->dragging = false;
@@ -87,7 +93,7 @@ void UiSystem::dispatch(Runtime& rt) {
             if (Button* b = h.get()) {
                 b->pressCount = std::max(0, b->pressCount - 1);
                 fire(b->onRelease);
-                fire(b->onClick);
+                click(*b);
             }
     }
     for (const std::string& k : in.keysDownThisFrame()) {
