@@ -108,7 +108,7 @@ std::shared_ptr<Clip> noiseLoop(float seconds, float lowCut, float highCut, floa
         float r = noise.next();
         hi += highCut * (r - hi);
         lo += lowCut * (hi - lo);
-        x = (hi - lo) * gain;
+        x = std::clamp((hi - lo) * gain, -0.9f, 0.9f);
     }
     c->samples.assign(raw.begin(), raw.begin() + n);
     for (int i = 0; i < fade; ++i) {
@@ -189,7 +189,7 @@ std::shared_ptr<const Clip> ClipSynth::make(const std::string& name) {
     if (name == "engine_bus") return engineVoice(38.0f, 2.0f, 0.35f, 0.12f, 2.2f);
     if (name == "engine_bike") return engineVoice(75.0f, 15.0f, 0.3f, 0.14f, 2.0f);
     if (name == "engine_plane") return engineVoice(50.0f, 25.0f, 0.15f, 0.2f, 1.4f);
-    if (name == "tyres") return noiseLoop(1.0f, 0.08f, 0.35f, 1.4f);
+    if (name == "tyres") return noiseLoop(1.0f, 0.08f, 0.35f, 0.8f);
     auto c = std::make_shared<Clip>();
     auto& s = c->samples;
     Noise noise;

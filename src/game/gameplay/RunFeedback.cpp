@@ -30,7 +30,8 @@ void RunFeedback::onStart() {
     Object* v = VehicleManagerScript::SelectedVehhicle.get();
     const bool dashboard = v && v->getComponent<BikePhysics>();
     if (Object* s = speedometer.get()) s->setActive(v && !dashboard);
-    // One music at a time: the run's, at the volume the settings give music.
+    // One music at a time: the run's, at the volume the settings give music. The menu sets its
+    // own music's volume again when it starts.
     const float vol = runtime().prefs().getFloat("Music", 1.0f);
     if (AudioSource* m = music.get()) m->volume = vol;
     if (AudioSource* m = menuMusic()) m->volume = 0.0f;
@@ -38,10 +39,6 @@ void RunFeedback::onStart() {
     if (Image* b = hitBanner.get()) b->object().setActive(false);
     if (v)
         if (auto* vs = v->getComponent<VehicleSounds>()) hurdleHits = vs->hurdleHits;
-}
-
-void RunFeedback::onDestroy() {
-    if (AudioSource* m = menuMusic()) m->volume = runtime().prefs().getFloat("Music", 1.0f);
 }
 
 void RunFeedback::onFrame() {

@@ -29,7 +29,6 @@ class RunFeedback : public ComponentOf<RunFeedback> {
 
     void onStart() override;
     void onFrame() override;
-    void onDestroy() override;
 
   private:
     float bannerLeft_ = 0.0f, flashLeft_ = 0.0f;

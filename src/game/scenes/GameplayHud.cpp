@@ -198,12 +198,12 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
         .keys = {"Escape"};
     LayoutKit::button(canvas, "HelpButton", "?", {1, 1}, {-120, -20}, {64, 64}, pause, "ShowPauseDialouge");
 
-    // Speed for cars, buses and the plane, at the bottom between steering and pedals; the bike
-    // shows its own dashboard.
-    Image& speedo = LayoutKit::image(controls, "Speedometer", {0.5f, 0}, {0, 24}, {210, 96}, {0.03f, 0.04f, 0.08f, 0.55f},
-                                     "banner");
-    Text& speed = LayoutKit::text(speedo.object(), "SpeedText", "0", {0.5f, 0.5f}, {0, 10}, {200, 64}, 56);
-    LayoutKit::text(speedo.object(), "SpeedUnit", "km/h", {0.5f, 0}, {0, 6}, {200, 28}, 24, kMessage);
+    // Speed for cars, buses and the plane, under the clock where it never covers the vehicle or
+    // a control; the bike shows its own dashboard.
+    Image& speedo = LayoutKit::image(controls, "Speedometer", {0.5f, 1}, {0, -96}, {170, 74},
+                                     {0.03f, 0.04f, 0.08f, 0.45f}, "banner");
+    Text& speed = LayoutKit::text(speedo.object(), "SpeedText", "0", {0.5f, 0.5f}, {0, 9}, {160, 52}, 46);
+    LayoutKit::text(speedo.object(), "SpeedUnit", "km/h", {0.5f, 0}, {0, 4}, {160, 24}, 20, kMessage);
 
     // A hurdle hit: the screen flashes red and a banner says what it cost.
     Image& flash = LayoutKit::fullPanel(canvas, "HitFlash", {0.9f, 0.1f, 0.05f, 0.0f});

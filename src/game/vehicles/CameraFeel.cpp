@@ -76,13 +76,15 @@ void CameraFeel::onStart() {
     Object& cam = object();
     if (v->getComponent<CarPhysics>()) {
         sizeScale = framing(size, kCarSize);
+        // Up by less than back: a long bus stays in view down to its rear bumper.
+        const float up = 1.0f + 0.6f * (sizeScale - 1.0f);
         if (auto* c = cam.getComponent<VehicleCameraController>()) {
             c->smoothFollowSettings.distance *= sizeScale;
-            c->smoothFollowSettings.height *= sizeScale;
+            c->smoothFollowSettings.height *= up;
         }
         if (auto* s = cam.getComponent<SmoothFollow>()) {
             s->distance *= sizeScale;
-            s->height *= sizeScale;
+            s->height *= up;
         }
     } else if (v->getComponent<BikePhysics>()) {
         sizeScale = framing(size, kBikeSize);
@@ -146,20 +148,6 @@ void CameraFeel::onLateFrame() {
     if (aheadWeight > 0.01f && landingKnown) aim = glm::mix(look, landingPoint, aheadWeight);
     if (glm::length(aim - look) > 1e-3f) cam.setRotation(lookRotation(aim - cp, cam.up()));
 
-    // Out of walls and the road: from the aim point back to the camera, stop short of a hit.
-    pulledIn = false;
-    glm::vec3 back = cp - look;
-    const float dist = glm::length(back);
-    RayHit hit;
-    if (dist > 1e-3f && Physics::raycast(rt, look, back, dist + clipMargin, hit, v)) {
-        const float keep = std::max(0.6f, hit.distance - clipMargin);
-        if (keep < dist) {
-            cp = look + back / dist * keep;
-            cam.setPosition(cp);
-            pulledIn = true;
-        }
-    }
-
     // Shakes: a hurdle hit, a hard landing.
     if (auto* vs = v->getComponent<VehicleSounds>()) {
         if (vs->hurdleHits > seenHurdles_) Shake(0.35f, 0.45f);
@@ -172,7 +160,26 @@ void CameraFeel::onLateFrame() {
         shakeLeft = std::max(0.0f, shakeLeft - dt);
         const float k = shakeAmount * shakeLeft / std::max(shakeLength_, 1e-3f);
         const glm::vec3 wobble{std::sin(clock_ * 71.0f), std::sin(clock_ * 53.0f + 1.3f), std::sin(clock_ * 37.0f + 2.1f)};
-        cam.setPosition(cp + cam.rotation() * (wobble * k));
+        cp += cam.rotation() * (wobble * k);
+        cam.setPosition(cp);
+    }
+
+    // Out of walls and the road, last: from just above the vehicle (its own up, so inside a loop
+    // too) back to the camera; a hit brings the camera in front of it, still aimed at the vehicle.
+    pulledIn = false;
+    const glm::vec3 pivot = vp + v->up() * 0.8f;
+    const glm::vec3 back = cp - pivot;
+    const float dist = glm::length(back);
+    RayHit hit;
+    if (dist > 1e-3f && Physics::raycast(rt, pivot, back, dist + clipMargin, hit, v)) {
+        const float keep = std::max(0.6f, hit.distance - clipMargin);
+        if (keep < dist) {
+            const glm::vec3 up = cam.up();
+            cp = pivot + back / dist * keep;
+            cam.setPosition(cp);
+            cam.setRotation(lookRotation(glm::mix(aim, pivot, 0.5f) - cp, up));
+            pulledIn = true;
+        }
     }
 }
 
