@@ -34,7 +34,8 @@ public:
 
     // Mixes frames of interleaved stereo into out; the device callback and tests use it.
     void mix(float* out, int frames);
-    // The loudest sample the voices of a clip gave in the last mix (0 when none played).
+    // The loudest sample the voices of a clip gave in the last mix (0 when none played); for
+    // tests, which mix themselves without a device.
     float peakOf(const std::string& clip) const;
 
 private:

@@ -83,11 +83,11 @@ std::string VehicleKindRig::helpFor(Kind k, bool cameraKey) {
     const std::string tail = "Nitro: Space   Pause: Escape   Resume: Backspace";
     switch (k) {
         case Kind::Bike:
-            return "Steer: Left/Right or A/D   Throttle: Up or W   Back: Down or S\n"
+            return "Steer: Left/Right or A/D   Throttle: Up/W   Back: Down/S\n"
                    "Brake: X   Shift gear: Left Shift   Get on: Return\n" +
                    tail;
         case Kind::Plane:
-            return "Throttle: Up or W   Brake: Down or S   Roll: Left/Right or A/D\n"
+            return "Throttle: Up/W   Brake: Down/S   Roll: Left/Right or A/D\n"
                    "Pitch up: Q   Pitch down: E\n" +
                    tail;
         case Kind::Car:

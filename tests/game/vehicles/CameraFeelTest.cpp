@@ -170,8 +170,8 @@ TEST(VehicleKindRigHelp, ListsEveryKeyOfTheVehicleDriven) {
     };
     const Case cases[] = {
         {VehicleKindRig::Kind::Car, {"A/D", "W/S", "Space", "Return", "Camera: C", "Escape", "Backspace"}},
-        {VehicleKindRig::Kind::Bike, {"A/D", "Up or W", "Down or S", "X", "Left Shift", "Return", "Space"}},
-        {VehicleKindRig::Kind::Plane, {"Up or W", "Down or S", "A/D", "Q", "E", "Space", "Escape"}},
+        {VehicleKindRig::Kind::Bike, {"A/D", "Up/W", "Down/S", "X", "Left Shift", "Return", "Space"}},
+        {VehicleKindRig::Kind::Plane, {"Up/W", "Down/S", "A/D", "Pitch up: Q", "Pitch down: E", "Space", "Escape"}},
     };
     for (const Case& c : cases) {
         const std::string help = VehicleKindRig::helpFor(c.kind, true);
