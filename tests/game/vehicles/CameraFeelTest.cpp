@@ -14,6 +14,7 @@
 #include "game/vehicles/SmoothFollow.hpp"
 #include "game/vehicles/VehicleCameraController.hpp"
 #include "game/vehicles/VehicleKindRig.hpp"
+#include "game/vehicles/VehicleSounds.hpp"
 #include "physics/BikeCamera.hpp"
 #include "physics/Collider.hpp"
 #include "physics/Physics.hpp"
@@ -138,8 +139,16 @@ TEST_F(CameraFeelTest, InTheAirTheViewTurnsTowardTheLanding) {
     const glm::vec3 toLanding = glm::normalize(feel().landingPoint - cp);
     const glm::vec3 toVehicle = glm::normalize(vehicle()->position() - cp);
     EXPECT_GT(glm::dot(f, toLanding), glm::dot(toVehicle, toLanding));
-    frames(200);  // down again: the view comes back to the vehicle
+    // Down again from that height: a hard landing shakes the view, briefly.
+    auto* sounds = vehicle()->getComponent<VehicleSounds>();
+    int n = 0;
+    while (sounds->hardLandings == 0 && n++ < 300) frames(1);
+    ASSERT_EQ(sounds->hardLandings, 1);
+    frames(1);
+    EXPECT_GT(feel().shakeLeft, 0.0f);
+    frames(120);  // the view comes back to the vehicle
     EXPECT_LT(feel().aheadWeight, 0.05f);
+    EXPECT_EQ(feel().shakeLeft, 0.0f);
 }
 
 TEST_F(CameraFeelTest, TheViewWidensWithSpeedAndShakesAtAHurdle) {
