@@ -207,6 +207,7 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
 
     // A hurdle hit: the screen flashes red and a banner says what it cost.
     Image& flash = LayoutKit::fullPanel(canvas, "HitFlash", {0.9f, 0.1f, 0.05f, 0.0f});
+    flash.raycastTarget = false;  // the controls beneath still take presses
     flash.object().setActive(false);
     Image& hitBanner = banner(canvas, "HitBanner", "HURDLE HIT!  -1 RESET", kRed);
     hitBanner.anchor = {0.5f, 0.4f};
