@@ -29,7 +29,7 @@ struct Heard {
 };
 
 class DrivingSoundTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(GameSetup::install(rt, Options{}), "");
         rt.log().setEchoLevel(LogLevel::Off);
@@ -102,7 +102,9 @@ TEST_F(DrivingSoundTest, EveryKindsEngineIsHeardWithThePedalAndRisesWithSpeed) {
         int car;
         const char* clip;
     };
-    const Case cases[] = {{"car", 0, "engine_car"}, {"bus", 2, "engine_bus"}, {"bike", 3, "engine_bike"},
+    const Case cases[] = {{"car", 0, "engine_car"},
+                          {"bus", 2, "engine_bus"},
+                          {"bike", 3, "engine_bike"},
                           {"plane", 15, "engine_plane"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

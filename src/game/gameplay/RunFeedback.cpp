@@ -46,8 +46,10 @@ void RunFeedback::onFrame() {
     Object* v = VehicleManagerScript::SelectedVehhicle.get();
     if (Text* t = speedText.get(); t && v) {
         float s = 0.0f;
-        if (auto* c = v->getComponent<CarPhysics>()) s = c->speed();
-        else if (auto* p = v->getComponent<PlanePhysics>()) s = p->speed();
+        if (auto* c = v->getComponent<CarPhysics>())
+            s = c->speed();
+        else if (auto* p = v->getComponent<PlanePhysics>())
+            s = p->speed();
         t->text = std::to_string(kmh(s));
     }
     if (auto* vs = v ? v->getComponent<VehicleSounds>() : nullptr; vs && vs->hurdleHits > hurdleHits) {

@@ -151,7 +151,8 @@ void CameraFeel::onLateFrame() {
     // Shakes: a hurdle hit, a hard landing.
     if (auto* vs = v->getComponent<VehicleSounds>()) {
         if (vs->hurdleHits > seenHurdles_) Shake(0.35f, 0.45f);
-        if (vs->hardLandings > seenHardLandings_) Shake(std::clamp(vs->lastLanding / 60.0f, 0.12f, 0.4f), 0.3f);
+        if (vs->hardLandings > seenHardLandings_)
+            Shake(std::clamp(vs->lastLanding / 60.0f, 0.12f, 0.4f), 0.3f);
         seenHurdles_ = vs->hurdleHits;
         seenHardLandings_ = vs->hardLandings;
     }
@@ -159,7 +160,8 @@ void CameraFeel::onLateFrame() {
     if (shakeLeft > 0.0f && dt > 0.0f) {
         shakeLeft = std::max(0.0f, shakeLeft - dt);
         const float k = shakeAmount * shakeLeft / std::max(shakeLength_, 1e-3f);
-        const glm::vec3 wobble{std::sin(clock_ * 71.0f), std::sin(clock_ * 53.0f + 1.3f), std::sin(clock_ * 37.0f + 2.1f)};
+        const glm::vec3 wobble{std::sin(clock_ * 71.0f), std::sin(clock_ * 53.0f + 1.3f),
+                               std::sin(clock_ * 37.0f + 2.1f)};
         cp += cam.rotation() * (wobble * k);
         cam.setPosition(cp);
     }

@@ -14,12 +14,12 @@ class CameraFeel : public ComponentOf<CameraFeel> {
   public:
     LL_CLASS(CameraFeel)
     Handle<Object> vehicle;
-    float sizeScale = 1.0f;     // chase distance and height over those of a standard car
-    float clipMargin = 0.35f;   // kept between the camera and what it would pass into
-    float aheadWeight = 0.0f;   // 0 .. share of the look point moved to the landing point
+    float sizeScale = 1.0f;    // chase distance and height over those of a standard car
+    float clipMargin = 0.35f;  // kept between the camera and what it would pass into
+    float aheadWeight = 0.0f;  // 0 .. share of the look point moved to the landing point
     bool landingKnown = false;
     glm::vec3 landingPoint{0.0f};
-    bool pulledIn = false;      // last frame the camera was moved out of a wall or the road
+    bool pulledIn = false;  // last frame the camera was moved out of a wall or the road
     float shakeLeft = 0.0f, shakeAmount = 0.0f;
 
     // Drawn size of a vehicle (width, height, length) in its own axes.

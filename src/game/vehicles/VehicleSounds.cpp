@@ -42,10 +42,14 @@ VehicleSounds& VehicleSounds::equip(Object& vehicle, Kind kind) {
 
 float VehicleSounds::enginePitch(Kind kind, float r, float t) {
     switch (kind) {
-        case Kind::Bus: return 0.75f + 1.0f * r + 0.08f * t;
-        case Kind::Bike: return 0.7f + 1.7f * r + 0.1f * t;
-        case Kind::Plane: return 0.8f + 1.1f * r + 0.1f * t;
-        case Kind::Car: break;
+        case Kind::Bus:
+            return 0.75f + 1.0f * r + 0.08f * t;
+        case Kind::Bike:
+            return 0.7f + 1.7f * r + 0.1f * t;
+        case Kind::Plane:
+            return 0.8f + 1.1f * r + 0.1f * t;
+        case Kind::Car:
+            break;
     }
     return 0.8f + 1.4f * r + 0.12f * t;
 }
@@ -132,7 +136,8 @@ void VehicleSounds::onPhysicsStep() {
     const glm::vec3 v = rb->velocity(), p = object().position();
     const bool ground = onGround(object());
     // A reset moves the vehicle further than its speed explains: no knock, no landing.
-    const bool jumped = stepSeen_ && glm::length(p - lastPosition_) > 1.0f + 2.0f * glm::length(lastVelocity_) * dt;
+    const bool jumped =
+        stepSeen_ && glm::length(p - lastPosition_) > 1.0f + 2.0f * glm::length(lastVelocity_) * dt;
     if (stepSeen_ && !jumped) {
         if (ground && airTime > 0.3f) {
             const float down = std::max(0.0f, -lastVelocity_.y);
@@ -164,7 +169,8 @@ void VehicleSounds::onPhysicsStep() {
     // Sideways speed on the ground is a slide.
     float side = ground ? std::abs(glm::dot(v, object().right())) : 0.0f;
     float want = std::clamp((side - 2.5f) / 6.0f, 0.0f, 1.0f);
-    if (auto* c = object().getComponent<CarPhysics>(); c && ground && c->handbrakeInput > 0.0f && std::abs(c->speed()) > 8.0f)
+    if (auto* c = object().getComponent<CarPhysics>();
+        c && ground && c->handbrakeInput > 0.0f && std::abs(c->speed()) > 8.0f)
         want = std::max(want, 0.6f);
     slip = want;
     lastVelocity_ = v;

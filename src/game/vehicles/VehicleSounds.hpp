@@ -19,10 +19,10 @@ class VehicleSounds : public ComponentOf<VehicleSounds> {
     Kind kind = Kind::Car;
     Handle<AudioSource> engine, tyres, impact, landing, hurdle, glass, shift;
 
-    float revs = 0.0f;      // 0 idle .. 1 flat out, as heard
-    float throttle = 0.0f;  // 0 .. 1, as heard
-    float slip = 0.0f;      // 0 .. 1, how hard the tyres slide
-    float airTime = 0.0f;   // seconds off the ground
+    float revs = 0.0f;         // 0 idle .. 1 flat out, as heard
+    float throttle = 0.0f;     // 0 .. 1, as heard
+    float slip = 0.0f;         // 0 .. 1, how hard the tyres slide
+    float airTime = 0.0f;      // seconds off the ground
     float lastLanding = 0.0f;  // downward speed of the last landing, units/s
     float lastImpact = 0.0f;   // speed lost in the last knock, units/s
     int hurdleHits = 0, hardLandings = 0, landings = 0, impacts = 0, gearChanges = 0, glassWalls = 0;

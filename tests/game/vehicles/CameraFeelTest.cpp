@@ -27,7 +27,7 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 
 class CameraFeelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(GameSetup::install(rt, Options{}), "");
         rt.log().setEchoLevel(LogLevel::Off);
@@ -180,7 +180,8 @@ TEST(VehicleKindRigHelp, ListsEveryKeyOfTheVehicleDriven) {
     const Case cases[] = {
         {VehicleKindRig::Kind::Car, {"A/D", "W/S", "Space", "Return", "Camera: C", "Escape", "Backspace"}},
         {VehicleKindRig::Kind::Bike, {"A/D", "Up/W", "Down/S", "X", "Left Shift", "Return", "Space"}},
-        {VehicleKindRig::Kind::Plane, {"Up/W", "Down/S", "A/D", "Pitch up: Q", "Pitch down: E", "Space", "Escape"}},
+        {VehicleKindRig::Kind::Plane,
+         {"Up/W", "Down/S", "A/D", "Pitch up: Q", "Pitch down: E", "Space", "Escape"}},
     };
     for (const Case& c : cases) {
         const std::string help = VehicleKindRig::helpFor(c.kind, true);
