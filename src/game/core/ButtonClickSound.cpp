@@ -1,7 +1,7 @@
 #include "game/core/ButtonClickSound.hpp"
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
 #include "game/core/SurvivingInstance.hpp"
 
 namespace ll {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Registry.hpp"
+#include "engine/core/Registry.hpp"
 #include "game/core/musicScript.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/vehicles/VehicleSounds.hpp"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/Registry.hpp"
+#include "engine/core/Registry.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/vehicles/SmoothFollow.hpp"
 #include "game/vehicles/VehicleCameraController.hpp"
