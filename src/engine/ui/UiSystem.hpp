@@ -12,6 +12,7 @@ class Runtime;
 class Button;
 class DragArea;
 class UiElement;
+class Object;
 
 // Turns the frame's pointer, touch and key events into presses of on-screen controls.
 class UiSystem {
@@ -31,6 +32,8 @@ public:
 private:
     void click(Button& b);
     uint64_t clicks_ = 0;
+    static bool letGo(Button& b);
+    static bool within(const UiElement* e, const Object& o);
     struct Held {
         Handle<Button> button;
         Handle<DragArea> drag;
