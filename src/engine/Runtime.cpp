@@ -139,6 +139,12 @@ void Runtime::survive(Object& o) {
     o.survive_ = true;
 }
 
+void Runtime::bringToFront(Object& root) {
+    if (root.parent_) return;
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&](const auto& r) { return r.get() == &root; });
+    if (it != roots_.end() && it + 1 != roots_.end()) std::rotate(it, it + 1, roots_.end());
+}
+
 Object* Runtime::findObject(const std::string& name) const {
     Object* found = nullptr;
     forEachObject([&](Object& o) {
@@ -547,6 +553,7 @@ void Runtime::frame(float unscaledDt) {
         Component* c = live_[i];
         if (c && c->started_ && c->isActiveAndEnabled()) c->onAnimationPass();
     }
+    saveNotice_.update(*this);
     if (drawHook) drawHook();
     runEndOfFrame();
     flushDestroys();

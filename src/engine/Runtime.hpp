@@ -15,6 +15,7 @@
 #include "engine/PhysicsSystem.hpp"
 #include "engine/PreferenceStore.hpp"
 #include "engine/Routine.hpp"
+#include "engine/SaveNotice.hpp"
 #include "engine/SceneRegistry.hpp"
 #include "engine/Settings.hpp"
 #include "engine/UiSystem.hpp"
@@ -41,6 +42,7 @@ public:
     PreferenceStore& prefs() { return prefs_; }
     Settings& settings() { return settings_; }
     UiSystem& ui() { return ui_; }
+    const SaveNotice& saveNotice() const { return saveNotice_; }
     GameTime& time() { return time_; }
     const GameTime& time() const { return time_; }
     float timeScale() const { return time_.timeScale; }
@@ -62,6 +64,8 @@ public:
     void destroy(Component& c);
     // Keeps a top-level object across scene loads.
     void survive(Object& o);
+    // Moves a top-level object to the end of the roots: drawn last, so over the others.
+    void bringToFront(Object& root);
     const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
     Object* findObject(const std::string& name) const;  // active objects in the world
     Object* findWithTag(const std::string& tag, int n = 0) const;
@@ -155,6 +159,7 @@ private:
     PreferenceStore prefs_;
     Settings settings_;
     UiSystem ui_;
+    SaveNotice saveNotice_;
     GameTime time_;
     SceneRegistry scenes_;
     std::unique_ptr<PhysicsSystem> physics_;

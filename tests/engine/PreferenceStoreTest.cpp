@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <random>
 #include <regex>
 
+#include "engine/FileSizeLimit.hpp"
 #include "engine/Log.hpp"
 #include "engine/PreferenceStore.hpp"
 
@@ -76,28 +76,6 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
     }
     return files;
 }
-
-// A full disk as the kernel shows it to one process: no file grows past the limit. The write
-// is refused (EFBIG) once SIGXFSZ is ignored, which the store does itself.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        ok_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() { lift(); }
-    void lift() {
-        if (ok_) ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ok_ = false;
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    bool ok_ = false;
-};
 
 bool loggedAt(const Log& log, LogLevel level, const std::string& text) {
     for (auto& l : log.lines())
