@@ -103,7 +103,8 @@ bool checkPiece(const json& p, Checker& c) {
     const std::string type = p["type"];
     auto it = rules().find(type);
     if (it == rules().end()) return c.fail("unknown type \"" + type + "\"");
-    for (auto& [k, v] : p.items()) {
+    for (auto& item : p.items()) {
+        const std::string& k = item.key();  // a named variable: clang 14 cannot capture bindings
         const auto& r = it->second;
         auto has = [&](const std::vector<std::string>& l) {
             return std::find(l.begin(), l.end(), k) != l.end();
