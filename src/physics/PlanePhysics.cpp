@@ -15,6 +15,7 @@ LL_REFLECT(PlanePhysics) {
     r.field("pitch", &PlanePhysics::pitch);
     r.field("roll", &PlanePhysics::roll);
     r.field("brakes", &PlanePhysics::brakes);
+    r.field("ceiling", &PlanePhysics::ceiling);
     r.op("SetThrottle", &PlanePhysics::SetThrottle);
     r.op("SetPitch", &PlanePhysics::SetPitch);
     r.op("SetRoll", &PlanePhysics::SetRoll);
@@ -86,7 +87,20 @@ void PlanePhysics::assist(VehicleRig& rig, float h) {
     float q = std::max(vf, 0.0f) / takeoffSpeed;
     float aoa = std::atan2(-glm::dot(v, u), std::max(vf, 1.0f));
     float cl = std::clamp(0.75f + 4.0f * aoa, -0.5f, 1.6f);
-    rig.addVelocity(u * (g * q * q * cl * h));
+    float lift = g * q * q * cl;
+    const float height = rb ? rb->position().y : 0.0f;
+    const float above = height - ceiling;
+    if (!ground) {
+        // The wing carries the weight and turns the path onto the nose, within what the
+        // airspeed allows: slow, it stalls and sinks.
+        const float hold = g * glm::dot(kUp, u) - glm::dot(v, u) * std::min(pathFollow, 1.0f / h);
+        lift = std::clamp(hold, -0.5f * g * q * q, 1.6f * g * q * q);
+    }
+    if (above > 0.0f && lift > 0.0f)
+        lift *= std::clamp(1.0f - above / std::max(ceilingBand, 0.1f), 0.0f, 1.0f);
+    rig.addVelocity(u * (lift * h));
+    // Over the ceiling the climb is taken away too, so the plane turns back within a few units.
+    if (above > 0.0f && v.y > 0.0f) rig.addVelocity(-kUp * (v.y * std::min(1.0f, 3.0f * h)));
     // The airframe does not slide sideways; the nose turns into the flight path.
     float authority = std::clamp(vf / takeoffSpeed, 0.0f, 1.2f);
     if (!ground) rig.addVelocity(-r * (glm::dot(v, r) * std::min(1.0f, 2.0f * h * authority)));
@@ -94,7 +108,14 @@ void PlanePhysics::assist(VehicleRig& rig, float h) {
     glm::vec3 w = rig.angularVelocity();
     float wantPitch = 0.0f, wantRoll = 0.0f, wantYaw = 0.0f;
     bool canRotate = !ground || vf > 0.6f * takeoffSpeed;
-    if (canRotate) wantPitch = -pitch * pitchRate * std::min(authority, 1.0f);
+    // Above the ceiling the nose may not rise; released, or up there, it eases to its level.
+    const float pitchIn = above > 0.0f ? std::min(pitch, 0.0f) : pitch;
+    if (canRotate) wantPitch = -pitchIn * pitchRate * std::min(authority, 1.0f);
+    if (!ground && std::abs(pitchIn) < 0.05f) {
+        const float nose = std::asin(std::clamp(glm::dot(f, kUp), -1.0f, 1.0f));
+        const float level = above > 0.0f ? -glm::radians(ceilingDive) : 0.0f;
+        wantPitch = noseLevelRate * (nose - level);
+    }
     if (!ground) {
         float bank = std::atan2(-glm::dot(r, kUp), glm::dot(u, kUp));  // right wing down is positive
         float limit = glm::radians(maxBank);

@@ -6,8 +6,10 @@ namespace ll {
 
 // The plane: rolls on three raycast wheels, lifts off once its wings carry it (from speed or
 // off a ramp) and flies with throttle, pitch and roll from its own on-screen controls. On the
-// ground roll steers the nose wheel. Arcade flight: the nose follows the flight path and the
-// wings level themselves when roll is released.
+// ground roll steers the nose wheel. Arcade flight: the path follows the nose as far as the
+// airspeed carries it, and the nose follows the path sideways; the wings and the nose level
+// themselves when roll and pitch are released, so the plane holds its height rather than
+// climbing away. Above `ceiling` the lift fades and the nose goes down, back into play.
 class PlanePhysics : public ComponentOf<PlanePhysics> {
   public:
     LL_CLASS(PlanePhysics)
@@ -29,6 +31,11 @@ class PlanePhysics : public ComponentOf<PlanePhysics> {
     float noseWheelZ = 2.0f;
     float mainWheelZ = -0.4f;
     float mainWheelTrack = 2.2f;
+    float pathFollow = 3.0f;     // 1/s: how fast the path turns to the nose in the air
+    float noseLevelRate = 2.0f;  // 1/s: the released nose comes back to level
+    float ceiling = 1e9f;        // world height; the game sets it above the level
+    float ceilingBand = 10.0f;   // the lift is gone this far above the ceiling
+    float ceilingDive = 12.0f;   // degrees nose down while above the ceiling
 
     void SetThrottle(float v);
     void SetPitch(float v);

@@ -218,6 +218,11 @@ void Rigidbody::moveRotation(glm::quat q) {
     p->moveRot = glm::normalize(q);
 }
 
+bool Rigidbody::movePending() const {
+    auto p = body();
+    return p && (p->hasMovePos || p->hasMoveRot);
+}
+
 glm::vec3 Rigidbody::position() const {
     auto p = body();
     if (!p) return object().position();

@@ -43,6 +43,8 @@ class Rigidbody : public ComponentOf<Rigidbody> {
     // Applied at the next physics step: a kinematic body travels there, a dynamic one is placed.
     void movePosition(glm::vec3 p);
     void moveRotation(glm::quat q);
+    // A move asked for and not yet applied: the pose read now is the one being left.
+    bool movePending() const;
     // The simulated pose of the object (not the blended drawing pose).
     glm::vec3 position() const;
     glm::quat rotation() const;

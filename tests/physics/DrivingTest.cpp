@@ -156,7 +156,11 @@ const DriveCase kCases[] = {
          t.run(2.0f);
          EXPECT_TRUE(plane.grounded());  // rolls first ...
          EXPECT_GT(plane.speed(), 10.0f);
-         t.run(10.0f);  // ... then flies
+         t.run(4.0f);
+         plane.call("SetPitch", 1.0f);  // ... is pulled up ...
+         t.run(1.0f);
+         plane.call("SetPitch", 0.0f);
+         t.run(5.0f);  // ... and flies
          EXPECT_FALSE(plane.grounded());
          EXPECT_GT(v.position().y - ground, 8.0f);
          EXPECT_GT(upright(v), 0.8f);
@@ -167,6 +171,40 @@ const DriveCase kCases[] = {
          t.run(3.0f);
          EXPECT_GT(std::remainder(v.heading() - heading, 360.0f), 3.0f);  // banked to the right, turned right
          EXPECT_GT(upright(v), 0.8f);                                     // and levelled again
+     }},
+    {"PlaneAtFullThrottleHoldsItsHeightAndTurnsBackAtTheCeiling", VehicleKind::Plane,
+     [](PhysicsTest& t, Object& v) {
+         auto& plane = *v.getComponent<PlanePhysics>();
+         plane.ceiling = 40.0f;
+         plane.SetThrottle(1.0f);
+         t.run(6.0f);
+         plane.SetPitch(1.0f);
+         t.run(1.0f);
+         plane.SetPitch(0.0f);
+         t.run(3.0f);
+         ASSERT_FALSE(plane.grounded());
+         // Released, the nose levels and the plane flies on at about its height.
+         const float cruise = v.position().y;
+         float low = cruise, high = cruise;
+         t.runWhile(30.0f, [&] {
+             low = std::min(low, v.position().y);
+             high = std::max(high, v.position().y);
+         });
+         EXPECT_LT(high - cruise, 5.0f);
+         EXPECT_GT(low, 1.0f);
+         EXPECT_GT(plane.speed(), 40.0f);
+         // Pulled up for good: the ceiling sends it back within the band.
+         plane.SetPitch(1.0f);
+         high = 0.0f;
+         float lateHigh = 0.0f;
+         for (int s = 0; s < 60; ++s) {
+             t.run(1.0f);
+             high = std::max(high, v.position().y);
+             if (s >= 30) lateHigh = std::max(lateHigh, v.position().y);
+         }
+         EXPECT_GT(high, 30.0f);  // it did climb to the ceiling
+         EXPECT_LT(high, plane.ceiling + plane.ceilingBand);
+         EXPECT_LT(lateHigh, plane.ceiling + plane.ceilingBand);
      }},
 };
 

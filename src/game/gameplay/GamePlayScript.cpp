@@ -9,6 +9,8 @@
 #include "game/ads/DataScript.hpp"
 #include "game/ads/MobileAdsClient.hpp"
 #include "game/gameplay/LevelsHandlerScript.hpp"
+#include "game/gameplay/ObjectiveScript.hpp"
+#include "game/gameplay/PauseScript.hpp"
 #include "game/gameplay/TimeBarScript.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/gameplay/VehicleNitro.hpp"
@@ -60,6 +62,7 @@ void GamePlayScript::onCreate() {
     runtime().setTimeScale(1.0f);
     instance = this;
     resetTries = 3;
+    countdownOver = false;
     auto& prefs = runtime().prefs();
     if (prefs.getInt("Mode", 0) == 0)
         CurrentMode = "FreeMode";
@@ -102,6 +105,7 @@ Routine GamePlayScript::StartText() {
     setText(Starttext, "");
     setText(levelText, "");
     setShown(Controls, true);
+    countdownOver = true;
 }
 
 void GamePlayScript::ShowGameComplete() {
@@ -234,15 +238,29 @@ void GamePlayScript::ResetFun() {
 
 // ---------------------------------------------------------------- pause, restart, home
 
+bool GamePlayScript::runHeldByScreen() const {
+    auto shown = [](const Handle<Object>& o) { return o && o->activeSelf(); };
+    if (shown(PauseDialouge)) return true;
+    if (auto* p = object().getComponent<PauseScript>(); p && shown(p->Pausedialouge)) return true;
+    if (auto* o = object().getComponent<ObjectiveScript>(); o && shown(o->ObjDialouge)) return true;
+    return false;
+}
+
+bool GamePlayScript::leaving() const {
+    return (Loading && Loading->activeSelf()) || runtime().sceneChangePending();
+}
+
 void GamePlayScript::pausebuttonclicked() {
+    // Frozen now, the delayed load after NEXT would never fire and leave only "Loading...".
+    if (leaving()) return;
     setShown(PauseDialouge, true);
     if (AdsManager* m = AdsManager::instance.get()) m->ShowInterstitialOnPause();
     runtime().setTimeScale(0.0f);
 }
 
 void GamePlayScript::ResumeGame() {
-    runtime().setTimeScale(1.0f);
     setShown(PauseDialouge, false);
+    if (!runHeldByScreen()) runtime().setTimeScale(1.0f);
 }
 
 void GamePlayScript::RestartAfterPause() {
@@ -300,6 +318,7 @@ LL_REFLECT(GamePlayScript) {
     r.field("_nitro", &GamePlayScript::_nitro);
     r.field("CurrentMode", &GamePlayScript::CurrentMode);
     r.field("isreset", &GamePlayScript::isreset);
+    r.field("countdownOver", &GamePlayScript::countdownOver);
     r.op("ShowGameComplete", &GamePlayScript::ShowGameComplete);
     r.op("ShowAdGameComplete", &GamePlayScript::ShowAdGameComplete);
     r.op("GameCompleteFun", &GamePlayScript::GameCompleteFun);

@@ -41,6 +41,7 @@ class GamePlayScript : public ComponentOf<GamePlayScript> {
     Handle<VehicleNitro> _nitro;
     std::string CurrentMode;
     bool isreset = false;
+    bool countdownOver = false;  // the run's clock and watchers start here, not at the first frame
 
     void onCreate() override;
     void onEnable() override;
@@ -74,6 +75,12 @@ class GamePlayScript : public ComponentOf<GamePlayScript> {
     void GotoHomeAfterPause();
     void RestartGame();
     void GoToHome();
+
+    // A screen that keeps the run frozen is up: pause, the controls help or the objective. A
+    // screen that goes away lets time run only when none of the others is still showing.
+    bool runHeldByScreen() const;
+    // The loading cover is up: a scene change is on its way and nothing may pause it.
+    bool leaving() const;
 };
 
 }  // namespace ll

@@ -19,6 +19,7 @@ LL_REFLECT(LevelInfo) {
     r.field("reward", &LevelInfo::reward);
     r.field("timeLimit", &LevelInfo::timeLimit);
     r.field("fallHeight", &LevelInfo::fallHeight);
+    r.field("ceiling", &LevelInfo::ceiling);
     r.field("objective", &LevelInfo::objective);
     r.field("current", &LevelInfo::current);
 }

@@ -15,6 +15,7 @@ class LevelInfo : public ComponentOf<LevelInfo> {
     int reward = 0;
     float timeLimit = 0.0f;     // seconds; 0: no time bar
     float fallHeight = -30.0f;  // below this the vehicle has left the track
+    float ceiling = 1e9f;       // above this a plane is sent back down
     std::string objective;
     static Handle<LevelInfo> current;  // the level built in the running scene
 

@@ -436,6 +436,7 @@ bool LevelLoader::parse(const std::string& text, const std::string& shownName, L
     if (!j.contains("pieces") || !j["pieces"].is_array() || j["pieces"].empty())
         return error = shownName + ": \"pieces\" must be a list of at least one piece", false;
     float lowest = 1e9f;
+    float highest = out.spawnPosition.y;
     bool finish = false;
     for (size_t i = 0; i < j["pieces"].size(); ++i) {
         const json& p = j["pieces"][i];
@@ -443,7 +444,9 @@ bool LevelLoader::parse(const std::string& text, const std::string& shownName, L
             p.is_object() && p.contains("type") && p["type"].is_string() ? p["type"].get<std::string>() : "?";
         Checker pc{shownName + ": piece " + std::to_string(i) + " (" + type + ")", {}};
         if (!checkPiece(p, pc)) return error = pc.error, false;
-        lowest = std::min(lowest, v3(p, "position", glm::vec3(0.0f)).y);
+        const float y = v3(p, "position", glm::vec3(0.0f)).y;
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y + (type == "loop" ? 2.0f * num(p, "radius", 0) : num(p, "height", 0)));
         finish = finish || type == "finish";
     }
     if (!finish) return error = shownName + ": the level has no finish piece", false;
@@ -454,6 +457,8 @@ bool LevelLoader::parse(const std::string& text, const std::string& shownName, L
     } else {
         out.fallHeight = lowest - 15.0f;
     }
+    // Room over the tallest piece to fly a loop's height again, and no more.
+    out.ceiling = highest + 25.0f;
     out.pieces = j["pieces"];
     return true;
 }
@@ -475,6 +480,7 @@ Object* LevelLoader::build(Runtime& rt, const LevelData& data, std::string& erro
     info.reward = data.reward;
     info.timeLimit = data.timeLimit;
     info.fallHeight = data.fallHeight;
+    info.ceiling = data.ceiling;
     info.objective = data.objective;
     MeshCache meshes;
     for (size_t i = 0; i < data.pieces.size(); ++i) {

@@ -24,6 +24,7 @@ struct LevelData {
     glm::vec3 spawnPosition{0.0f, 1.0f, 0.0f};
     float spawnHeading = 0.0f;
     float fallHeight = -30.0f;
+    float ceiling = 1e9f;   // the top of the level with room to fly over it
     nlohmann::json pieces;  // checked by read()
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/Registry.hpp"
 #include "engine/Runtime.hpp"
+#include "game/gameplay/GamePlayScript.hpp"
 
 namespace ll {
 
@@ -10,9 +11,11 @@ void ObjectiveScript::onStart() {
 }
 
 void ObjectiveScript::OKClicked() {
-    runtime().setTimeScale(1.0f);
     if (Object* c = controls.get()) c->setActive(true);
     if (Object* d = ObjDialouge.get()) d->setActive(false);
+    // Confirmed over the pause screen: the run stays frozen until that screen lets it go.
+    GamePlayScript* gp = GamePlayScript::instance.get();
+    if (!gp || !gp->runHeldByScreen()) runtime().setTimeScale(1.0f);
 }
 
 }  // namespace ll

@@ -2,17 +2,21 @@
 
 #include "engine/Registry.hpp"
 #include "engine/Runtime.hpp"
+#include "game/gameplay/GamePlayScript.hpp"
 
 namespace ll {
 
 void PauseScript::ShowPauseDialouge() {
+    GamePlayScript* gp = GamePlayScript::instance.get();
+    if (gp && gp->leaving()) return;
     if (Object* p = Pausedialouge.get()) p->setActive(true);
     runtime().setTimeScale(0.0f);
 }
 
 void PauseScript::HidePauseDialouge() {
     if (Object* p = Pausedialouge.get()) p->setActive(false);
-    runtime().setTimeScale(1.0f);
+    GamePlayScript* gp = GamePlayScript::instance.get();
+    if (!gp || !gp->runHeldByScreen()) runtime().setTimeScale(1.0f);
 }
 
 }  // namespace ll

@@ -39,8 +39,9 @@ void TimeBarScript::onFrame() {
     }
     if (timeLimit <= 0 || timedOut || pointScript::over) return;
     GamePlayScript* gp = GamePlayScript::instance.get();
-    // The clock runs from the end of the countdown, while the controls are up.
-    if (!gp || !gp->Controls || !gp->Controls->activeSelf()) return;
+    // The clock runs from the end of the countdown, while the controls are up. The objective's
+    // OK shows the controls during the countdown already.
+    if (!gp || !gp->countdownOver || !gp->Controls || !gp->Controls->activeSelf()) return;
     pointScript* ps = vehiclePoints();
     if (!ps) return;
     timeLeft -= runtime().time().deltaTime;

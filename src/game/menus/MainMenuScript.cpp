@@ -21,6 +21,11 @@ int MainMenuScript::qualityLevelForFill(float fill) {
     return std::clamp(static_cast<int>(std::lround(fill * 5.0f)), 0, 5);
 }
 
+void MainMenuScript::applyStoredQuality(Runtime& rt) {
+    const int level = qualityLevelForFill(rt.prefs().getFloat("Quality", 0.0f));
+    if (rt.device().qualityLevel() != level) rt.device().setQualityLevel(level, true);
+}
+
 void MainMenuScript::onStart() {
     auto& prefs = runtime().prefs();
     if (prefs.getInt("Firrrrr", 0) == 0) {
@@ -41,9 +46,7 @@ void MainMenuScript::onStart() {
     int rated = prefs.getInt("AlreadyRated", 0);
     setShown(RateDialouge, rated == 0 && r % 3 == 1);
     prefs.setInt("RateCont", r + 1);
-    // The stored quality is not applied here: the first start stores an empty bar for every
-    // player, which would open every fresh install at the lowest picture. The engine's own level
-    // holds until a quality button is pressed.
+    applyStoredQuality(runtime());
 }
 
 void MainMenuScript::PlayClicked() {

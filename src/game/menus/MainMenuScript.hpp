@@ -33,6 +33,9 @@ class MainMenuScript : public ComponentOf<MainMenuScript> {
 
     // The quality level a stored bar fill stands for: one fifth of the bar per level.
     static int qualityLevelForFill(float fill);
+    // The engine draws at the level the stored bar shows, so bar and picture agree from the
+    // first start on ("Quality" absent reads as the empty bar the first start stores).
+    static void applyStoredQuality(Runtime& rt);
 };
 
 }  // namespace ll

@@ -1,10 +1,13 @@
 #include "game/vehicles/VehicleKindRig.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "game/gameplay/GamePlayScript.hpp"
+#include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/gameplay/VehicleNitro.hpp"
+#include "game/gameplay/pointScript.hpp"
 #include "game/vehicles/BikeAnimation1.hpp"
 #include "game/vehicles/BikeSwitch.hpp"
 #include "game/vehicles/CameraMath.hpp"
@@ -15,6 +18,7 @@
 #include "physics/CarPhysics.hpp"
 #include "physics/PlaneCamera.hpp"
 #include "physics/PlanePhysics.hpp"
+#include "physics/Rigidbody.hpp"
 
 namespace ll {
 
@@ -77,6 +81,13 @@ void VehicleKindRig::onStart() {
 }
 
 void VehicleKindRig::onFrame() {
+    // The level is built when its scene starts, maybe after this rig started.
+    if (kind == Kind::Plane && !ceilingSet_)
+        if (LevelInfo* info = LevelInfo::current.get()) {
+            Object* v = VehicleManagerScript::SelectedVehhicle.get();
+            if (PlanePhysics* p = v ? v->getComponent<PlanePhysics>() : nullptr) p->ceiling = info->ceiling;
+            ceilingSet_ = true;
+        }
     BikeAnimation1* r = rider.get();
     if (!r) return;
     // A spent try that reset the vehicle to the checkpoint seats the rider there too.
@@ -96,6 +107,34 @@ void VehicleKindRig::onLateFrame() {
     c->fieldOfView = cammath::nitroFov(c->fieldOfView, VehicleNitro::isNitro, runtime().time().deltaTime);
 }
 
+void VehicleKindRig::onPhysicsStep() {
+    const bool over = pointScript::over;
+    if (!over && !held_) return;
+    Object* v = VehicleManagerScript::SelectedVehhicle.get();
+    // The controls write these only when pressed or released: while held they are overridden
+    // every step, and let go once the run goes on again.
+    if (BikePhysics* b = v ? v->getComponent<BikePhysics>() : nullptr) {
+        if (over) b->accelFwd = b->accelBack = 0.0f;
+        b->brake = over;
+    }
+    if (PlanePhysics* p = v ? v->getComponent<PlanePhysics>() : nullptr) {
+        if (over) p->throttle = 0.0f;
+        p->brakes = over;
+    }
+    // Tyres alone would need far more road than there is; gravity keeps acting on the way down.
+    Rigidbody* rb = v ? v->getComponent<Rigidbody>() : nullptr;
+    if (over && rb && !rb->isKinematic()) {
+        glm::vec3 vel = rb->velocity();
+        const float flat = glm::length(glm::vec2(vel.x, vel.z));
+        if (!held_) stopDecel_ = std::max(20.0f, flat * flat / (2.0f * std::max(stopDistance, 0.5f)));
+        if (flat > 1e-4f) {
+            const float keep = std::max(0.0f, flat - stopDecel_ * runtime().time().fixedDeltaTime) / flat;
+            rb->setVelocity({vel.x * keep, vel.y, vel.z * keep});
+        }
+    }
+    held_ = over;
+}
+
 }  // namespace ll
 
 using namespace ll;
@@ -107,4 +146,5 @@ LL_REFLECT(VehicleKindRig) {
     r.field("bikeControls", &VehicleKindRig::bikeControls);
     r.field("planeControls", &VehicleKindRig::planeControls);
     r.field("cameraButton", &VehicleKindRig::cameraButton);
+    r.field("stopDistance", &VehicleKindRig::stopDistance);
 }

@@ -1,6 +1,7 @@
 #include "game/vehicles/VehicleStandardInput.hpp"
 
 #include "game/gameplay/VehicleManagerScript.hpp"
+#include "game/gameplay/pointScript.hpp"
 #include "physics/CarPhysics.hpp"
 
 namespace ll {
@@ -42,6 +43,13 @@ void VehicleStandardInput::onPhysicsStep() {
     car->throttleInput = p.throttle;
     car->brakeInput = p.brake;
     car->handbrakeInput = handbrakeInput;
+    // Once the run is over (past the finish) the car stops where it is, whatever is held, so
+    // it does not roll off the road's end under the result screen.
+    if (pointScript::over) {
+        car->throttleInput = 0.0f;
+        car->brakeInput = 1.0f;
+        car->handbrakeInput = 0.0f;  // it loosens the rear tyres
+    }
     if (m_doReset) {
         car->resetVehicle();
         m_doReset = false;

@@ -17,6 +17,7 @@
 #include "game/gameplay/VehicleNitro.hpp"
 #include "game/gameplay/pointScript.hpp"
 #include "game/scenes/Scenes.hpp"
+#include "game/vehicles/VehicleStandardInput.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/Physics.hpp"
 #include "physics/Rigidbody.hpp"
@@ -306,6 +307,46 @@ TEST(GameplaySceneTest, FallingBelowTheTrackIsACrashAtOnce) {
     g.run(0.6f);
     EXPECT_EQ(g.watcher().crashes, 1);
     EXPECT_TRUE(pointScript::over);
+}
+
+// Stuck with no way on: pressed against a wall with the pedal held, or wedged on a lean, ends
+// in the crash sequence after a few seconds; standing still with no pedal (waiting for a moving
+// obstacle) does not.
+TEST(GameplaySceneTest, StuckForAFewSecondsIsACrash) {
+    enum class Setup { WallAhead, LeanOnSideWall, ParkedNoPedal };
+    const struct {
+        const char* name;
+        Setup setup;
+        float pedal;
+        bool crash;
+    } cases[] = {{"pedal held against a wall", Setup::WallAhead, 1.0f, true},
+                 {"reverse held against a wall", Setup::WallAhead, -1.0f, true},
+                 {"wedged against a side wall", Setup::LeanOnSideWall, 0.0f, true},
+                 {"parked, no pedal", Setup::ParkedNoPedal, 0.0f, false}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameplayScene g("gameplay-crash-stuck", 1);
+        g.run(3.3f);
+        auto* rb = g.vehicle().getComponent<Rigidbody>();
+        Object& wall = g.rt.createObject("Wall");
+        auto& box = wall.addComponent<BoxCollider>();
+        if (c.setup == Setup::LeanOnSideWall) {
+            box.size = {1, 6, 12};
+            wall.setPosition({2.4f, 3.0f, 20});
+            rb->teleport({0.9f, 1.6f, 20}, glm::angleAxis(glm::radians(-55.0f), glm::vec3(0, 0, 1)));
+        } else {
+            box.size = {12, 6, 1};
+            wall.setPosition({0, 3.0f, c.pedal < 0 ? 16.0f : 24.0f});
+            rb->teleport({0, 1.2f, 20}, glm::quat(1, 0, 0, 0));
+        }
+        g.rt.findFirst<VehicleStandardInput>()->MyRace(c.pedal);
+        g.run(2.5f);
+        EXPECT_EQ(g.watcher().crashes, 0) << "up " << g.vehicle().up().y;
+        g.run(4.0f);
+        EXPECT_EQ(g.watcher().crashes, c.crash ? 1 : 0) << "up " << g.vehicle().up().y;
+        EXPECT_EQ(pointScript::over, c.crash);
+        g.rt.findFirst<VehicleStandardInput>()->MyRace(0.0f);
+    }
 }
 
 TEST(GameplaySceneTest, StaticsOfTheLastRunReadEmptyInTheMenu) {

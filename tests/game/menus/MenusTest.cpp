@@ -280,8 +280,7 @@ TEST(MenuSceneTest, SettingsDriveTheSurvivingPlayerAndTheEngineQuality) {
     AudioSource* survivor = musicScript::instance->object().getComponent<AudioSource>();
     ASSERT_NE(survivor, nullptr);
     EXPECT_FLOAT_EQ(survivor->volume, 1.0f);
-    const int engineDefault = Device(rt.log()).qualityLevel();
-    EXPECT_EQ(rt.device().qualityLevel(), engineDefault) << "the empty bar stored at first start is not applied";
+    EXPECT_EQ(rt.device().qualityLevel(), 0) << "the empty bar stored at first start is what is drawn";
 
     // Come back: the menu's own copy of the player removes itself; the survivor keeps playing.
     rt.loadScene("LevelSelection");
@@ -305,6 +304,49 @@ TEST(MenuSceneTest, SettingsDriveTheSurvivingPlayerAndTheEngineQuality) {
     s->QualityIncrease();
     EXPECT_EQ(rt.device().qualityLevel(), 2);
     EXPECT_NEAR(rt.prefs().getFloat("Quality", -1), 0.4f, 1e-6f);
+}
+
+// The bar and the picture agree: on a fresh install, after a change, and at the next start.
+TEST(MenuSceneTest, TheQualityBarIsWhatIsDrawnFromTheFirstStartOn) {
+    const char* name = "menus-quality-starts";
+    fs::remove_all(fs::path(LOOPLINE_TEST_TMP) / name);
+    auto start = [&](Runtime& rt) {
+        ASSERT_EQ(rt.prefs().open(fs::path(LOOPLINE_TEST_TMP) / name, rt.log()),
+                  PreferenceStore::OpenResult::Ok);
+        registerScenes(rt.scenes());
+        rt.loadScene("MainMenu");
+        rt.flushSceneLoad();
+        frames(rt, 2);
+    };
+    auto openSettings = [](Runtime& rt) {
+        Object* settings = rt.findObject("Canvas")->findChild("Settings");
+        settings->setActive(true);
+        frames(rt, 1);
+        return settings->getComponent<SettingScript>();
+    };
+    {
+        Runtime rt;
+        start(rt);
+        SettingScript* s = openSettings(rt);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(rt.device().qualityLevel(), MainMenuScript::qualityLevelForFill(s->QualtiyBar->fillAmount));
+        EXPECT_EQ(rt.device().qualityLevel(), s->qualityno);
+        for (int i = 0; i < 3; ++i) s->QualityIncrease();
+        EXPECT_EQ(rt.device().qualityLevel(), 3);
+        rt.prefs().close();
+    }
+    {
+        Runtime rt;
+        ASSERT_NE(rt.device().qualityLevel(), 0)
+            << "the engine's own level must differ for this to show anything";
+        rt.device().setQualityLevel(5);
+        start(rt);
+        EXPECT_EQ(rt.device().qualityLevel(), 3) << "the stored bar is applied at the next start";
+        SettingScript* s = openSettings(rt);
+        EXPECT_NEAR(s->QualtiyBar->fillAmount, 0.6f, 1e-5f);
+        EXPECT_EQ(s->qualityno, 3);
+        rt.prefs().close();
+    }
 }
 
 // ---------------------------------------------------------------- vehicle content
