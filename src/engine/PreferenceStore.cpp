@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kDbName = "prefs.db";
 constexpr const char* kBackupName = "prefs.db.bak";
+constexpr const char* kWhatToDo = "Free some disk space or fix the folder's permissions, then start again";
 
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -490,8 +491,7 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::filesystem::path& d
         if (!hadWal && fs::file_size(wal, ec) == 0 && !ec) fs::remove(wal, ec);
         if (!hadShm) fs::remove(shm, ec);
         return fail(db.string() + " cannot be read or written (" + err.text +
-                    "); every file was left as it is. Free some disk space or fix the folder's "
-                    "permissions, then start again");
+                    "); every file was left as it is. " + kWhatToDo);
     }
     if (err) {
         impl->detach();
@@ -509,7 +509,8 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::filesystem::path& d
     if (hasBak) bakErr = countKeysIn(bak, backupKeys);
     if (bakErr && !bakErr.damaged()) {
         impl->detach();
-        return fail(bak.string() + " cannot be read (" + bakErr.text + "); every file was left as it is");
+        return fail(bak.string() + " cannot be read (" + bakErr.text + "); every file was left as it is. " +
+                    kWhatToDo);
     }
     if (hasBak && !bakErr && backupKeys > 0) {
         const std::string keys = std::to_string(backupKeys) + " keys";
@@ -525,7 +526,7 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::filesystem::path& d
         }
         if (!why.damaged())
             return fail("cannot restore " + bak.string() + " (" + why.text + "); the backup was left as it is. " +
-                        "Free some disk space or fix the folder's permissions, then start again");
+                        kWhatToDo);
         bakErr = why;
     }
     if (err || hasBak) {
@@ -547,7 +548,7 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::filesystem::path& d
     }
     if (Fault e = impl->attach(db, values_)) {
         impl->detach();
-        return fail("cannot create " + db.string() + " (" + e.text + ")");
+        return fail("cannot create " + db.string() + " (" + e.text + "). " + kWhatToDo);
     }
     impl_ = std::move(impl);
     return OpenResult::Ok;
