@@ -30,7 +30,15 @@ bool LocalDate::parse(const std::string& text, LocalDate& out) {
     int y, m, d;
     char tail;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return false;
-    if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1970) return false;
+    if (m < 1 || m > 12 || d < 1 || y < 1970) return false;
+    // A day past the month's end would silently count as a day of the next month.
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return false;
+    // Digits only: sscanf would also take "+5" or " 5".
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    for (size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (text[i] < '0' || text[i] > '9') return false;
     out = {y, m, d};
     return true;
 }

@@ -85,6 +85,15 @@ constexpr ArgKind argKind() {
     else if constexpr (std::is_floating_point_v<D>) return ArgKind::Float;
     else return ArgKind::String;
 }
+// The kind toValue gives a plain value of type T.
+template <class T>
+constexpr ArgKind valueKind() {
+    if constexpr (std::is_same_v<T, bool>) return ArgKind::Bool;
+    else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) return ArgKind::Int;
+    else if constexpr (std::is_floating_point_v<T>) return ArgKind::Float;
+    else if constexpr (std::is_convertible_v<T, std::string>) return ArgKind::String;
+    else return ArgKind::None;
+}
 template <class T>
 FieldRef refOf(const T& v) {
     FieldRef r;
@@ -186,6 +195,7 @@ private:
             f.ref = [access](Component* c, int) { return detail::refOf(*access(c)); };
         } else if constexpr (detail::IsVector<T>::value) {
             using E = typename detail::IsVector<T>::Elem;
+            f.isList = true;
             if constexpr (detail::IsHandle<E>::value) {
                 f.isReference = true;
                 f.ref = [access](Component* c, int i) {
@@ -195,6 +205,7 @@ private:
                 };
             } else {
                 // a list of plain values: its size as the value, entries through an index
+                f.kind = detail::valueKind<E>();
                 f.get = [access](Component* c) -> Value { return static_cast<int>(access(c)->size()); };
                 f.listGet = [access](Component* c, int i) -> Value {
                     auto& v = *access(c);
@@ -203,6 +214,7 @@ private:
                 };
             }
         } else {
+            f.kind = detail::valueKind<T>();
             f.get = [access](Component* c) { return detail::toValue(*access(c)); };
             f.set = [access](Component* c, const Value& v) { return detail::fromValue(v, *access(c)); };
         }
