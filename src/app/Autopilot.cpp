@@ -8,9 +8,11 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Button.hpp"
-#include "engine/MeshBuilder.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/core/Object.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/LevelLoader.hpp"

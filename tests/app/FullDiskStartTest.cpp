@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "engine/Log.hpp"
-#include "engine/PreferenceStore.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
 
 namespace ll {
 namespace {

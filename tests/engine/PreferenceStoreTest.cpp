@@ -12,8 +12,8 @@
 #include <regex>
 
 #include "engine/FileSizeLimit.hpp"
-#include "engine/Log.hpp"
-#include "engine/PreferenceStore.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
 
 namespace ll {
 namespace {

@@ -4,8 +4,11 @@
 #include <filesystem>
 
 #include "engine/FileSizeLimit.hpp"
-#include "engine/Runtime.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/ui/SaveNotice.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace ll {
 namespace {

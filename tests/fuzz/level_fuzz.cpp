@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/Log.hpp"
 #include "game/gameplay/LevelLoader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

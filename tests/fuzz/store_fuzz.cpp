@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/Log.hpp"
-#include "engine/PreferenceStore.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/MeshBuilder.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
 #include "game/gameplay/LevelLoader.hpp"
 #include "game/gameplay/VehicleNitro.hpp"
 #include "game/gameplay/pointScript.hpp"
