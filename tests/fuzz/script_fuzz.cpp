@@ -4,7 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/GameSetup.hpp"
 #include "app/ScriptParser.hpp"
+
+// Class and field names are checked against the registry, so it is filled first, as the game does.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ll::GameSetup::registerClasses();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
