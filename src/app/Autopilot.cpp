@@ -16,6 +16,7 @@
 #include "game/gameplay/LevelLoader.hpp"
 #include "game/gameplay/LevelsHandlerScript.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
+#include "game/trial/TimeTrialScript.hpp"
 #include "physics/BikePhysics.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/CarPhysics.hpp"
@@ -242,7 +243,8 @@ struct Held {
     void set(const Value& v) {
         if (v == last) return;
         last = v;
-        if (Component* c = target.get()) c->call(op, v);
+        // Through the control's own path, so a replay records it as a player's press.
+        fire({UiBinding{target, op, v}});
     }
 };
 
@@ -796,6 +798,11 @@ int Autopilot::main(Runtime& rt, const Options& opt) {
                 r.outcome.c_str(), r.raceSeconds, r.timeLimit > 0 ? (" of " + std::to_string(static_cast<int>(r.timeLimit)) + " s").c_str() : "",
                 r.checkpoints, r.triesSpent, r.triesSpent == 1 ? "y" : "ies", r.crashes, r.recoveries,
                 r.recoveries == 1 ? "y" : "ies");
+    if (TimeTrialScript* t = TimeTrialScript::instance.get(); t && t->finished)
+        std::printf("trial: %s %d vehicle %d %.2f s, medal %s%s\n", t->mode.c_str(), t->level, t->vehicle,
+                    t->millis() / 1000.0, t->medal.c_str(), t->newRecord ? ", new record" : "");
+    if (TimeTrialScript* t = TimeTrialScript::instance.get(); t && !t->lastReplayFile.empty())
+        std::printf("replay: %s\n", t->lastReplayFile.c_str());
     return r.finished ? 0 : 1;
 }
 

@@ -14,6 +14,7 @@
 #include "game/gameplay/TimeBarScript.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/gameplay/VehicleNitro.hpp"
+#include "game/trial/TimeTrialScript.hpp"
 #include "physics/Rigidbody.hpp"
 
 namespace ll {
@@ -111,6 +112,7 @@ Routine GamePlayScript::StartText() {
 void GamePlayScript::ShowGameComplete() {
     if (AudioSource* s = MainSound.get()) s->stop();
     setShown(completeImg, true);
+    if (TimeTrialScript* t = TimeTrialScript::instance.get()) t->Finished();
     if (CurrentMode == "LevelsMode")
         payLevel(runtime(), *this, "T_Levels", "C_Level", 20);
     else if (CurrentMode == "MegaRampMode")

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "engine/ClassInfo.hpp"
 #include "engine/MeshBuilder.hpp"
@@ -403,13 +404,30 @@ bool LevelLoader::parse(const std::string& text, const std::string& shownName, L
     out.file = shownName;
     for (auto& [k, v] : j.items()) {
         static const std::vector<std::string> known = {"name",  "reward", "timeLimit",  "objective",
-                                                       "start", "spawn",  "fallHeight", "pieces"};
+                                                       "start", "spawn",  "fallHeight", "pieces",
+                                                       "medals"};
         if (std::find(known.begin(), known.end(), k) == known.end())
             return error = shownName + ": unknown key \"" + k + "\"", false;
     }
     if (j.contains("name")) {
         if (!j["name"].is_string()) return error = shownName + ": \"name\" must be a text", false;
         out.name = j["name"];
+    }
+    out.trackChecksum = trackChecksumOf(text);
+    if (j.contains("medals")) {
+        const json& m = j["medals"];
+        Checker mc{shownName + ": medals", {}};
+        if (!m.is_object() || !m.contains("track") || !m["track"].is_string())
+            return error = shownName + ": \"medals\" must hold the times and the \"track\" they belong to", false;
+        for (const char* k : {"author", "gold", "silver", "bronze"})
+            if (!mc.number(m, k, true, 0.01, false)) return error = mc.error, false;
+        out.authorTime = m["author"];
+        out.goldTime = m["gold"];
+        out.silverTime = m["silver"];
+        out.bronzeTime = m["bronze"];
+        out.medalTrack = m["track"];
+        if (!(out.authorTime <= out.goldTime && out.goldTime <= out.silverTime && out.silverTime <= out.bronzeTime))
+            return error = shownName + ": medal times must rise from author to bronze", false;
     }
     if (j.contains("objective")) {
         if (!j["objective"].is_string()) return error = shownName + ": \"objective\" must be a text", false;
@@ -462,6 +480,23 @@ bool LevelLoader::parse(const std::string& text, const std::string& shownName, L
     return true;
 }
 
+std::string LevelLoader::trackChecksumOf(const std::string& text) {
+    uint64_t h = 1469598103934665603ull;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + at, end - at);
+        const size_t lead = line.find_first_not_of(" \t");
+        if (lead == std::string_view::npos || line.substr(lead, 9) != "\"medals\":")
+            for (char ch : line) h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+        at = end;
+    }
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
 bool LevelLoader::read(const std::filesystem::path& path, const std::string& shownName, LevelData& out,
                        std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -481,6 +516,11 @@ Object* LevelLoader::build(Runtime& rt, const LevelData& data, std::string& erro
     info.fallHeight = data.fallHeight;
     info.ceiling = data.ceiling;
     info.objective = data.objective;
+    info.authorTime = data.authorTime;
+    info.goldTime = data.goldTime;
+    info.silverTime = data.silverTime;
+    info.bronzeTime = data.bronzeTime;
+    info.trackChecksum = data.trackChecksum;
     MeshCache meshes;
     for (size_t i = 0; i < data.pieces.size(); ++i) {
         const json& p = data.pieces[i];

@@ -21,6 +21,7 @@
 #include "game/scenes/TextBacking.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/CarPhysics.hpp"
+#include "game/trial/TimeTrialScript.hpp"
 #include "physics/Rigidbody.hpp"
 #include "physics/VehicleBuilder.hpp"
 #include "physics/VehicleCatalog.hpp"
@@ -132,6 +133,18 @@ struct Hud {
     Object* stuntDialog = nullptr;
     Image* timeBar = nullptr;
 };
+
+// The time-trial lines under the time bar: running time, next medal, and the split for a moment.
+void buildTrialHud(Object& canvas, TimeTrialScript& trial) {
+    Image& clockBack = backing(canvas, "TrialClockBacking", {0.5f, 1}, {0, -88}, {150, 34}, "");
+    trial.clockText = &LayoutKit::text(canvas, "TrialClock", "", {0.5f, 1}, {0, -88}, {220, 34}, 28);
+    showWhileSet(clockBack, *trial.clockText, 0.3f);
+    trial.targetText = &LayoutKit::text(canvas, "TrialTarget", "", {0.5f, 1}, {0, -116}, {260, 26}, 20,
+                                        {1.0f, 0.85f, 0.3f, 1.0f});
+    Text& split = LayoutKit::text(canvas, "TrialSplit", "", {0.5f, 0.84f}, {0, 0}, {360, 44}, 36);
+    split.object().setActive(false);
+    trial.splitText = &split;
+}
 
 Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehiclePoints,
              GameplayHud::Kind kind, const LevelData* level, Object& controller) {
@@ -314,6 +327,7 @@ void GameplayHud::buildScene(Runtime& rt, Kind kind) {
     controller.addComponent<PauseScript>();
     controller.addComponent<TimeBarScript>();
     controller.addComponent<CrashWatcher>();
+    auto& trial = controller.addComponent<TimeTrialScript>();
     gp.LevelReward = ladder.rewards;
     gp.ad1 = &sound(controller, "CheckpointSound", "checkpoint");
     gp.ad2 = &sound(controller, "FinishSound", "finish");
@@ -352,6 +366,7 @@ void GameplayHud::buildScene(Runtime& rt, Kind kind) {
     pointScript placeholderPoints;  // only when no vehicle could be built
     Hud hud =
         buildHud(rt, canvas, gp, firstPoints ? *firstPoints : placeholderPoints, kind, level, controller);
+    buildTrialHud(canvas, trial);
     for (Object* car : cars) {
         auto* ps = car->getComponent<pointScript>();
         ps->videoBar = hud.timeBar;
