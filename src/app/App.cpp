@@ -8,7 +8,12 @@
 #include "app/GameSetup.hpp"
 #include "app/ReplayCheck.hpp"
 #include "app/ScriptRunner.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/Settings.hpp"
+#include "engine/core/SceneRegistry.hpp"
 #include "game/trial/RecordStore.hpp"
 
 namespace ll {

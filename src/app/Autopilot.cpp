@@ -8,9 +8,11 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Button.hpp"
-#include "engine/MeshBuilder.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/core/Object.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/LevelLoader.hpp"
@@ -801,6 +803,12 @@ int Autopilot::main(Runtime& rt, const Options& opt) {
     if (TimeTrialScript* t = TimeTrialScript::instance.get(); t && t->finished)
         std::printf("trial: %s %d vehicle %d %.2f s, medal %s%s\n", t->mode.c_str(), t->level, t->vehicle,
                     t->millis() / 1000.0, t->medal.c_str(), t->newRecord ? ", new record" : "");
+    // What tools/medals.py writes into the level file when this run is vehicle 0's.
+    if (TimeTrialScript* t = TimeTrialScript::instance.get(); t && t->finished && LevelInfo::current) {
+        const Medals m = Medals::fromAuthor(static_cast<float>(t->millis() / 1000.0));
+        std::printf("medal times: author %.2f gold %.1f silver %.1f bronze %.1f track %s\n", m.author, m.gold, m.silver,
+                    m.bronze, LevelInfo::current->trackChecksum.c_str());
+    }
     if (TimeTrialScript* t = TimeTrialScript::instance.get(); t && !t->lastReplayFile.empty())
         std::printf("replay: %s\n", t->lastReplayFile.c_str());
     return r.finished ? 0 : 1;

@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/core/SceneRegistry.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "physics/Physics.hpp"
 #include "platform/ads/AdServices.hpp"

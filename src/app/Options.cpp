@@ -1,7 +1,7 @@
 #include "app/Options.hpp"
 
 #include "app/NumberText.hpp"
-#include "engine/Log.hpp"
+#include "engine/services/Log.hpp"
 
 namespace ll {
 

@@ -4,7 +4,7 @@
 
 #include "app/App.hpp"
 #include "app/GameSetup.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
 #include "game/gameplay/LevelLoader.hpp"
 #include "game/trial/Replay.hpp"
 #include "game/trial/ReplayControls.hpp"

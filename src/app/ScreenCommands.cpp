@@ -5,7 +5,9 @@
 #include "app/GameSetup.hpp"
 #include "app/NumberText.hpp"
 #include "app/ScriptParser.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "app/ScriptRunner.hpp"
+#include "engine/services/Device.hpp"
 
 namespace ll {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "app/NumberText.hpp"
 #include "app/ScriptParser.hpp"
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
 
 namespace ll {
 

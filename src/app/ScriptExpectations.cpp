@@ -7,13 +7,13 @@
 
 #include "app/NumberText.hpp"
 #include "app/ScriptParser.hpp"
-#include "engine/AudioSource.hpp"
-#include "engine/Button.hpp"
-#include "engine/Image.hpp"
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
-#include "engine/Text.hpp"
-#include "engine/Text3D.hpp"
+#include "engine/services/AudioSource.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/Text3D.hpp"
 
 namespace ll {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/ScriptCommand.hpp"
-#include "engine/ClassInfo.hpp"
+#include "engine/core/ClassInfo.hpp"
 
 namespace ll {
 

@@ -4,7 +4,9 @@
 
 #include "app/NumberText.hpp"
 #include "app/ScriptParser.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "app/ScriptRunner.hpp"
+#include "engine/core/Object.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "physics/Collider.hpp"
 #include "physics/Rigidbody.hpp"

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/Engine.hpp"
+#include "engine/core/SceneRegistry.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll {
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 #include <vector>
 
-#include "engine/Button.hpp"
-#include "engine/Handle.hpp"
-#include "engine/Image.hpp"
-#include "engine/Object.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll {
 

@@ -1,7 +1,9 @@
 #include "game/scenes/GameplayHud.hpp"
 
 #include "engine/Engine.hpp"
-#include "engine/MeshBuilder.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
 #include "game/gameplay/CrashWatcher.hpp"
 #include "game/gameplay/DestroyText.hpp"
 #include "game/gameplay/GameCompleteScript.hpp"
@@ -132,10 +134,11 @@ struct Hud {
     Object* controls = nullptr;
     Object* stuntDialog = nullptr;
     Image* timeBar = nullptr;
+    Object* completeBox = nullptr;
 };
 
 // The time-trial lines under the time bar: running time, next medal, and the split for a moment.
-void buildTrialHud(Object& canvas, TimeTrialScript& trial) {
+void buildTrialHud(Object& canvas, Object* completeBox, TimeTrialScript& trial) {
     Image& clockBack = backing(canvas, "TrialClockBacking", {0.5f, 1}, {0, -88}, {150, 34}, "");
     trial.clockText = &LayoutKit::text(canvas, "TrialClock", "", {0.5f, 1}, {0, -88}, {220, 34}, 28);
     showWhileSet(clockBack, *trial.clockText, 0.3f);
@@ -144,6 +147,13 @@ void buildTrialHud(Object& canvas, TimeTrialScript& trial) {
     Text& split = LayoutKit::text(canvas, "TrialSplit", "", {0.5f, 0.84f}, {0, 0}, {360, 44}, 36);
     split.object().setActive(false);
     trial.splitText = &split;
+    // The finish: the new-record moment over the track, then the times on the complete screen.
+    Text& record = LayoutKit::text(canvas, "TrialNewRecord", "NEW RECORD!", {0.5f, 0.68f}, {0, 0}, {600, 70}, 60,
+                                   {1.0f, 0.85f, 0.2f, 1.0f});
+    record.object().setActive(false);
+    trial.recordText = &record;
+    if (completeBox)
+        trial.resultText = &LayoutKit::text(*completeBox, "TrialResult", "", {0.5f, 1}, {0, -160}, {600, 40}, 26);
 }
 
 Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehiclePoints,
@@ -267,6 +277,7 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
     reward.pivot = {0.0f, 1.0f};
     reward.align = Text::Align::Left;
     gp.RewardText = &reward;
+    hud.completeBox = &doneBox;
     if (kind == GameplayHud::Kind::Ladder)
         dialogButton(doneBox, "NextButton", "NEXT", 290, complete, "NextClicked", kGreen);
     if (kind == GameplayHud::Kind::MegaRamp)
@@ -366,7 +377,7 @@ void GameplayHud::buildScene(Runtime& rt, Kind kind) {
     pointScript placeholderPoints;  // only when no vehicle could be built
     Hud hud =
         buildHud(rt, canvas, gp, firstPoints ? *firstPoints : placeholderPoints, kind, level, controller);
-    buildTrialHud(canvas, trial);
+    buildTrialHud(canvas, hud.completeBox, trial);
     for (Object* car : cars) {
         auto* ps = car->getComponent<pointScript>();
         ps->videoBar = hud.timeBar;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "engine/Log.hpp"
+#include "engine/services/Log.hpp"
 
 namespace ll {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/SqliteFile.hpp"
+#include "engine/services/SqliteFile.hpp"
 
 namespace ll {
 

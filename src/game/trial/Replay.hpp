@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Value.hpp"
+#include "engine/core/Value.hpp"
 
 namespace ll {
 

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/Component.hpp"
-#include "engine/Object.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/core/Runtime.hpp"
 
 namespace ll {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/LevelsHandlerScript.hpp"
@@ -109,7 +109,7 @@ void TimeTrialScript::readLevel() {
     const TrialRecord* best = runtime().service<RecordStore>().best(mode, level, vehicle);
     bestMillis = best ? best->millis : 0;
     bestSplits = best ? best->splits : std::vector<int>{};
-    showTarget();
+    showTarget(bestMillis);
 }
 
 bool TimeTrialScript::running() const {
@@ -135,9 +135,11 @@ void TimeTrialScript::onPhysicsStep() {
             if (i < bestSplits.size()) {
                 const int d = splits[i] - bestSplits[i];
                 t->text = clockTextOf(splits[i]) + "  " + deltaTextOf(d);
-                t->color = d <= 0 ? kAhead : kBehind;
+                splitAhead = d <= 0;
+                t->color = splitAhead ? kAhead : kBehind;
             } else {
                 t->text = clockTextOf(splits[i]);
+                splitAhead = false;
                 t->color = kPlain;
             }
             t->object().setActive(true);
@@ -151,6 +153,11 @@ void TimeTrialScript::onFrame() {
     readLevel();
     if (!finished) noteFrame();
     if (Text* t = clockText.get(); t && started_) t->text = clockTextOf(millis());
+    if (recordShownFor > 0) {
+        recordShownFor -= runtime().time().deltaTime;
+        if (recordShownFor <= 0)
+            if (Text* t = recordText.get()) t->object().setActive(false);
+    }
     if (splitShownFor > 0) {
         splitShownFor -= runtime().time().deltaTime;
         if (splitShownFor <= 0)
@@ -158,11 +165,11 @@ void TimeTrialScript::onFrame() {
     }
 }
 
-void TimeTrialScript::showTarget() {
+void TimeTrialScript::showTarget(int best) {
     Text* t = targetText.get();
     if (!t) return;
     float s = 0;
-    const std::string next = medals.next(bestMillis, s);
+    const std::string next = medals.next(best, s);
     t->text = next.empty() ? "" : next + " " + clockTextOf(static_cast<int>(s * 1000.0f + 0.5f));
 }
 
@@ -187,6 +194,23 @@ void TimeTrialScript::Finished() {
                   run.seconds(), medal.c_str(), newRecord ? ", new record" : "");
     runtime().log().info(buf);
     if (Text* t = clockText.get()) t->text = clockTextOf(millis());
+    if (Text* t = resultText.get()) {
+        const int best = newRecord || bestMillis == 0 ? millis() : bestMillis;
+        const std::string medalName = medal == "author"   ? "Author medal"
+                                      : medal == "gold"   ? "Gold medal"
+                                      : medal == "silver" ? "Silver medal"
+                                      : medal == "bronze" ? "Bronze medal"
+                                                          : "No medal";
+        t->text = "Time " + clockTextOf(millis()) + "   Best " + clockTextOf(best) + "   " + medalName +
+                  (newRecord ? "   NEW RECORD" : "");
+    }
+    if (Text* t = recordText.get(); t && newRecord) {
+        // The first run of a level is a record too, but only beating a best is the moment.
+        t->text = bestMillis > 0 ? "NEW RECORD! " + deltaTextOf(millis() - bestMillis) : "NEW RECORD!";
+        t->object().setActive(true);
+        recordShownFor = 2.0f;
+    }
+    showTarget(newRecord ? millis() : bestMillis);
     if (recording) saveReplay();
 }
 
@@ -241,5 +265,8 @@ LL_REFLECT(TimeTrialScript) {
     r.field("clockText", &TimeTrialScript::clockText);
     r.field("splitText", &TimeTrialScript::splitText);
     r.field("targetText", &TimeTrialScript::targetText);
+    r.field("recordText", &TimeTrialScript::recordText);
+    r.field("splitAhead", &TimeTrialScript::splitAhead);
+    r.field("resultText", &TimeTrialScript::resultText);
     r.op("Finished", &TimeTrialScript::Finished);
 }

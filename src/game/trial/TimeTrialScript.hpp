@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Handle.hpp"
-#include "engine/Object.hpp"
-#include "engine/Text.hpp"
-#include "engine/UiBinding.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/UiBinding.hpp"
 #include "game/trial/Medals.hpp"
 #include "game/trial/RecordStore.hpp"
 #include "game/trial/Replay.hpp"
@@ -32,7 +32,11 @@ class TimeTrialScript : public ComponentOf<TimeTrialScript> {
     Medals medals;
     // The HUD: the running time, the split against the best for a moment, the next medal.
     Handle<Text> clockText, splitText, targetText;
+    // The finish: "NEW RECORD!" for a moment, and time, best and medal on the complete screen.
+    Handle<Text> recordText, resultText;
+    float recordShownFor = 0;
     float splitShownFor = 0;
+    bool splitAhead = false;  // the last split was at or under the best's: shown green
 
     void onCreate() override;
     void onStart() override;
@@ -63,7 +67,7 @@ class TimeTrialScript : public ComponentOf<TimeTrialScript> {
     void saveReplay();
     Replay replay_;
     uint64_t startFrame_ = 0;
-    void showTarget();
+    void showTarget(int best);
     void readLevel();
     bool levelRead_ = false;
     Handle<Object> lastGate_;

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/Settings.hpp"
+#include "engine/core/Object.hpp"
 #include "platform/ads/EngineVideoAds.hpp"
 #include "platform/ads/LocationInterstitials.hpp"
 #include "platform/ads/MobileAdSdk.hpp"

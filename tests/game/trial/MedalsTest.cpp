@@ -53,3 +53,39 @@ TEST(TrialTexts, ClockAndSplitDeltas) {
 
 }  // namespace
 }  // namespace ll
+
+#include "game/gameplay/LevelLoader.hpp"
+
+namespace ll {
+namespace {
+
+TEST(MedalTimesInLevelFiles, AreReadAndCheckedByTheLoader) {
+    const std::string head = R"({"name": "T", "reward": 1, "timeLimit": 10, "start": {"position": [0, 0, 0]},
+        "spawn": {"position": [0, 1, 0]}, "pieces": [{"type": "finish", "position": [0, 0, 50], "width": 10, "height": 6}])";
+    struct Case {
+        const char* medals;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {R"(, "medals": {"author": 10.5, "gold": 11.6, "silver": 13.2, "bronze": 15.8, "track": "00ff"})", true},
+        {"", true},  // a level without times still loads; the content check asks for them
+        {R"(, "medals": {"author": 12, "gold": 11.6, "silver": 13.2, "bronze": 15.8, "track": "00ff"})", false},
+        {R"(, "medals": {"author": 10.5, "gold": 11.6, "silver": 13.2, "bronze": 15.8})", false},
+        {R"(, "medals": {"author": 10.5, "gold": 11.6, "bronze": 15.8, "track": "00ff"})", false},
+        {R"(, "medals": {"author": -1, "gold": 11.6, "silver": 13.2, "bronze": 15.8, "track": "00ff"})", false},
+        {R"(, "medals": [10.5, 11.6, 13.2, 15.8])", false},
+    };
+    for (const Case& c : cases) {
+        LevelData d;
+        std::string error;
+        EXPECT_EQ(LevelLoader::parse(head + c.medals + "}", "t.json", d, error), c.loads) << c.medals << " " << error;
+        if (c.loads && *c.medals) {
+            EXPECT_FLOAT_EQ(d.authorTime, 10.5f);
+            EXPECT_FLOAT_EQ(d.bronzeTime, 15.8f);
+            EXPECT_EQ(d.medalTrack, "00ff");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ll

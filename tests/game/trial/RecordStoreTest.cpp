@@ -7,8 +7,8 @@
 #include <regex>
 
 #include "app/ProgramRun.hpp"
-#include "engine/Log.hpp"
-#include "engine/PreferenceStore.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "game/trial/RecordStore.hpp"
 
 namespace ll {
