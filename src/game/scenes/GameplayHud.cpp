@@ -138,22 +138,21 @@ struct Hud {
 };
 
 // The time-trial lines under the time bar: running time, next medal, and the split for a moment.
-void buildTrialHud(Object& canvas, Object* completeBox, TimeTrialScript& trial) {
+// Before the dialogs, so they cover these lines.
+void buildTrialHud(Object& canvas, TimeTrialScript& trial) {
     Image& clockBack = backing(canvas, "TrialClockBacking", {0.5f, 1}, {0, -88}, {150, 34}, "");
     trial.clockText = &LayoutKit::text(canvas, "TrialClock", "", {0.5f, 1}, {0, -88}, {220, 34}, 28);
     showWhileSet(clockBack, *trial.clockText, 0.3f);
-    trial.targetText = &LayoutKit::text(canvas, "TrialTarget", "", {0.5f, 1}, {0, -116}, {260, 26}, 20,
+    trial.targetText = &LayoutKit::text(canvas, "TrialTarget", "", {0.5f, 1}, {0, -122}, {260, 26}, 20,
                                         {1.0f, 0.85f, 0.3f, 1.0f});
-    Text& split = LayoutKit::text(canvas, "TrialSplit", "", {0.5f, 0.84f}, {0, 0}, {360, 44}, 36);
+    Text& split = LayoutKit::text(canvas, "TrialSplit", "", {0.5f, 0.66f}, {0, 0}, {360, 44}, 36);
     split.object().setActive(false);
     trial.splitText = &split;
-    // The finish: the new-record moment over the track, then the times on the complete screen.
-    Text& record = LayoutKit::text(canvas, "TrialNewRecord", "NEW RECORD!", {0.5f, 0.68f}, {0, 0}, {600, 70}, 60,
+    // The finish: the new-record moment under the complete banner.
+    Text& record = LayoutKit::text(canvas, "TrialNewRecord", "NEW RECORD!", {0.5f, 0.42f}, {0, 0}, {600, 70}, 60,
                                    {1.0f, 0.85f, 0.2f, 1.0f});
     record.object().setActive(false);
     trial.recordText = &record;
-    if (completeBox)
-        trial.resultText = &LayoutKit::text(*completeBox, "TrialResult", "", {0.5f, 1}, {0, -160}, {600, 40}, 26);
 }
 
 Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehiclePoints,
@@ -375,9 +374,12 @@ void GameplayHud::buildScene(Runtime& rt, Kind kind) {
         if (!firstPoints) firstPoints = &ps;
     }
     pointScript placeholderPoints;  // only when no vehicle could be built
+    buildTrialHud(canvas, trial);
     Hud hud =
         buildHud(rt, canvas, gp, firstPoints ? *firstPoints : placeholderPoints, kind, level, controller);
-    buildTrialHud(canvas, hud.completeBox, trial);
+    if (hud.completeBox)
+        trial.resultText =
+            &LayoutKit::text(*hud.completeBox, "TrialResult", "", {0.5f, 1}, {0, -162}, {600, 36}, 22);
     for (Object* car : cars) {
         auto* ps = car->getComponent<pointScript>();
         ps->videoBar = hud.timeBar;

@@ -201,11 +201,11 @@ void TimeTrialScript::Finished() {
                                       : medal == "silver" ? "Silver medal"
                                       : medal == "bronze" ? "Bronze medal"
                                                           : "No medal";
-        t->text = "Time " + clockTextOf(millis()) + "   Best " + clockTextOf(best) + "   " + medalName +
-                  (newRecord ? "   NEW RECORD" : "");
+        t->text = "Time " + clockTextOf(millis()) + "  Best " + clockTextOf(best) + "  " + medalName +
+                  (newRecord ? "  NEW RECORD" : "");
     }
     if (Text* t = recordText.get(); t && newRecord) {
-        // The first run of a level is a record too, but only beating a best is the moment.
+        // A first run is a record too; beating a best also says by how much.
         t->text = bestMillis > 0 ? "NEW RECORD! " + deltaTextOf(millis() - bestMillis) : "NEW RECORD!";
         t->object().setActive(true);
         recordShownFor = 2.0f;
