@@ -878,9 +878,21 @@ void BulletPhysics::step(float dt) {
     for (auto& [id, sp] : I.pieces) {
         PhysicsBody& p = *sp;
         if (p.kind != PhysicsBody::Kind::Body || !p.rigidbody) continue;
-        if (p.rigidbody->isKinematic() && !p.movedThisStep) continue;
         Object* o = p.owner.get();
         if (!o) continue;
+        if (p.rigidbody->isKinematic() && !p.movedThisStep) {
+            // A kinematic body that stopped after a move: its drawing pose was left blended
+            // between the last two poses, so it settles where the collider is.
+            if (p.prevPos != p.curPos || p.prevRot != p.curRot) {
+                p.prevPos = p.curPos;
+                p.prevRot = p.curRot;
+                if (o->worldMatrix() == p.lastWorld) {
+                    writeObject(*o, p.curPos, p.curRot);
+                    p.lastWorld = o->worldMatrix();
+                }
+            }
+            continue;
+        }
         p.prevPos = p.curPos;
         p.prevRot = p.curRot;
         p.curPos = bodyPosition(p);

@@ -54,6 +54,9 @@ public:
     // Delayed calls of a registered operation of this component, in game time.
     void invoke(const std::string& op, float delay);
     void invokeRepeating(const std::string& op, float delay, float period);
+    // A scene change a button scheduled: in game time (a pause stops it), but it comes on time
+    // while a full-screen advert holds the run.
+    void invokeSceneChange(const std::string& op, float delay);
     void cancelInvoke(const std::string& op = {});
     bool isInvoking(const std::string& op) const;
     // Routines belong to this component and end with it.

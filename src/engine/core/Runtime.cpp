@@ -380,8 +380,15 @@ void Runtime::removeSceneLoaded(Component& owner) {
 
 // ---------------------------------------------------------------- delayed calls and routines
 
-void Runtime::scheduleInvoke(Component& c, const std::string& op, float delay, float period, bool repeat) {
-    invokes_.push_back({&c, op, time_.time + delay, period, repeat, invokeSeq_++});
+void Runtime::scheduleInvoke(Component& c, const std::string& op, float delay, float period, bool repeat,
+                             bool throughHold) {
+    const double now = throughHold ? time_.flowTime : time_.time;
+    invokes_.push_back({&c, op, now + delay, period, repeat, invokeSeq_++, throughHold});
+}
+
+void Runtime::holdRun(bool on) {
+    time_.held = on;
+    input_->setCaptured(on);
 }
 
 void Runtime::cancelInvoke(Component& c, const std::string& op) {
@@ -394,15 +401,16 @@ bool Runtime::isInvoking(const Component& c, const std::string& op) const {
 }
 
 void Runtime::runInvokes() {
-    const double now = time_.time + kTimeEpsilon;
+    auto clock = [this](const Invocation& i) { return i.throughHold ? time_.flowTime : time_.time; };
     std::vector<Invocation> due;
     for (auto it = invokes_.begin(); it != invokes_.end();) {
         if (!it->owner || it->owner->destroyed()) {
             it = invokes_.erase(it);
             continue;
         }
-        if (it->due <= now) {
+        if (it->due <= clock(*it) + kTimeEpsilon) {
             due.push_back(*it);
+            due.back().due -= clock(*it);  // how late, so both clocks sort together
             if (it->repeat) {
                 it->due += std::max(it->period, 1e-4f);
                 ++it;
@@ -551,8 +559,10 @@ void Runtime::dispatchTrigger(Object& self, Object& other, bool enter) {
 void Runtime::frame(float unscaledDt) {
     inFrame_ = true;
     time_.unscaledDeltaTime = unscaledDt;
-    time_.deltaTime = unscaledDt * time_.timeScale;
+    const float scaled = unscaledDt * time_.timeScale;
+    time_.deltaTime = time_.held ? 0.0f : scaled;
     time_.time += time_.deltaTime;
+    time_.flowTime += scaled;
     time_.unscaledTime += unscaledDt;
     ++time_.frameCount;
 

@@ -62,6 +62,10 @@ public:
     const GameTime& time() const { return time_; }
     float timeScale() const { return time_.timeScale; }
     void setTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
+    // Holds the run under a full-screen layer: see GameTime::held. Keys pressed meanwhile do not
+    // reach the game; the time scale the game set is kept for when the hold ends.
+    void holdRun(bool on);
+    bool runHeld() const { return time_.held; }
     SceneRegistry& scenes() { return *scenes_; }
     PhysicsSystem* physics() { return physics_.get(); }
     void setPhysics(std::unique_ptr<PhysicsSystem> p);
@@ -131,7 +135,9 @@ public:
 
     // --- used by the physics layer and components
     void dispatchTrigger(Object& self, Object& other, bool enter);
-    void scheduleInvoke(Component& c, const std::string& op, float delay, float period, bool repeat);
+    // throughHold: counted in flow time, so it comes on time under a full-screen advert.
+    void scheduleInvoke(Component& c, const std::string& op, float delay, float period, bool repeat,
+                        bool throughHold = false);
     void cancelInvoke(Component& c, const std::string& op);
     bool isInvoking(const Component& c, const std::string& op) const;
     void startRoutine(Component& c, Routine r);
@@ -151,6 +157,7 @@ private:
         float period;
         bool repeat;
         uint64_t seq;
+        bool throughHold = false;
     };
     struct Running {
         Handle<Component> owner;

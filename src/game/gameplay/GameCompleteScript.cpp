@@ -20,7 +20,7 @@ void leaveForNext(Component& self) {
 
 void GameCompleteScript::NextClicked() {
     leaveForNext(*this);
-    invoke("LoadNextLevel", 1.0f);
+    invokeSceneChange("LoadNextLevel", 1.0f);
 }
 
 void GameCompleteScript::LoadNextLevel() {
@@ -31,7 +31,7 @@ void GameCompleteScript::LoadNextLevel() {
 
 void GameCompleteScript::NextClickedMegaRamp() {
     leaveForNext(*this);
-    invoke("LoadNextLevelMegaramp", 1.0f);
+    invokeSceneChange("LoadNextLevelMegaramp", 1.0f);
 }
 
 void GameCompleteScript::LoadNextLevelMegaramp() {

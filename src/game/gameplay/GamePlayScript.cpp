@@ -233,7 +233,8 @@ void GamePlayScript::ResetVehicleOnSpot() {
     if (!v || !b) return;
     const float y = v->localEuler().y;
     b->moveRotation(yawOnly(y));
-    b->movePosition(v->position() + glm::vec3(0.0f, 1.6f, 0.0f));
+    // From where the body is, not where it was last drawn.
+    b->movePosition(b->position() + glm::vec3(0.0f, 1.6f, 0.0f));
     b->setVelocity(glm::vec3(0.0f));
     b->setAngularVelocity(glm::vec3(0.0f));
 }

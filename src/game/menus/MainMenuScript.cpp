@@ -56,7 +56,7 @@ void MainMenuScript::onStart() {
 void MainMenuScript::PlayClicked() {
     setShown(loading, true);
     if (auto* ads = AdsManager::instance.get()) ads->ShowInterstitial();
-    invoke("LL", 1.0f);
+    invokeSceneChange("LL", 1.0f);
 }
 
 void MainMenuScript::LL() {

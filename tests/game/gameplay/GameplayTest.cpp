@@ -24,6 +24,7 @@
 #include "physics/BoxCollider.hpp"
 #include "physics/Physics.hpp"
 #include "physics/Rigidbody.hpp"
+#include "platform/ads/AdServices.hpp"
 
 namespace ll {
 namespace {
@@ -310,6 +311,39 @@ TEST(GameplaySceneTest, FallingBelowTheTrackIsACrashAtOnce) {
     g.run(0.6f);
     EXPECT_EQ(g.watcher().crashes, 1);
     EXPECT_TRUE(pointScript::over);
+}
+
+// The mobile banner sits in the top right corner over the run: the pause and help buttons must
+// lie clear of it and take presses at every point, on a wide and a narrow screen.
+TEST(GameplaySceneTest, PauseAndHelpButtonsLieClearOfTheBanner) {
+    GameplayScene g("gameplay-banner", 1);
+    Runtime& rt = g.rt;
+    AdServices& ads = AdServices::in(rt);
+    ads.view().setBanner(1, true);
+    g.run(0.2f);
+    ASSERT_TRUE(ads.banner->activeInWorld());
+    const auto* banner = ads.banner->getComponent<Image>();
+    for (glm::ivec2 screen : {glm::ivec2(1280, 720), glm::ivec2(960, 720)}) {
+        rt.device().screenWidth = screen.x;
+        rt.device().screenHeight = screen.y;
+        const float aspect = rt.ui().aspect(rt);
+        const UiRect b = banner->rect(aspect);
+        for (const char* name : {"PauseButton", "HelpButton"}) {
+            Object* o = rt.findObject(name);
+            ASSERT_NE(o, nullptr) << name;
+            const UiRect r = o->getComponent<Button>()->rect(aspect);
+            const bool overlap =
+                r.min.x < b.max.x && b.min.x < r.max.x && r.min.y < b.max.y && b.min.y < r.max.y;
+            EXPECT_FALSE(overlap) << name << " under the banner at " << screen.x;
+            const float s = rt.ui().scale(rt);
+            for (glm::vec2 corner :
+                 {r.min, r.max, glm::vec2(r.min.x, r.max.y), glm::vec2(r.max.x, r.min.y)}) {
+                const glm::vec2 inset = corner + glm::sign((r.min + r.max) * 0.5f - corner);
+                EXPECT_EQ(rt.ui().hit(rt, inset * s), o->getComponent<Button>())
+                    << name << " at " << screen.x;
+            }
+        }
+    }
 }
 
 // Stuck with no way on: pressed against a wall with the pedal held, or wedged on a lean, ends
