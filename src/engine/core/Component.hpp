@@ -76,6 +76,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;
     bool destroying_ = false;
+    size_t liveIndex_ = 0;  // place in the runtime's live list, so leaving it costs no search
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 

@@ -210,6 +210,7 @@ void Runtime::createComponentsOf(Object& o) {
         if (c->destroying_) continue;
         if (!c->created_) {
             c->created_ = true;
+            c->liveIndex_ = live_.size();
             live_.push_back(c);
             c->onCreate();
         }
@@ -260,13 +261,7 @@ void Runtime::finalizeObject(Object& o) {
         if (c->created_) c->onDestroy();
         removeSceneLoaded(*c);
         stopRoutines(*c);
-        if (c->created_) {
-            auto it = std::find(live_.begin(), live_.end(), c.get());
-            if (it != live_.end()) {
-                *it = nullptr;
-                liveDirty_ = true;
-            }
-        }
+        if (c->created_) dropLive(*c);
         c->life_.reset();
     }
     for (auto& ch : o.children_) finalizeObject(*ch);
@@ -296,10 +291,7 @@ void Runtime::flushDestroys() {
             if (c->created_) c->onDestroy();
             removeSceneLoaded(*c);
             stopRoutines(*c);
-            if (auto it = std::find(live_.begin(), live_.end(), c); it != live_.end()) {
-                *it = nullptr;
-                liveDirty_ = true;
-            }
+            if (c->created_) dropLive(*c);
             auto& list = o.components_;
             list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
         }
@@ -310,7 +302,15 @@ void Runtime::flushDestroys() {
     }
     if (liveDirty_) {
         live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
+        for (size_t i = 0; i < live_.size(); ++i) live_[i]->liveIndex_ = i;
         liveDirty_ = false;
+    }
+}
+
+void Runtime::dropLive(Component& c) {
+    if (c.liveIndex_ < live_.size() && live_[c.liveIndex_] == &c) {
+        live_[c.liveIndex_] = nullptr;
+        liveDirty_ = true;
     }
 }
 

@@ -177,6 +177,7 @@ private:
     void resumeRoutine(Running r);
     void destroyNow(Object& o);
     void finalizeObject(Object& o);
+    void dropLive(Component& c);
     void createObjectTree(Object& o);
     std::unique_ptr<Object> cloneTree(const Object& src, CloneContext& ctx);
     void attachComponentClones(const Object& src, Object& dst, CloneContext& ctx);

@@ -59,7 +59,7 @@ void payLevel(Runtime& rt, GamePlayScript& gp, const char* openKey, const char* 
         rt.log().info("No reward for level " + std::to_string(c) + " of " + currentKey);
     }
     setText(gp.RewardText, std::to_string(r));
-    if (t == c && t + 1 <= cap) prefs.setInt(openKey, t + 1);
+    if (t == c && t < cap) prefs.setInt(openKey, t + 1);
 }
 }  // namespace
 

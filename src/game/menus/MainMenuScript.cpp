@@ -10,6 +10,7 @@
 #include "engine/services/Settings.hpp"
 #include "engine/core/Object.hpp"
 #include "game/ads/AdsManager.hpp"
+#include "game/core/SaveKeys.hpp"
 #include "game/core/musicScript.hpp"
 
 namespace ll {
@@ -49,7 +50,7 @@ void MainMenuScript::onStart() {
     int r = prefs.getInt("RateCont", 0);
     int rated = prefs.getInt("AlreadyRated", 0);
     setShown(RateDialouge, rated == 0 && r % 3 == 1);
-    prefs.setInt("RateCont", r + 1);
+    prefs.setInt("RateCont", countOn(r));
     applyStoredQuality(runtime());
 }
 
