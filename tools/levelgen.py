@@ -4,7 +4,8 @@
 Each level is a list of sections laid end to end along +Z; the generator keeps the running
 position, so a section only says how long it is and what stands on it. Loops move the track
 sideways by their exit offset. Run from the repository root: tools/levelgen.py
-Then check: build/<dir>/check_content (or ctest -R content).
+Then check: build/<dir>/check_content (or ctest -R content), and write the medal times of the
+levels that changed: tools/medals.py.
 """
 import json
 import math
@@ -132,8 +133,13 @@ class Level:
         data["start"] = {"position": [sx, sy, sz], "heading": 0}
         data["spawn"] = {"position": [sx, r2(sy + spawn_lift), sz], "heading": 0}
         data["pieces"] = self.pieces
+        # The medal times stay; the content check tells when the track under them changed.
+        medals = ""
+        if os.path.exists(path):
+            with open(path) as old:
+                medals = "".join(l for l in old if l.lstrip().startswith('"medals":'))
         with open(path, "w") as f:
-            f.write("{\n")
+            f.write("{\n" + medals)
             keys = list(data.keys())
             for i, k in enumerate(keys):
                 if k == "pieces":

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/GameSetup.hpp"
+#include "app/ReplayCheck.hpp"
 #include "app/ScriptRunner.hpp"
 #include "engine/core/Runtime.hpp"
 #include "engine/services/PreferenceStore.hpp"
@@ -13,6 +14,7 @@
 #include "engine/services/Device.hpp"
 #include "engine/services/Settings.hpp"
 #include "engine/core/SceneRegistry.hpp"
+#include "game/trial/RecordStore.hpp"
 
 namespace ll {
 
@@ -20,6 +22,22 @@ std::filesystem::path App::defaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "loopline";
     if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/loopline";
     return std::filesystem::current_path() / "loopline-data";
+}
+
+int App::printRecords(const Options& opt) {
+    Log log;
+    const std::filesystem::path data = opt.dataDir.empty() ? defaultDataDir() : std::filesystem::path(opt.dataDir);
+    RecordStore records;
+    std::error_code ec;
+    // Only an existing folder is read; asking for the records creates nothing.
+    if (std::filesystem::is_directory(data, ec) && !records.open(data, log)) {
+        std::fprintf(stderr, "loopline: the records in %s cannot be read\n", data.c_str());
+        return 2;
+    }
+    for (const TrialRecord& r : records.all())
+        std::printf("%s %d %d %.2f %s\n", r.mode.c_str(), r.level, r.vehicle, r.seconds(), r.medal.c_str());
+    records.close();
+    return 0;
 }
 
 int App::setUp(Runtime& rt, const Options& opt) {
@@ -49,6 +67,9 @@ int App::setUp(Runtime& rt, const Options& opt) {
                          rt.prefs().failure().c_str());
             return 2;
     }
+    // The bests live beside the saved progress; a damaged file is moved aside and play goes on.
+    if (!rt.service<RecordStore>().open(data, rt.log()))
+        std::fprintf(stderr, "loopline: the records in %s cannot be kept this session\n", data.c_str());
     if (std::string why = GameSetup::install(rt, opt); !why.empty()) {
         std::fprintf(stderr, "loopline: %s\n", why.c_str());
         return 2;
@@ -57,6 +78,8 @@ int App::setUp(Runtime& rt, const Options& opt) {
 }
 
 void App::shutDown(Runtime& rt) {
+    rt.service<RecordStore>().writeBackup();
+    rt.service<RecordStore>().close();
     rt.prefs().writeBackup();
     rt.prefs().close();
 }
@@ -72,8 +95,10 @@ int App::main(int argc, char** argv) {
         std::fputs(Options::usage(), stdout);
         return 0;
     }
-    // A script names classes and operations, so the registry is filled before it is read.
+    if (opt.records) return printRecords(opt);
+    // A script or a replay names classes and operations, so the registry is filled before either is read.
     GameSetup::registerClasses();
+    if (!opt.replay.empty()) return ReplayCheck::main(opt);
     ScriptRunner script;
     if (!opt.script.empty()) {
         // A command timed after --seconds would never run, and the script would pass unchecked.

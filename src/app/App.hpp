@@ -17,6 +17,8 @@ public:
     static int setUp(Runtime& rt, const Options& opt);
     static std::filesystem::path defaultDataDir();
     static void shutDown(Runtime& rt);
+    // --records: one line per personal best.
+    static int printRecords(const Options& opt);
 };
 
 }  // namespace ll

@@ -20,6 +20,7 @@
 #include "game/gameplay/LevelLoader.hpp"
 #include "game/gameplay/LevelsHandlerScript.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
+#include "game/trial/TimeTrialScript.hpp"
 #include "physics/BikePhysics.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/CarPhysics.hpp"
@@ -246,7 +247,8 @@ struct Held {
     void set(const Value& v) {
         if (v == last) return;
         last = v;
-        if (Component* c = target.get()) c->call(op, v);
+        // Through the control's own path, so a replay records it as a player's press.
+        fire({UiBinding{target, op, v}});
     }
 };
 
@@ -793,6 +795,17 @@ int Autopilot::main(Runtime& rt, const Options& opt) {
                 r.outcome.c_str(), r.raceSeconds, r.timeLimit > 0 ? (" of " + std::to_string(static_cast<int>(r.timeLimit)) + " s").c_str() : "",
                 r.checkpoints, r.triesSpent, r.triesSpent == 1 ? "y" : "ies", r.crashes, r.recoveries,
                 r.recoveries == 1 ? "y" : "ies");
+    if (TimeTrialScript* t = TimeTrialScript::instance.get(); t && t->finished)
+        std::printf("trial: %s %d vehicle %d %.2f s, medal %s%s\n", t->mode.c_str(), t->level, t->vehicle,
+                    t->millis() / 1000.0, t->medal.c_str(), t->newRecord ? ", new record" : "");
+    // What tools/medals.py writes into the level file when this run is vehicle 0's.
+    if (TimeTrialScript* t = TimeTrialScript::instance.get(); t && t->finished && LevelInfo::current(rt)) {
+        const Medals m = Medals::fromAuthor(static_cast<float>(t->millis() / 1000.0));
+        std::printf("medal times: author %.2f gold %.1f silver %.1f bronze %.1f track %s\n", m.author, m.gold, m.silver,
+                    m.bronze, LevelInfo::current(rt)->trackChecksum.c_str());
+    }
+    if (TimeTrialScript* t = TimeTrialScript::instance.get(); t && !t->lastReplayFile.empty())
+        std::printf("replay: %s\n", t->lastReplayFile.c_str());
     return r.finished ? 0 : 1;
 }
 

@@ -20,6 +20,8 @@ const char* Options::usage() {
            "  --ads manual|auto     simulated ad networks follow the script, or a seeded policy\n"
            "  --autoplay ladder|megaramp|free LEVEL [--vehicle N]   play one level with the autopilot\n"
            "                        (ladder 1 to 20, megaramp 1 to 10, free 1)\n"
+           "  --records             print the personal bests: MODE LEVEL VEHICLE SECONDS MEDAL\n"
+           "  --replay FILE         watch a saved run; with --headless, check that it re-drives exactly\n"
            "  --demo                the headless demo\n"
            "  --help                this text\n";
 }
@@ -48,6 +50,11 @@ bool Options::parse(const std::vector<std::string>& args, std::string& error) {
             demo = true;
         else if (a == "--help" || a == "-h")
             help = true;
+        else if (a == "--records")
+            records = true;
+        else if (a == "--replay") {
+            if (!need(i, replay)) return false;
+        }
         else if (a == "--script") {
             if (!need(i, script)) return false;
         } else if (a == "--data-dir") {
@@ -102,6 +109,10 @@ bool Options::parse(const std::vector<std::string>& args, std::string& error) {
         return fail("--vehicle only applies to --autoplay and --demo");
     if (!script.empty() && (!autoplayMode.empty() || demo))
         return fail(std::string("--script cannot be combined with ") + (demo ? "--demo" : "--autoplay"));
+    if (!replay.empty() && (!script.empty() || !autoplayMode.empty() || demo || records))
+        return fail("--replay cannot be combined with --script, --autoplay, --demo or --records");
+    if (records && (!script.empty() || !autoplayMode.empty() || demo))
+        return fail("--records cannot be combined with --script, --autoplay or --demo");
     return true;
 }
 

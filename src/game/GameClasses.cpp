@@ -30,6 +30,7 @@ void registerGameClasses(Registry& reg) {
     LL_REGISTER(IKSCRIPT, reg);
     LL_REGISTER(JhulaScript, reg);
     LL_REGISTER(LevelInfo, reg);
+    LL_REGISTER(LevelMedalsScript, reg);
     LL_REGISTER(LevelSelectionScript, reg);
     LL_REGISTER(LevelsHandlerScript, reg);
     LL_REGISTER(MainMenuScript, reg);
@@ -56,6 +57,7 @@ void registerGameClasses(Registry& reg) {
     LL_REGISTER(SplashScript, reg);
     LL_REGISTER(TextBacking, reg);
     LL_REGISTER(TimeBarScript, reg);
+    LL_REGISTER(TimeTrialScript, reg);
     LL_REGISTER(VehicleCameraController, reg);
     LL_REGISTER(VehicleKindRig, reg);
     LL_REGISTER(VehicleManagerScript, reg);

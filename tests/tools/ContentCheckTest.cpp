@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/gameplay/LevelLoader.hpp"
+#include "game/trial/Medals.hpp"
 
 namespace ll {
 namespace {
@@ -85,6 +86,40 @@ TEST(ContentCheck, RewardsRiseAlongEachLadder) {
             last = d.reward;
         }
     }
+}
+
+}  // namespace
+}  // namespace ll
+
+namespace ll {
+namespace {
+
+// The medal times are driven on a track: a level whose pieces changed after its times were
+// written needs them driven again (tools/medals.py).
+TEST(ContentCheck, EveryLevelCarriesMedalTimesOfItsOwnTrack) {
+    for (const LevelFile& f : shippedLevels()) {
+        SCOPED_TRACE(f.shown);
+        LevelData d;
+        std::string error;
+        ASSERT_TRUE(LevelLoader::read(fs::path(LOOPLINE_CONTENT_DIR) / "levels" / f.shown, f.shown, d, error)) << error;
+        ASSERT_GT(d.authorTime, 0.0f) << f.shown << " has no medal times; run tools/medals.py";
+        EXPECT_EQ(d.medalTrack, d.trackChecksum)
+            << f.shown << ": the medal times belong to another version of the track; run tools/medals.py";
+        const Medals m = Medals::fromAuthor(d.authorTime);
+        EXPECT_FLOAT_EQ(d.goldTime, m.gold);
+        EXPECT_FLOAT_EQ(d.silverTime, m.silver);
+        EXPECT_FLOAT_EQ(d.bronzeTime, m.bronze);
+    }
+}
+
+TEST(ContentCheck, TheTrackChecksumSeesEveryByteButTheMedalLine) {
+    const std::string level = "{\n  \"name\": \"A\",\n  \"pieces\": []\n}\n";
+    const std::string withMedals =
+        "{\n  \"medals\": {\"author\": 1, \"gold\": 2, \"silver\": 3, \"bronze\": 4, \"track\": \"x\"},\n"
+        "  \"name\": \"A\",\n  \"pieces\": []\n}\n";
+    EXPECT_EQ(LevelLoader::trackChecksumOf(level), LevelLoader::trackChecksumOf(withMedals));
+    EXPECT_NE(LevelLoader::trackChecksumOf(level), LevelLoader::trackChecksumOf("{\n  \"name\": \"B\",\n  \"pieces\": []\n}\n"));
+    EXPECT_NE(LevelLoader::trackChecksumOf(level), LevelLoader::trackChecksumOf("{\n  \"name\": \"A\",\n  \"pieces\": [] \n}\n"));
 }
 
 }  // namespace

@@ -579,6 +579,7 @@ void Runtime::frame(float unscaledDt) {
     input_->snapshot();
     runJobs();
     ui_->dispatch(*this);
+    if (afterUiHook) afterUiHook();
     for (size_t i = 0, n = live_.size(); i < n; ++i) {
         Component* c = live_[i];
         if (c && c->started_ && c->isActiveAndEnabled()) c->onFrame();

@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameTime.hpp"
@@ -24,6 +26,7 @@ namespace ll {
 
 // Services are only named here, so a change to one rebuilds only the files that use it.
 class Component;
+struct UiBinding;
 class Device;
 class Input;
 class Log;
@@ -69,6 +72,14 @@ public:
     PhysicsSystem* physics() { return physics_.get(); }
     void setPhysics(std::unique_ptr<PhysicsSystem> p);
     std::filesystem::path contentDir = LOOPLINE_CONTENT_DIR;
+    // A service of a higher layer (the game's records), made on first use and kept for the
+    // runtime's life, so the engine holds it without knowing it.
+    template <class T>
+    T& service() {
+        auto& slot = services_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
 
     // --- objects
     Object& createObject(const std::string& name, Object* parent = nullptr);
@@ -114,6 +125,15 @@ public:
     // Runs a pending scene load now (start-up and --start-scene).
     void flushSceneLoad();
     std::function<void()> drawHook;
+    // The player's inputs: every control's call reaches a component through fire(), which shows
+    // it to this watcher first (the replay recorder). inFrame: from the frame's UI pass.
+    std::function<void(const UiBinding&, bool inFrame)> inputWatcher;
+    // Runs right after the frame's UI pass, where a replay re-issues the recorded presses.
+    std::function<void()> afterUiHook;
+    bool inFrame() const { return inFrame_; }
+    // Game time not yet stepped by physics; a replay restores it with the clock.
+    double physicsBacklog() const { return physicsAccumulator_; }
+    void setPhysicsBacklog(double s) { physicsAccumulator_ = s; }
     // Jobs handed from other threads, run before the frame hooks on the main thread.
     void post(std::function<void()> job);
 
@@ -172,6 +192,7 @@ private:
     std::unique_ptr<Input> input_;
     std::unique_ptr<Device> device_;
     std::unique_ptr<PreferenceStore> prefs_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<SaveNotice> saveNotice_;

@@ -1,6 +1,7 @@
 #include "engine/ui/UiBinding.hpp"
 
 #include "engine/core/Component.hpp"
+#include "engine/core/Runtime.hpp"
 
 namespace ll {
 
@@ -8,7 +9,11 @@ void fire(const std::vector<UiBinding>& bindings) {
     // Copy first: an operation may rebuild the list it was called from.
     auto list = bindings;
     for (auto& b : list)
-        if (Component* c = b.target.get(); c && !c->destroyed()) c->call(b.op, b.arg);
+        if (Component* c = b.target.get(); c && !c->destroyed()) {
+            Runtime& rt = c->runtime();
+            if (rt.inputWatcher) rt.inputWatcher(b, rt.inFrame());
+            c->call(b.op, b.arg);
+        }
 }
 
 }  // namespace ll

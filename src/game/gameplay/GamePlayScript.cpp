@@ -20,6 +20,7 @@
 #include "game/gameplay/TimeBarScript.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/gameplay/VehicleNitro.hpp"
+#include "game/trial/TimeTrialScript.hpp"
 #include "physics/Rigidbody.hpp"
 
 namespace ll {
@@ -113,6 +114,7 @@ Routine GamePlayScript::StartText() {
 void GamePlayScript::ShowGameComplete() {
     if (AudioSource* s = MainSound.get()) s->stop();
     setShown(completeImg, true);
+    if (TimeTrialScript* t = TimeTrialScript::instance.get()) t->Finished();
     for (GameMode ladder : {GameMode::Ladder, GameMode::MegaRamp})
         if (CurrentMode == modeInfo(ladder).currentMode) payLevel(runtime(), *this, modeInfo(ladder));
     invoke("ShowAdGameComplete", 1.0f);

@@ -19,4 +19,9 @@ LL_REFLECT(LevelInfo) {
     r.field("fallHeight", &LevelInfo::fallHeight);
     r.field("ceiling", &LevelInfo::ceiling);
     r.field("objective", &LevelInfo::objective);
+    r.field("authorTime", &LevelInfo::authorTime);
+    r.field("goldTime", &LevelInfo::goldTime);
+    r.field("silverTime", &LevelInfo::silverTime);
+    r.field("bronzeTime", &LevelInfo::bronzeTime);
+    r.field("trackChecksum", &LevelInfo::trackChecksum);
 }

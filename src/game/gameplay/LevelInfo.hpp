@@ -19,6 +19,8 @@ class LevelInfo : public ComponentOf<LevelInfo> {
     float fallHeight = -30.0f;  // below this the vehicle has left the track
     float ceiling = 1e9f;       // above this a plane is sent back down
     std::string objective;
+    float authorTime = 0, goldTime = 0, silverTime = 0, bronzeTime = 0;  // 0: no medal times
+    std::string trackChecksum;
     // The level built in the running scene, if any.
     static LevelInfo* current(Runtime& rt);
 };

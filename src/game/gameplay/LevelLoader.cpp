@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <sstream>
+#include <string_view>
 
 #include "engine/core/ClassInfo.hpp"
 #include "engine/mesh/MeshBuilder.hpp"
@@ -459,11 +461,28 @@ bool LevelLoader::parse(const std::string& text, const std::string& shownName, L
     if (!ContentFile::parse(text, shownName, j, error)) return false;
     if (!j.is_object()) return error = shownName + ": the level must be a JSON object", false;
     Checker c{shownName, {}};
-    if (!c.known(j, {"name", "reward", "timeLimit", "objective", "start", "spawn", "fallHeight", "pieces"}) ||
+    if (!c.known(j, {"name", "reward", "timeLimit", "objective", "start", "spawn", "fallHeight", "pieces", "medals"}) ||
         !c.text(j, "name", kMaxName) || !c.text(j, "objective", kMaxObjective))
         return error = c.error, false;
     if (j.contains("name")) out.name = j["name"];
     if (j.contains("objective")) out.objective = j["objective"];
+    out.trackChecksum = trackChecksumOf(text);
+    if (j.contains("medals")) {
+        const json& m = j["medals"];
+        Checker mc{shownName + ": medals", {}};
+        if (!m.is_object() || !m.contains("track") || !m["track"].is_string())
+            return error = shownName + ": \"medals\" must hold the times and the \"track\" they belong to", false;
+        const Range seconds{0, 86400, true, false};
+        for (const char* k : {"author", "gold", "silver", "bronze"})
+            if (!mc.number(m, k, true, seconds)) return error = mc.error, false;
+        out.authorTime = m["author"];
+        out.goldTime = m["gold"];
+        out.silverTime = m["silver"];
+        out.bronzeTime = m["bronze"];
+        out.medalTrack = m["track"];
+        if (!(out.authorTime <= out.goldTime && out.goldTime <= out.silverTime && out.silverTime <= out.bronzeTime))
+            return error = shownName + ": medal times must rise from author to bronze", false;
+    }
     const Range reward{0, static_cast<double>(kMaxReward), false, true};
     if (!j.contains("reward")) return error = shownName + ": \"reward\" is missing", false;
     if (!reward.holds(j["reward"]))
@@ -533,6 +552,23 @@ bool LevelLoader::parse(const std::string& text, const std::string& shownName, L
     return true;
 }
 
+std::string LevelLoader::trackChecksumOf(const std::string& text) {
+    uint64_t h = 1469598103934665603ull;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + at, end - at);
+        const size_t lead = line.find_first_not_of(" \t");
+        if (lead == std::string_view::npos || line.substr(lead, 9) != "\"medals\":")
+            for (char ch : line) h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+        at = end;
+    }
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
 bool LevelLoader::read(const std::filesystem::path& path, const std::string& shownName, LevelData& out,
                        std::string& error) {
     std::string text;
@@ -554,6 +590,11 @@ Object* LevelLoader::build(Runtime& rt, const LevelData& data, std::string& erro
     info.fallHeight = data.fallHeight;
     info.ceiling = data.ceiling;
     info.objective = data.objective;
+    info.authorTime = data.authorTime;
+    info.goldTime = data.goldTime;
+    info.silverTime = data.silverTime;
+    info.bronzeTime = data.bronzeTime;
+    info.trackChecksum = data.trackChecksum;
     MeshCache meshes;
     for (size_t i = 0; i < data.pieces.size(); ++i) {
         const json& p = data.pieces[i];

@@ -26,6 +26,11 @@ struct LevelData {
     float fallHeight = -30.0f;
     float ceiling = 1e9f;   // the top of the level with room to fly over it
     nlohmann::json pieces;  // checked by read()
+    // Medal times in seconds (0 when the file has none) and the track checksum they were
+    // driven on; trackChecksum is that of the file as read.
+    float authorTime = 0, goldTime = 0, silverTime = 0, bronzeTime = 0;
+    std::string medalTrack;
+    std::string trackChecksum;
 };
 
 // Level files (content/levels, see its README) into level templates.
@@ -43,6 +48,8 @@ class LevelLoader {
                      std::string& error);
     static bool parse(const std::string& text, const std::string& shownName, LevelData& out,
                       std::string& error);
+    // FNV-1a of the file's text without its "medals" line: any change to the track changes it.
+    static std::string trackChecksumOf(const std::string& text);
     // Builds a level template (kept out of the world) from checked data.
     static Object* build(Runtime& rt, const LevelData& data, std::string& error);
 

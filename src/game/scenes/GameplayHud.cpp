@@ -26,6 +26,7 @@
 #include "game/scenes/TextBacking.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/CarPhysics.hpp"
+#include "game/trial/TimeTrialScript.hpp"
 #include "physics/Rigidbody.hpp"
 #include "game/vehicles/VehicleBuilder.hpp"
 #include "game/vehicles/VehicleCatalog.hpp"
@@ -137,7 +138,26 @@ struct Hud {
     Object* controls = nullptr;
     Object* stuntDialog = nullptr;
     Image* timeBar = nullptr;
+    Object* completeBox = nullptr;
 };
+
+// The time-trial lines under the time bar: running time, next medal, and the split for a moment.
+// Before the dialogs, so they cover these lines.
+void buildTrialHud(Object& canvas, TimeTrialScript& trial) {
+    Image& clockBack = backing(canvas, "TrialClockBacking", {0.5f, 1}, {0, -88}, {150, 34}, "");
+    trial.clockText = &LayoutKit::text(canvas, "TrialClock", "", {0.5f, 1}, {0, -88}, {220, 34}, 28);
+    showWhileSet(clockBack, *trial.clockText, 0.3f);
+    trial.targetText = &LayoutKit::text(canvas, "TrialTarget", "", {0.5f, 1}, {0, -122}, {260, 26}, 20,
+                                        {1.0f, 0.85f, 0.3f, 1.0f});
+    Text& split = LayoutKit::text(canvas, "TrialSplit", "", {0.5f, 0.66f}, {0, 0}, {360, 44}, 36);
+    split.object().setActive(false);
+    trial.splitText = &split;
+    // The finish: the new-record moment under the complete banner.
+    Text& record = LayoutKit::text(canvas, "TrialNewRecord", "NEW RECORD!", {0.5f, 0.42f}, {0, 0}, {600, 70}, 60,
+                                   {1.0f, 0.85f, 0.2f, 1.0f});
+    record.object().setActive(false);
+    trial.recordText = &record;
+}
 
 Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehiclePoints,
              GameplayHud::Kind kind, const LevelData* level, Object& controller) {
@@ -286,6 +306,7 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
     reward.pivot = {0.0f, 1.0f};
     reward.align = Text::Align::Left;
     gp.RewardText = &reward;
+    hud.completeBox = &doneBox;
     if (kind == GameplayHud::Kind::Ladder)
         dialogButton(doneBox, "NextButton", "NEXT", 290, complete, "NextClicked", kGreen);
     if (kind == GameplayHud::Kind::MegaRamp)
@@ -346,6 +367,7 @@ void GameplayHud::buildScene(Runtime& rt, Kind kind) {
     controller.addComponent<PauseScript>();
     controller.addComponent<TimeBarScript>();
     controller.addComponent<CrashWatcher>();
+    auto& trial = controller.addComponent<TimeTrialScript>();
     gp.LevelReward = ladder.rewards;
     gp.ad1 = &sound(controller, "CheckpointSound", "checkpoint");
     gp.ad2 = &sound(controller, "FinishSound", "finish");
@@ -382,8 +404,12 @@ void GameplayHud::buildScene(Runtime& rt, Kind kind) {
         if (!firstPoints) firstPoints = &ps;
     }
     pointScript placeholderPoints;  // only when no vehicle could be built
+    buildTrialHud(canvas, trial);
     Hud hud =
         buildHud(rt, canvas, gp, firstPoints ? *firstPoints : placeholderPoints, kind, level, controller);
+    if (hud.completeBox)
+        trial.resultText =
+            &LayoutKit::text(*hud.completeBox, "TrialResult", "", {0.5f, 1}, {0, -162}, {600, 36}, 22);
     for (Object* car : cars) {
         auto* ps = car->getComponent<pointScript>();
         ps->videoBar = hud.timeBar;

@@ -5,6 +5,7 @@
 #include "game/menus/GarageFlow.hpp"
 #include "game/menus/GarageModels.hpp"
 #include "game/menus/LevelSelectionScript.hpp"
+#include "game/trial/LevelMedalsScript.hpp"
 #include "game/menus/PanelSwitch.hpp"
 #include "game/menus/VehicleRotationScript.hpp"
 #include "game/scenes/LayoutKit.hpp"
@@ -42,6 +43,8 @@ Object& levelPanel(Object& parent, const std::string& name, int count, LevelSele
     p.addComponent<UiElement>().stretch = true;
     p.getComponent<UiElement>()->color = glm::vec4(0.0f);
     LayoutKit::image(p, "ModeMark", kCentre, {modeButtonX, 150}, {260, 6}, {1.0f, 0.8f, 0.25f, 1.0f});
+    auto& medals = p.addComponent<LevelMedalsScript>();
+    medals.mode = std::string(op) == "SelectLevel" ? "ladder" : "megaramp";
     for (int k = 0; k < count; ++k) {
         Button& b = LayoutKit::button(p, "Level" + std::to_string(k + 1), std::to_string(k + 1), kCentre,
                                       levelCell(k), {120, 80}, &sel, op, k);
@@ -50,6 +53,9 @@ Object& levelPanel(Object& parent, const std::string& name, int count, LevelSele
         Image& lock = LayoutKit::image(b.object(), "Padlock", {1.0f, 1.0f}, {-4, -4}, {36, 36},
                                        glm::vec4(1.0f), "padlock");
         padlocks.emplace_back(&lock);
+        // The level's best medal and time, along the button's foot.
+        medals.badges.emplace_back(
+            &LayoutKit::text(b.object(), "BestMedal", "", {0.5f, 0.0f}, {0, 12}, {116, 20}, 15));
     }
     p.setActive(false);
     return p;
