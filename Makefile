@@ -1,5 +1,7 @@
 # The two set-up commands of the README, plus benchmarks.
 JOBS ?= $(shell nproc)
+# The build's own progress only: no "Entering directory" lines from the nested makes.
+MAKEFLAGS += --no-print-directory
 .PHONY: run test bench deps release ci
 
 deps:

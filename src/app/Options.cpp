@@ -21,13 +21,15 @@ const char* Options::usage() {
     return "usage: loopline [options]\n"
            "  --headless            run without a window, frames of a fixed step\n"
            "  --realtime            pace the frames to the wall clock\n"
-           "  --script FILE         follow an automation script (implies --headless unless a window is wanted)\n"
+           "  --script FILE         follow an automation script (implies --headless unless a window is "
+           "wanted)\n"
            "  --data-dir DIR        where saved progress lives (default ~/.local/share/loopline)\n"
            "  --start-scene NAME    load NAME right after the start-up scene\n"
            "  --dt S                fixed frame step in seconds (default 1/60)\n"
            "  --seconds S           stop after S seconds\n"
            "  --log-level LEVEL     debug, info, warning (default), error or off\n"
-           "  --content-dir DIR     game content (default: the source tree's content/)\n"
+           "  --content-dir DIR     game content (default: ../share/loopline beside the program, else the "
+           "source tree's content/)\n"
            "  --ads manual|auto     simulated ad networks follow the script, or a seeded policy\n"
            "  --autoplay ladder|megaramp|free LEVEL [--vehicle N]   play one level with the autopilot\n"
            "  --demo                the headless demo\n"
@@ -46,10 +48,14 @@ bool Options::parse(const std::vector<std::string>& args, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string v;
-        if (a == "--headless") headless = true;
-        else if (a == "--realtime") realtime = true;
-        else if (a == "--demo") demo = true;
-        else if (a == "--help" || a == "-h") help = true;
+        if (a == "--headless")
+            headless = true;
+        else if (a == "--realtime")
+            realtime = true;
+        else if (a == "--demo")
+            demo = true;
+        else if (a == "--help" || a == "-h")
+            help = true;
         else if (a == "--script") {
             if (!need(i, script)) return false;
         } else if (a == "--data-dir") {
@@ -65,7 +71,8 @@ bool Options::parse(const std::vector<std::string>& args, std::string& error) {
             if (ads != "manual" && ads != "auto") return error = "--ads takes manual or auto", false;
         } else if (a == "--dt") {
             if (!need(i, v)) return false;
-            if (!toFloat(v, dt) || dt <= 0 || dt > 1) return error = "--dt takes a step in seconds, above 0 and at most 1", false;
+            if (!toFloat(v, dt) || dt <= 0 || dt > 1)
+                return error = "--dt takes a step in seconds, above 0 and at most 1", false;
         } else if (a == "--seconds") {
             if (!need(i, v)) return false;
             float s;
@@ -73,7 +80,8 @@ bool Options::parse(const std::vector<std::string>& args, std::string& error) {
             seconds = s;
         } else if (a == "--vehicle") {
             if (!need(i, v)) return false;
-            if (!toInt(v, vehicle) || vehicle < 0 || vehicle > 15) return error = "--vehicle takes 0 to 15", false;
+            if (!toInt(v, vehicle) || vehicle < 0 || vehicle > 15)
+                return error = "--vehicle takes 0 to 15", false;
         } else if (a == "--autoplay") {
             if (i + 2 >= args.size()) return error = "--autoplay needs a mode and a level", false;
             autoplayMode = args[++i];

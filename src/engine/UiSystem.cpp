@@ -18,7 +18,9 @@ float UiSystem::scale(const Runtime& rt) const {
     return d.screenHeight > 0 ? float(d.screenHeight) / UiElement::kReferenceHeight : 1.0f;
 }
 
-glm::vec2 UiSystem::toReference(const Runtime& rt, glm::vec2 screen) const { return screen / scale(rt); }
+glm::vec2 UiSystem::toReference(const Runtime& rt, glm::vec2 screen) const {
+    return screen / scale(rt);
+}
 
 UiElement* UiSystem::hit(Runtime& rt, glm::vec2 screen) const {
     const glm::vec2 p = toReference(rt, screen);
@@ -53,6 +55,8 @@ void UiSystem::dispatch(Runtime& rt) {
                 held.button = b;
                 ++b->pressCount;
                 fire(b->onPress);
+            } else if (b) {
+                fire(b->onLockedPress);
             } else if (auto* d = dynamic_cast<DragArea*>(e)) {
                 held.drag = d;
                 d->dragging = true;
@@ -67,8 +71,7 @@ void UiSystem::dispatch(Runtime& rt) {
             if (Button* b = held.button.get()) {
                 b->pressCount = std::max(0, b->pressCount - 1);
                 fire(b->onRelease);
-                if (b->object().activeInWorld() &&
-                    b->rect(aspect(rt)).contains(toReference(rt, ev.position)))
+                if (b->object().activeInWorld() && b->rect(aspect(rt)).contains(toReference(rt, ev.position)))
                     fire(b->onClick);
             }
             if (DragArea* d = held.drag.get()) {
@@ -94,8 +97,9 @@ void UiSystem::dispatch(Runtime& rt) {
         std::vector<Button*> found;
         rt.forEachObject([&](Object& o) {
             if (!o.activeInWorld()) return;
-            if (auto* b = o.getComponent<Button>(); b && b->enabled() && b->interactable &&
-                                                     std::find(b->keys.begin(), b->keys.end(), k) != b->keys.end())
+            if (auto* b = o.getComponent<Button>();
+                b && b->enabled() && b->interactable &&
+                std::find(b->keys.begin(), b->keys.end(), k) != b->keys.end())
                 found.push_back(b);
         });
         for (Button* b : found) {

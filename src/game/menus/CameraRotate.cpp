@@ -95,17 +95,19 @@ void CameraRotate::OnEndrag() {
     isDragging = false;
 }
 
-// The preset views are taken up at once, not only on the next drag.
+// The preset views are taken up at once, not only on the next drag. Both look at the vehicle
+// itself (no offset), so it stays in the middle of the screen, clear of the buttons round the
+// edges: a close three-quarter view, and a higher one that takes in the whole turntable.
 void CameraRotate::VehicleView() {
     followView_ = true;
-    startRoutine(SetPos(6.0f, -3.0f, -9.0f));
-    startRoutine(SetcameraPosition(255.0f, 20.0f, 40.0f));
+    startRoutine(SetPos(0.0f, 0.0f, 0.0f));
+    startRoutine(SetcameraPosition(215.0f, 12.0f, 8.5f));
 }
 
 void CameraRotate::ShowFullBike() {
     followView_ = true;
-    startRoutine(SetPos(0.0f, -9.0f, 0.0f));
-    startRoutine(SetcameraPosition(255.0f, 10.0f, 40.0f));
+    startRoutine(SetPos(0.0f, 0.0f, 0.0f));
+    startRoutine(SetcameraPosition(215.0f, 28.0f, 14.0f));
 }
 
 Routine CameraRotate::SetPos(float x, float y, float z) {

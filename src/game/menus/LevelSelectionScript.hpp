@@ -5,6 +5,7 @@
 #include "engine/Handle.hpp"
 #include "engine/Image.hpp"
 #include "engine/Object.hpp"
+#include "engine/Text.hpp"
 
 namespace ll {
 
@@ -22,6 +23,9 @@ class LevelSelectionScript : public ComponentOf<LevelSelectionScript> {
     std::vector<Handle<Image>> locks_Img;
     std::vector<Handle<Button>> locksMegaRamp;
     std::vector<Handle<Image>> locks_ImgMegaRamp;
+    // Says why a pressed level is locked; hides itself after a while.
+    Handle<Text> LockedNotice;
+    static constexpr float kNoticeSeconds = 3.0f;
 
     void onStart() override;
     void CareerClicked();
@@ -34,6 +38,9 @@ class LevelSelectionScript : public ComponentOf<LevelSelectionScript> {
     void loadNextLevelMega();
     void BackClicked();
     void CheckLevelMode();
+    // A press on a locked level (from 0) of the shown ladder.
+    void LockedLevelPressed(int level);
+    void HideLockedNotice();
 
   private:
     void applyLocks(const char* openKey, const char* currentKey, std::vector<Handle<Button>>& buttons,

@@ -95,6 +95,7 @@ void buildMainMenuScene(Runtime& rt) {
     LayoutKit::button(privacy, "ReadPolicy", "READ POLICY", kCentre, {0, -20}, {240, 50}, &menu,
                       "PrivacyClicked", {}, kGrey);
     menu.PrivacyDial = &privacy;
+    menu.PrivacyMessage = privacy.findChild("Message")->getComponent<Text>();
 
     Object& exit = dialog(ui, "ExitDialouge", "Leave the game?");
     LayoutKit::button(exit, "Yes", "YES", kCentre, {-130, -100}, {220, 70}, &menu, "ConfirmExit", {}, kGrey);

@@ -105,29 +105,43 @@ TEST_F(CameraRotateFixture, SidewaysDragTurnsYawOnlyAndPitchStaysWithinItsLimits
     EXPECT_NEAR(cam->xDeg, 10.0f, 1e-3f);
 }
 
-TEST_F(CameraRotateFixture, VehicleViewTakes20FramesAndTheDistanceSettlesAtItsLimit) {
+TEST_F(CameraRotateFixture, VehicleViewTakes20FramesAndLooksAtTheVehicleFromItsDistance) {
+    cam->targetOffset = {1, -2, 3};  // an offset left over is taken back to none
     cam->VehicleView();
     frames(rt, 19);
-    EXPECT_LT(cam->xDeg, 255.0f);
-    EXPECT_LT(cam->desiredDistance, 40.0f);
+    EXPECT_LT(cam->xDeg, 215.0f);
+    EXPECT_GT(cam->desiredDistance, 5.0f);
     frames(rt, 1);
-    EXPECT_FLOAT_EQ(cam->xDeg, 255.0f);
-    EXPECT_FLOAT_EQ(cam->yDeg, 20.0f);
-    EXPECT_EQ(cam->targetOffset, glm::vec3(6, -3, -9));
+    EXPECT_FLOAT_EQ(cam->xDeg, 215.0f);
+    EXPECT_FLOAT_EQ(cam->yDeg, 12.0f);
+    EXPECT_EQ(cam->targetOffset, glm::vec3(0.0f));
     cam->OnBeginDrag();
     for (int i = 0; i < 200; ++i) drag(0, 0);
-    EXPECT_FLOAT_EQ(cam->desiredDistance, 20.0f);
-    EXPECT_NEAR(cam->currentDistance, 20.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(cam->desiredDistance, 8.5f);
+    EXPECT_NEAR(cam->currentDistance, 8.5f, 1e-3f);
 }
 
+// Both views aim at the vehicle (the aim point in the middle of the screen) from above the floor.
 TEST_F(CameraRotateFixture, ViewButtonsMoveTheCameraWithoutADrag) {
-    cam->ShowFullBike();
-    frames(rt, 120);
     const glm::vec3 aim(0, 1, 0);
-    const glm::quat want = CameraRotate::orbitRotation(10.0f, 255.0f);
-    EXPECT_GT(std::fabs(glm::dot(cam->object().rotation(), want)), 1.0f - 1e-5f);
-    const glm::vec3 expected = aim - (want * glm::vec3(0, 0, 1) * 20.0f + glm::vec3(0, -9, 0));
-    EXPECT_LT(glm::length(cam->object().position() - expected), 0.05f);
+    const struct {
+        const char* view;
+        float pitch, yaw, distance;
+    } cases[] = {{"ShowFullBike", 28.0f, 215.0f, 14.0f}, {"VehicleView", 12.0f, 215.0f, 8.5f}};
+    for (const auto& c : cases) {
+        if (std::string(c.view) == "ShowFullBike")
+            cam->ShowFullBike();
+        else
+            cam->VehicleView();
+        frames(rt, 120);
+        const glm::quat want = CameraRotate::orbitRotation(c.pitch, c.yaw);
+        EXPECT_GT(std::fabs(glm::dot(cam->object().rotation(), want)), 1.0f - 1e-5f) << c.view;
+        const glm::vec3 expected = aim - want * glm::vec3(0, 0, 1) * c.distance;
+        EXPECT_LT(glm::length(cam->object().position() - expected), 0.05f) << c.view;
+        EXPECT_GT(cam->object().position().y, 1.0f) << c.view;
+        const glm::vec3 ahead = cam->object().rotation() * glm::vec3(0, 0, 1);
+        EXPECT_GT(glm::dot(glm::normalize(aim - cam->object().position()), ahead), 0.9999f) << c.view;
+    }
 }
 
 TEST(CameraRotateNoTarget, OrbitsAPointInFrontInsteadOfBackingAway) {
