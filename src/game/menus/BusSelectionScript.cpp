@@ -9,6 +9,7 @@
 #include "game/ads/DataScript.hpp"
 #include "game/ads/MobileAdsClient.hpp"
 #include "game/core/SaveKeys.hpp"
+#include "game/menus/CameraRotate.hpp"
 #include "platform/DailyRewards.hpp"
 
 namespace ll {
@@ -327,6 +328,7 @@ void BusSelectionScript::showModel(int vehicle) {
     if (k < vehicleStats.size()) {
         const VehicleStats& st = vehicleStats[k];
         ShowCarInfo(st.handling, st.acceleration, st.speed);
+        if (CameraRotate* cam = CameraRotate::instance.get()) cam->frameVehicle(st.radius);
     }
 }
 

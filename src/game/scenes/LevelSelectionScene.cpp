@@ -239,15 +239,9 @@ void buildModeSelection(Object& ui, LevelSelectionScript& sel, GarageFlow& flow)
 
 // "LevelSelection" opens on the garage; selecting a vehicle moves on to the mode selection.
 void buildLevelSelectionScene(Runtime& rt) {
-    const glm::vec3 eye{0, 3.0f, -8.5f}, aim{0, 1.0f, 0};
-    Camera& camera = LayoutKit::camera(rt, "GarageCamera", eye, aim);
+    const glm::vec3 aim{0, 1.0f, 0};
+    Camera& camera = LayoutKit::camera(rt, "GarageCamera", {0, 3.0f, -8.5f}, aim);
     auto& cam = camera.object().addComponent<CameraRotate>();
-    // The orbit starts from the pose above, so the first drag turns from there instead of
-    // jumping to yaw 0, pitch 0 at the default distance.
-    const glm::vec3 look = aim - eye;
-    cam.averageDistance = glm::length(look);
-    cam.xDeg = glm::degrees(std::atan2(look.x, look.z));
-    cam.yDeg = glm::degrees(std::asin(-look.y / cam.averageDistance));
     // Never below the turntable: looking up from under it showed the floor's underside.
     cam.yMinLimit = 5;
     auto& sel = rt.createObject("LevelSelection").addComponent<LevelSelectionScript>();
@@ -256,6 +250,15 @@ void buildLevelSelectionScene(Runtime& rt) {
     Object& ui = LayoutKit::canvas(rt);
     BusSelectionScript& garage = buildGarageScreen(ui, cam, flow);
     buildGarageWorld(rt, garage, cam, flow);
+    // The camera starts on the first vehicle from the distance the vehicle view gives it, and the
+    // orbit starts from that pose: the first drag turns from there instead of jumping to yaw 0,
+    // pitch 0 at the default distance.
+    if (!garage.vehicleStats.empty()) cam.viewRadius = garage.vehicleStats[0].radius;
+    const glm::vec3 back = glm::normalize(camera.object().position() - aim);
+    cam.averageDistance = CameraRotate::vehicleViewDistance(cam.viewRadius);
+    camera.object().setPosition(aim + back * cam.averageDistance);
+    cam.xDeg = glm::degrees(std::atan2(-back.x, -back.z));
+    cam.yDeg = glm::degrees(std::asin(back.y));
     buildModeSelection(ui, sel, flow);
     // The cover goes last so it lies over both screens.
     Object& loading = LayoutKit::fullPanel(ui, "Loading", {0.03f, 0.04f, 0.07f, 1.0f}).object();

@@ -117,8 +117,9 @@ TEST_F(CameraRotateFixture, VehicleViewTakes20FramesAndLooksAtTheVehicleFromItsD
     EXPECT_EQ(cam->targetOffset, glm::vec3(0.0f));
     cam->OnBeginDrag();
     for (int i = 0; i < 200; ++i) drag(0, 0);
-    EXPECT_FLOAT_EQ(cam->desiredDistance, 8.5f);
-    EXPECT_NEAR(cam->currentDistance, 8.5f, 1e-3f);
+    // The fixture's radius of 2.5 m: 3 + 1.9 x 2.5.
+    EXPECT_FLOAT_EQ(cam->desiredDistance, 7.75f);
+    EXPECT_NEAR(cam->currentDistance, 7.75f, 1e-3f);
 }
 
 // Both views aim at the vehicle (the aim point in the middle of the screen) from above the floor.
@@ -127,7 +128,7 @@ TEST_F(CameraRotateFixture, ViewButtonsMoveTheCameraWithoutADrag) {
     const struct {
         const char* view;
         float pitch, yaw, distance;
-    } cases[] = {{"ShowFullBike", 28.0f, 215.0f, 14.0f}, {"VehicleView", 12.0f, 215.0f, 8.5f}};
+    } cases[] = {{"ShowFullBike", 28.0f, 215.0f, 10.25f}, {"VehicleView", 12.0f, 215.0f, 7.75f}};
     for (const auto& c : cases) {
         if (std::string(c.view) == "ShowFullBike")
             cam->ShowFullBike();
@@ -142,6 +143,37 @@ TEST_F(CameraRotateFixture, ViewButtonsMoveTheCameraWithoutADrag) {
         const glm::vec3 ahead = cam->object().rotation() * glm::vec3(0, 0, 1);
         EXPECT_GT(glm::dot(glm::normalize(aim - cam->object().position()), ahead), 0.9999f) << c.view;
     }
+}
+
+// A new vehicle on show keeps the view's angles and takes the distance its size needs, also when
+// it comes while a view is on its way; the distance never passes the camera's limits.
+TEST_F(CameraRotateFixture, EachVehicleIsFramedFromItsOwnDistance) {
+    const struct {
+        bool full;
+        float radius, want;
+    } cases[] = {{false, 1.0f, 4.9f},
+                 {false, 5.65f, 13.735f},
+                 {true, 1.0f, 6.5f},
+                 {true, 5.65f, 18.125f},
+                 {true, 9.0f, 20.0f}};
+    for (const auto& c : cases) {
+        if (c.full)
+            cam->ShowFullBike();
+        else
+            cam->VehicleView();
+        frames(rt, 5);
+        cam->frameVehicle(c.radius);  // mid-way through the view
+        frames(rt, 200);
+        EXPECT_NEAR(cam->desiredDistance, c.want, 1e-3f) << c.radius;
+        EXPECT_NEAR(cam->currentDistance, c.want, 1e-2f) << c.radius;
+        EXPECT_FLOAT_EQ(cam->yDeg, c.full ? 28.0f : 12.0f) << c.radius;
+    }
+    cam->frameVehicle(2.0f);  // no view on its way: taken up at once
+    frames(rt, 200);
+    EXPECT_NEAR(cam->desiredDistance, 9.0f, 1e-3f) << "the full view stays the full view";
+    cam->VehicleView();
+    frames(rt, 200);
+    EXPECT_NEAR(cam->currentDistance, 6.8f, 1e-2f);
 }
 
 TEST(CameraRotateNoTarget, OrbitsAPointInFrontInsteadOfBackingAway) {
