@@ -13,6 +13,7 @@
 #include "game/menus/MainMenuScript.hpp"
 #include "game/menus/SettingScript.hpp"
 #include "game/menus/VehicleRotationScript.hpp"
+#include "game/menus/VehicleStats.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "physics/Collider.hpp"
 #include "physics/Rigidbody.hpp"
@@ -395,7 +396,88 @@ TEST(MenuSceneTest, TheQualityBarIsWhatIsDrawnFromTheFirstStartOn) {
     }
 }
 
+// DECLINE says why the game will close, and closes it only after the player could read that;
+// ACCEPT in between calls the quit off.
+TEST(MenuSceneTest, DeclineSaysWhyBeforeTheGameCloses) {
+    for (bool acceptAfter : {false, true}) {
+        Runtime rt;
+        openStore(rt, acceptAfter ? "menus-decline-accept" : "menus-decline");
+        registerScenes(rt.scenes());
+        rt.loadScene("MainMenu");
+        rt.flushSceneLoad();
+        frames(rt, 2);
+        auto* menu = rt.findFirst<MainMenuScript>();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->PrivacyMessage);
+        const std::string before = menu->PrivacyMessage->text;
+        menu->decline();
+        frames(rt, 1);
+        EXPECT_NE(menu->PrivacyMessage->text, before);
+        EXPECT_NE(menu->PrivacyMessage->text.find("accepted"), std::string::npos) << menu->PrivacyMessage->text;
+        EXPECT_TRUE(menu->PrivacyDial->activeSelf());
+        frames(rt, static_cast<int>(MainMenuScript::kDeclineQuitSeconds * 60) - 10);
+        EXPECT_FALSE(rt.device().quitRequested()) << "the message needs time to be read";
+        if (acceptAfter) menu->Accept();
+        frames(rt, 30);
+        EXPECT_EQ(rt.device().quitRequested(), !acceptAfter);
+    }
+}
+
 // ---------------------------------------------------------------- vehicle content
+
+// The bars come from the driven figures: they differ between vehicles and rank them as driven.
+TEST(VehicleStatsTest, BarsFollowTheFiguresOfTheShippedVehicles) {
+    std::vector<VehicleSpec> v;
+    std::string error;
+    ASSERT_TRUE(VehicleCatalog::load(fs::path(LOOPLINE_CONTENT_DIR) / "vehicles.json", v, error)) << error;
+    ASSERT_GE(v.size(), 16u);
+    auto of = [&](const std::string& name) {
+        for (const auto& e : v)
+            if (e.name == name) return VehicleStats::of(e);
+        ADD_FAILURE() << "no vehicle " << name;
+        return VehicleStats{};
+    };
+    for (const auto& e : v) {
+        const VehicleStats s = VehicleStats::of(e);
+        for (float x : {s.speed, s.acceleration, s.handling}) {
+            EXPECT_GT(x, 0.0f) << e.name;
+            EXPECT_LE(x, 1.0f) << e.name;
+        }
+    }
+    const struct {
+        const char *better, *worse;
+        float VehicleStats::*bar;
+    } ranks[] = {
+        {"Hypercar", "Rookie", &VehicleStats::speed},       {"Sprint", "City Bus", &VehicleStats::speed},
+        {"Superbike", "Coach", &VehicleStats::acceleration}, {"Sport GT", "Pickup", &VehicleStats::acceleration},
+        {"Dirt Rider", "Rookie", &VehicleStats::handling},  {"Rookie", "Party Bus", &VehicleStats::handling},
+    };
+    for (const auto& r : ranks) EXPECT_GT(of(r.better).*r.bar, of(r.worse).*r.bar) << r.better << " over " << r.worse;
+    // A vehicle with no mass or size reads empty bars rather than dividing by zero.
+    VehicleSpec empty;
+    empty.mass = 0;
+    empty.size = glm::vec3(0.0f);
+    const VehicleStats e = VehicleStats::of(empty);
+    EXPECT_EQ(e.acceleration, 0.0f);
+    EXPECT_EQ(e.radius, 0.0f);
+}
+
+TEST(DailyPrizeTest, EachDayInWords) {
+    const std::vector<std::string> names = {"Rookie", "Sprint",  "City Bus", "Dirt Rider", "Muscle",
+                                            "School", "Rally",   "Hawk",     "Pickup",     "Party",
+                                            "GT",     "Monster", "Super",    "Coach",      "Hypercar"};
+    const struct {
+        int day;
+        const char* want;
+    } cases[] = {{1, "1000 cash"},
+                 {2, "the Dirt Rider"},
+                 {4, "the Rally"},
+                 {7, "15000 cash, the Pickup and the Hypercar"},
+                 {0, ""},
+                 {8, ""}};
+    for (const auto& c : cases) EXPECT_EQ(BusSelectionScript::describePrize(c.day, names), c.want) << c.day;
+    EXPECT_EQ(BusSelectionScript::describePrize(2, {}), "vehicle 4") << "no names: the vehicle's number";
+}
 
 TEST(GarageModelsTest, ReadsTheVehicleListAndNamesWhatIsWrong) {
     std::vector<GarageModels::Entry> out;
