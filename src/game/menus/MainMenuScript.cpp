@@ -7,6 +7,7 @@
 #include "engine/Runtime.hpp"
 #include "game/ads/AdsManager.hpp"
 #include "game/core/musicScript.hpp"
+#include "game/menus/SettingScript.hpp"
 
 namespace ll {
 
@@ -47,6 +48,7 @@ void MainMenuScript::onStart() {
     setShown(RateDialouge, rated == 0 && r % 3 == 1);
     prefs.setInt("RateCont", r + 1);
     applyStoredQuality(runtime());
+    SettingScript::applyStored(runtime());
 }
 
 void MainMenuScript::PlayClicked() {

@@ -37,9 +37,10 @@ inline void lookAt(Object& o, glm::vec3 p) {
     o.setEuler({pitch, yaw, 0.0f});
 }
 
-// The nitro view: field of view toward 80 while nitro burns, else toward 50.
-inline float nitroFov(float fov, bool nitro, float dt) {
-    float goal = nitro ? 80.0f : 50.0f;
+// The nitro view: field of view toward the player's view plus 30 while nitro burns, else toward
+// the player's view (50 unless chosen otherwise).
+inline float nitroFov(float fov, bool nitro, float dt, float base = 50.0f) {
+    float goal = nitro ? base + 30.0f : base;
     return fov + (goal - fov) * std::min(1.0f, 5.0f * dt);
 }
 

@@ -104,7 +104,8 @@ void VehicleKindRig::onLateFrame() {
     auto* follow = cam->getComponent<PlaneCamera>();
     Camera* c = cam->getComponent<Camera>();
     if (!follow || !follow->isActiveAndEnabled() || !follow->target || !c || !c->isActiveAndEnabled()) return;
-    c->fieldOfView = cammath::nitroFov(c->fieldOfView, VehicleNitro::isNitro, runtime().time().deltaTime);
+    c->fieldOfView = cammath::nitroFov(c->fieldOfView, VehicleNitro::isNitro, runtime().time().deltaTime,
+                                       runtime().device().fieldOfView);
 }
 
 void VehicleKindRig::onPhysicsStep() {

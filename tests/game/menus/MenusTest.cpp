@@ -10,6 +10,7 @@
 #include "game/menus/BusSelectionScript.hpp"
 #include "game/menus/CameraRotate.hpp"
 #include "game/menus/GarageModels.hpp"
+#include "game/menus/KeyBindings.hpp"
 #include "game/menus/MainMenuScript.hpp"
 #include "game/menus/SettingScript.hpp"
 #include "game/menus/VehicleRotationScript.hpp"
@@ -413,7 +414,8 @@ TEST(MenuSceneTest, DeclineSaysWhyBeforeTheGameCloses) {
         menu->decline();
         frames(rt, 1);
         EXPECT_NE(menu->PrivacyMessage->text, before);
-        EXPECT_NE(menu->PrivacyMessage->text.find("accepted"), std::string::npos) << menu->PrivacyMessage->text;
+        EXPECT_NE(menu->PrivacyMessage->text.find("accepted"), std::string::npos)
+            << menu->PrivacyMessage->text;
         EXPECT_TRUE(menu->PrivacyDial->activeSelf());
         frames(rt, static_cast<int>(MainMenuScript::kDeclineQuitSeconds * 60) - 10);
         EXPECT_FALSE(rt.device().quitRequested()) << "the message needs time to be read";
@@ -421,6 +423,83 @@ TEST(MenuSceneTest, DeclineSaysWhyBeforeTheGameCloses) {
         frames(rt, 30);
         EXPECT_EQ(rt.device().quitRequested(), !acceptAfter);
     }
+}
+
+// What the settings keep comes back at the next start: the driving view, the effects volume,
+// full screen, and a chosen key that then acts as the game's key.
+TEST(MenuSceneTest, SettingsComeBackAtTheNextStart) {
+    const char* name = "menus-settings-next-start";
+    fs::remove_all(fs::path(LOOPLINE_TEST_TMP) / name);
+    auto start = [&](Runtime& rt) {
+        ASSERT_EQ(rt.prefs().open(fs::path(LOOPLINE_TEST_TMP) / name, rt.log()),
+                  PreferenceStore::OpenResult::Ok);
+        registerScenes(rt.scenes());
+        rt.loadScene("MainMenu");
+        rt.flushSceneLoad();
+        frames(rt, 2);
+    };
+    {
+        Runtime rt;
+        start(rt);
+        Object* settings = rt.findObject("Canvas")->findChild("Settings");
+        settings->setActive(true);
+        frames(rt, 1);
+        auto* s = settings->getComponent<SettingScript>();
+        ASSERT_NE(s, nullptr);
+        s->FovIncrease();
+        s->FovIncrease();
+        s->SoundDecrease();
+        s->SoundDecrease();
+        s->SoundDecrease();
+        s->ToggleFullScreen();
+        s->ShowControls();
+        s->ChooseKey(0);
+        rt.input().keyEvent("J", true);
+        frames(rt, 1);
+        rt.input().keyEvent("J", false);
+        frames(rt, 1);
+        EXPECT_EQ(s->choosing, -1);
+        EXPECT_EQ(s->keyButtons[0]->label, "J");
+        s->ChooseKey(5);
+        rt.input().keyEvent("Escape", true);  // keeps C for the camera
+        frames(rt, 1);
+        EXPECT_EQ(s->keyButtons[5]->label, "C");
+        rt.prefs().close();
+    }
+    Runtime rt;
+    ASSERT_FALSE(rt.device().fullScreen);
+    start(rt);
+    EXPECT_FLOAT_EQ(rt.device().fieldOfView, 60.0f);
+    EXPECT_NEAR(rt.device().effectsVolume, 0.4f, 1e-5f);
+    EXPECT_TRUE(rt.device().fullScreen);
+    rt.input().keyEvent("J", true);
+    frames(rt, 1);
+    EXPECT_TRUE(rt.input().key("Left")) << "J steers left";
+    EXPECT_FALSE(rt.input().key("J"));
+    rt.input().keyEvent("J", false);
+    frames(rt, 1);
+    EXPECT_FALSE(rt.input().key("Left"));
+    rt.input().keyEvent("C", true);
+    frames(rt, 1);
+    EXPECT_TRUE(rt.input().key("C"));
+    rt.prefs().close();
+}
+
+// A binding changed while its key is held lets go of the key it pressed.
+TEST(KeyBindingsTest, AHeldKeyReleasesWhatItPressed) {
+    Input in;
+    in.bindKey("J", "Left");
+    in.keyEvent("J", true);
+    in.snapshot();
+    EXPECT_TRUE(in.key("Left"));
+    EXPECT_EQ(in.physicalKeysDownThisFrame(), std::set<std::string>{"J"});
+    in.clearBindings();
+    in.keyEvent("J", false);
+    in.snapshot();
+    EXPECT_FALSE(in.key("Left"));
+    EXPECT_FALSE(in.key("J"));
+    EXPECT_EQ(KeyBindings::keyIndex("Escape"), -1) << "Escape stays the pause key";
+    EXPECT_EQ(KeyBindings::keys()[static_cast<size_t>(KeyBindings::keyIndex("J"))], "J");
 }
 
 // ---------------------------------------------------------------- vehicle content
@@ -448,11 +527,15 @@ TEST(VehicleStatsTest, BarsFollowTheFiguresOfTheShippedVehicles) {
         const char *better, *worse;
         float VehicleStats::*bar;
     } ranks[] = {
-        {"Hypercar", "Rookie", &VehicleStats::speed},       {"Sprint", "City Bus", &VehicleStats::speed},
-        {"Superbike", "Coach", &VehicleStats::acceleration}, {"Sport GT", "Pickup", &VehicleStats::acceleration},
-        {"Dirt Rider", "Rookie", &VehicleStats::handling},  {"Rookie", "Party Bus", &VehicleStats::handling},
+        {"Hypercar", "Rookie", &VehicleStats::speed},
+        {"Sprint", "City Bus", &VehicleStats::speed},
+        {"Superbike", "Coach", &VehicleStats::acceleration},
+        {"Sport GT", "Pickup", &VehicleStats::acceleration},
+        {"Dirt Rider", "Rookie", &VehicleStats::handling},
+        {"Rookie", "Party Bus", &VehicleStats::handling},
     };
-    for (const auto& r : ranks) EXPECT_GT(of(r.better).*r.bar, of(r.worse).*r.bar) << r.better << " over " << r.worse;
+    for (const auto& r : ranks)
+        EXPECT_GT(of(r.better).*r.bar, of(r.worse).*r.bar) << r.better << " over " << r.worse;
     // A vehicle with no mass or size reads empty bars rather than dividing by zero.
     VehicleSpec empty;
     empty.mass = 0;
@@ -469,12 +552,9 @@ TEST(DailyPrizeTest, EachDayInWords) {
     const struct {
         int day;
         const char* want;
-    } cases[] = {{1, "1000 cash"},
-                 {2, "the Dirt Rider"},
-                 {4, "the Rally"},
-                 {7, "15000 cash, the Pickup and the Hypercar"},
-                 {0, ""},
-                 {8, ""}};
+    } cases[] = {{1, "1000 cash"}, {2, "the Dirt Rider"},
+                 {4, "the Rally"}, {7, "15000 cash, the Pickup and the Hypercar"},
+                 {0, ""},          {8, ""}};
     for (const auto& c : cases) EXPECT_EQ(BusSelectionScript::describePrize(c.day, names), c.want) << c.day;
     EXPECT_EQ(BusSelectionScript::describePrize(2, {}), "vehicle 4") << "no names: the vehicle's number";
 }
