@@ -8,7 +8,7 @@
 
 #include "app/App.hpp"
 #include "app/Autopilot.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
 
 namespace {
 

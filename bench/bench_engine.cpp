@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/Engine.hpp"
+#include "engine/core/SceneRegistry.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll {
 namespace {

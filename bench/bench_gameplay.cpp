@@ -9,6 +9,11 @@
 #include "app/GameSetup.hpp"
 #include "app/Options.hpp"
 #include "engine/Engine.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/Input.hpp"
+#include "engine/core/PhysicsSystem.hpp"
+#include "engine/core/Object.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "physics/Physics.hpp"
 

@@ -2,9 +2,11 @@
 // trigger volumes) and 1 or 16 vehicles driving.
 #include <benchmark/benchmark.h>
 
-#include "engine/MeshBuilder.hpp"
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/core/Object.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/BulletPhysics.hpp"
 #include "physics/CarPhysics.hpp"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.hpp"
-#include "engine/PreferenceStore.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
 
 namespace {
 

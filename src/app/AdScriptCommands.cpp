@@ -2,26 +2,30 @@
 // that network raises it.
 #include <vector>
 
+#include "app/ScriptParser.hpp"
+#include "engine/core/Runtime.hpp"
 #include "app/ScriptRunner.hpp"
-#include "engine/Runtime.hpp"
 #include "platform/ads/AdServices.hpp"
 
 namespace ll {
 namespace {
 
-std::vector<std::string> afterVerb(const ScriptRunner::Command& c) {
-    return {c.words.begin() + 1, c.words.end()};
-}
-
-[[maybe_unused]] const bool registered = [] {
-    ScriptRunner::addCommand(
-        "ad",
-        [](Runtime& rt, const ScriptRunner::Command& c) {
-            return AdServices::in(rt).raiseEvent(afterVerb(c));
-        },
-        [](const ScriptRunner::Command& c) { return AdServices::checkEvent(afterVerb(c)); });
-    return true;
-}();
+class AdEventCommand : public ScriptCommand {
+  public:
+    std::vector<std::string> words;  // NETWORK KIND EVENT [data]
+    std::string run(Runtime& rt) override { return AdServices::in(rt).raiseEvent(words); }
+};
 
 }  // namespace
+
+void addAdScriptVerb(ScriptParser::Table& t) {
+    t["ad"] = [](const ScriptParser::Words& w, std::string& error) -> std::unique_ptr<ScriptCommand> {
+        auto c = std::make_unique<AdEventCommand>();
+        c->words.assign(w.begin() + 1, w.end());
+        error = AdServices::checkEvent(c->words);
+        if (!error.empty()) return nullptr;
+        return c;
+    };
+}
+
 }  // namespace ll

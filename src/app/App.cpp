@@ -8,7 +8,12 @@
 #include "app/ContentLocator.hpp"
 #include "app/GameSetup.hpp"
 #include "app/ScriptRunner.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/Settings.hpp"
+#include "engine/core/SceneRegistry.hpp"
 
 namespace ll {
 
@@ -80,9 +85,17 @@ int App::main(int argc, char** argv) {
         return 0;
     }
     ScriptRunner script;
-    if (!opt.script.empty() && !script.load(opt.script, err)) {
-        std::fprintf(stderr, "loopline: %s\n", err.c_str());
-        return 2;
+    if (!opt.script.empty()) {
+        // A command timed after --seconds would never run, and the script would pass unchecked.
+        const double end = opt.seconds ? *opt.seconds : ScriptParser::kLastTime;
+        if (!script.load(opt.script, err, end)) {
+            std::fprintf(stderr, "loopline: %s\n", err.c_str());
+            return 2;
+        }
+        if (script.size() == 0) {
+            std::fprintf(stderr, "loopline: %s: the script has no commands\n", opt.script.c_str());
+            return 2;
+        }
     }
 
     Runtime rt;

@@ -8,9 +8,11 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Button.hpp"
-#include "engine/MeshBuilder.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/core/Object.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/LevelLoader.hpp"
@@ -671,6 +673,11 @@ Autopilot::Result Driver::play() {
             res_.outcome = "the run's scene went away";
             break;
         }
+        if (run_.seconds && rt_.time().unscaledTime >= *run_.seconds) {
+            res_.outcome = "stopped at --seconds";
+            say("%7.2f stopped: --seconds reached%s\n", t);
+            break;
+        }
         if (t > cap) {
             res_.outcome = "gave up";
             say("%7.2f gave up: still going long after the time limit%s\n", t);
@@ -775,6 +782,7 @@ int Autopilot::main(Runtime& rt, const Options& opt) {
     run.level = opt.autoplayLevel;
     run.vehicle = opt.vehicle < 0 ? 0 : opt.vehicle;
     run.dt = opt.dt;
+    run.seconds = opt.seconds;
     run.trace = std::getenv("LOOPLINE_AUTOPILOT_TRACE") != nullptr;
     if (run.vehicle > 15) {
         std::fprintf(stderr, "loopline: vehicle %d is not in the garage (0 to 15)\n", run.vehicle);

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "app/Options.hpp"
@@ -20,6 +21,7 @@ class Autopilot {
         float dt = 1.0f / 60.0f;  // unscaled frame step
         bool print = true;        // the run's events on stdout
         bool trace = false;       // and the vehicle's pose four times a second
+        std::optional<float> seconds;  // stop once the unscaled time since start reaches it
     };
     struct Result {
         bool finished = false;

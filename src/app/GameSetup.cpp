@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/core/SceneRegistry.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "physics/Physics.hpp"
-#include "app/ScriptRunner.hpp"
 #include "platform/ads/AdServices.hpp"
 #ifdef LOOPLINE_HAS_WINDOW
 #include "render/Window.hpp"
@@ -38,26 +38,18 @@ bool GameSetup::hasWindow() {
 namespace {
 // The open window while a script runs in it, for its screenshot command.
 Window* g_scriptWindow = nullptr;
-
-const bool g_screenshotCommand = [] {
-    ScriptRunner::addCommand(
-        "screenshot",
-        [](Runtime&, const ScriptRunner::Command& c) -> std::string {
-            if (!g_scriptWindow) return "screenshots need the window (run without --headless)";
-            const std::string& file = c.words[1];
-            return g_scriptWindow->screenshot(file) ? "" : "could not write the screenshot " + file;
-        },
-        [](const ScriptRunner::Command& c) -> std::string {
-            if (c.words.size() != 2) return "expected \"screenshot FILE.png\"";
-            const std::string& f = c.words[1];
-            if (f.size() < 5 || f.substr(f.size() - 4) != ".png" || f.find("..") != std::string::npos)
-                return "screenshot takes a .png file name without ..";
-            return "";
-        });
-    return true;
-}();
 }  // namespace
 #endif
+
+std::string GameSetup::screenshot(const std::string& file) {
+#ifdef LOOPLINE_HAS_WINDOW
+    if (!g_scriptWindow) return "screenshots need the window (run without --headless)";
+    return g_scriptWindow->screenshot(file) ? "" : "could not write the screenshot " + file;
+#else
+    (void)file;
+    return "this build has no window";
+#endif
+}
 
 int GameSetup::runWindow(Runtime& rt, const Options& opt, std::function<bool()> perFrame) {
 #ifdef LOOPLINE_HAS_WINDOW

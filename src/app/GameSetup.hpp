@@ -17,6 +17,8 @@ public:
     static bool hasWindow();
     static int runWindow(Runtime& rt, const Options& opt, std::function<bool()> perFrame);
     static int runAutoplay(Runtime& rt, const Options& opt);
+    // The window's picture, while a script runs in it; empty on success, else what went wrong.
+    static std::string screenshot(const std::string& file);
     // Losing the window's focus pauses a run.
     static void pauseOnFocusLoss(Runtime& rt);
 };

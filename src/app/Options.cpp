@@ -1,21 +1,9 @@
 #include "app/Options.hpp"
 
-#include <charconv>
-#include <cstdlib>
+#include "app/NumberText.hpp"
+#include "engine/services/Log.hpp"
 
 namespace ll {
-
-namespace {
-bool toFloat(const std::string& s, float& out) {
-    char* end = nullptr;
-    out = std::strtof(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0';
-}
-bool toInt(const std::string& s, int& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-}  // namespace
 
 const char* Options::usage() {
     return "usage: loopline [options]\n"
@@ -25,26 +13,31 @@ const char* Options::usage() {
            "wanted)\n"
            "  --data-dir DIR        where saved progress lives (default ~/.local/share/loopline)\n"
            "  --start-scene NAME    load NAME right after the start-up scene\n"
-           "  --dt S                fixed frame step in seconds (default 1/60)\n"
-           "  --seconds S           stop after S seconds\n"
+           "  --dt S                fixed frame step in seconds, 0.001 to 1 (default 1/60)\n"
+           "  --seconds S           stop after S seconds (at most a day, 86400)\n"
            "  --log-level LEVEL     debug, info, warning (default), error or off\n"
            "  --content-dir DIR     game content (default: ../share/loopline beside the program, else the "
            "source tree's content/)\n"
            "  --ads manual|auto     simulated ad networks follow the script, or a seeded policy\n"
            "  --autoplay ladder|megaramp|free LEVEL [--vehicle N]   play one level with the autopilot\n"
+           "                        (ladder 1 to 20, megaramp 1 to 10, free 1)\n"
            "  --demo                the headless demo\n"
            "  --help                this text\n";
 }
 
 bool Options::parse(const std::vector<std::string>& args, std::string& error) {
+    auto fail = [&](const std::string& why) {
+        error = why;
+        return false;
+    };
+    // Every option that takes a value takes a non-empty one.
     auto need = [&](size_t& i, std::string& out) {
-        if (i + 1 >= args.size()) {
-            error = "option " + args[i] + " needs a value";
-            return false;
-        }
+        if (i + 1 >= args.size()) return fail("option " + args[i] + " needs a value");
         out = args[++i];
+        if (out.empty()) return fail("option " + args[i - 1] + " needs a value, found an empty one");
         return true;
     };
+    bool vehicleGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string v;
@@ -66,34 +59,50 @@ bool Options::parse(const std::vector<std::string>& args, std::string& error) {
             if (!need(i, contentDir)) return false;
         } else if (a == "--log-level") {
             if (!need(i, logLevel)) return false;
+            LogLevel l;
+            if (!Log::parseLevel(logLevel, l))
+                return fail("--log-level takes debug, info, warning, error or off, found \"" + logLevel +
+                            "\"");
         } else if (a == "--ads") {
             if (!need(i, ads)) return false;
-            if (ads != "manual" && ads != "auto") return error = "--ads takes manual or auto", false;
+            if (ads != "manual" && ads != "auto")
+                return fail("--ads takes manual or auto, found \"" + ads + "\"");
         } else if (a == "--dt") {
             if (!need(i, v)) return false;
-            if (!toFloat(v, dt) || dt <= 0 || dt > 1)
-                return error = "--dt takes a step in seconds, above 0 and at most 1", false;
+            if (!NumberText::finiteFloat(v, dt) || dt < kMinDt || dt > kMaxDt)
+                return fail("--dt takes a step in seconds from 0.001 to 1, found \"" + v + "\"");
         } else if (a == "--seconds") {
             if (!need(i, v)) return false;
-            float s;
-            if (!toFloat(v, s) || s < 0) return error = "--seconds takes a number of seconds", false;
+            float s = 0;
+            if (!NumberText::finiteFloat(v, s) || s < 0 || s > kMaxSeconds)
+                return fail("--seconds takes a number of seconds from 0 to 86400, found \"" + v + "\"");
             seconds = s;
         } else if (a == "--vehicle") {
             if (!need(i, v)) return false;
-            if (!toInt(v, vehicle) || vehicle < 0 || vehicle > 15)
-                return error = "--vehicle takes 0 to 15", false;
+            if (!NumberText::whole(v, vehicle) || vehicle < 0 || vehicle > 15)
+                return fail("--vehicle takes a vehicle from 0 to 15, found \"" + v + "\"");
+            vehicleGiven = true;
         } else if (a == "--autoplay") {
-            if (i + 2 >= args.size()) return error = "--autoplay needs a mode and a level", false;
+            if (i + 2 >= args.size()) return fail("--autoplay needs a mode and a level");
             autoplayMode = args[++i];
             if (autoplayMode != "ladder" && autoplayMode != "megaramp" && autoplayMode != "free")
-                return error = "--autoplay mode must be ladder, megaramp or free", false;
-            if (!toInt(args[++i], autoplayLevel) || autoplayLevel < 1)
-                return error = "--autoplay level must be a number from 1", false;
+                return fail("--autoplay mode must be ladder, megaramp or free, found \"" + autoplayMode +
+                            "\"");
+            v = args[++i];
+            const int last = autoplayMode == "ladder" ? 20 : autoplayMode == "megaramp" ? 10 : 1;
+            if (!NumberText::whole(v, autoplayLevel) || autoplayLevel < 1 || autoplayLevel > last)
+                return fail(autoplayMode == "free"
+                                ? "--autoplay free has the one level 1, found \"" + v + "\""
+                                : "--autoplay " + autoplayMode + " takes a level from 1 to " +
+                                      std::to_string(last) + ", found \"" + v + "\"");
         } else {
-            error = "unknown option " + a;
-            return false;
+            return fail("unknown option " + a);
         }
     }
+    if (vehicleGiven && autoplayMode.empty() && !demo)
+        return fail("--vehicle only applies to --autoplay and --demo");
+    if (!script.empty() && (!autoplayMode.empty() || demo))
+        return fail(std::string("--script cannot be combined with ") + (demo ? "--demo" : "--autoplay"));
     return true;
 }
 

@@ -17,6 +17,9 @@ struct Options {
     std::string contentDir;
     std::string logLevel;
     std::string ads = "manual";
+    // A step below a millisecond would take hours to reach a second of play.
+    static constexpr float kMinDt = 0.001f, kMaxDt = 1.0f;
+    static constexpr float kMaxSeconds = 86400.0f;
     float dt = 1.0f / 60.0f;
     std::optional<float> seconds;
     // --autoplay MODE LEVEL [--vehicle N]

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/core/Object.hpp"
 #include "physics/BulletPhysics.hpp"
 #include "physics/Rigidbody.hpp"
 

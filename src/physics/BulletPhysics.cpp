@@ -9,7 +9,8 @@
 #include <map>
 #include <set>
 
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/core/Object.hpp"
 #include "physics/Collider.hpp"
 #include "physics/Physics.hpp"
 #include "physics/PhysicsBody.hpp"

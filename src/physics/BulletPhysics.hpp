@@ -3,7 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
 
-#include "engine/PhysicsSystem.hpp"
+#include "engine/core/PhysicsSystem.hpp"
 
 class btDiscreteDynamicsWorld;
 class btCollisionObject;

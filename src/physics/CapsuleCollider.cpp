@@ -1,6 +1,6 @@
 #include "physics/CapsuleCollider.hpp"
 
-#include "engine/Registry.hpp"
+#include "engine/core/Registry.hpp"
 
 namespace ll {
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/core/Object.hpp"
 #include "physics/BulletPhysics.hpp"
 #include "physics/Physics.hpp"
 #include "physics/Rigidbody.hpp"
@@ -94,12 +95,27 @@ void CarPhysics::assist(VehicleRig& rig, float h) {
         rig.addVelocity(-rig.up() * (downforce * glm::dot(v, v) * h));
         glm::vec3 f = rig.forward();
         rig.addAngularVelocity(-f * (glm::dot(w, f) * std::min(1.0f, rollDamping * h)));
+        // Pressed hard into a curved road (a loop, a kicker) the tyres let the body yaw: a long
+        // body's inertia and a loop's twist turn it off its lane into the rails. There the car
+        // turns only as its front wheels point, so the yaw rate is held to theirs.
+        const float held = std::max(1.0f - steerShare(), std::clamp(load_ - 1.5f, 0.0f, 1.0f));
+        if (held > 0.0f) {
+            const glm::vec3 u = rig.up();
+            const float want = glm::dot(v, f) * std::tan(wheelAngle_) / std::max(wheelBase, 0.5f);
+            rig.addAngularVelocity(u * ((want - glm::dot(w, u)) * std::min(1.0f, loadYawHold * h) * held));
+        }
     } else if (airTime_ > 0.25f) {
         glm::vec3 up = rig.up();
         rig.addAngularVelocity(glm::cross(up, kUp) * (airAssist * h));
         glm::vec3 tilt = w - kUp * glm::dot(w, kUp);
         rig.addAngularVelocity(-tilt * std::min(1.0f, 1.5f * h));
     }
+}
+
+float CarPhysics::steerShare() const {
+    const float lo = std::cos(glm::radians(stickAngle + 10.0f)),
+                hi = std::cos(glm::radians(stickAngle - 10.0f));
+    return std::clamp((roadUp_ - lo) / (hi - lo), 0.0f, 1.0f);
 }
 
 void CarPhysics::onPhysicsStep() {
@@ -118,10 +134,7 @@ void CarPhysics::onPhysicsStep() {
     // In a loop the road carries many times the car's weight, so the tyres turn any steering into
     // a hard swerve off the side. The loop's own shape steers the car; the wheel fades to
     // steepSteer between 10 degrees below and above stickAngle.
-    const float lo = std::cos(glm::radians(stickAngle + 10.0f)),
-                hi = std::cos(glm::radians(stickAngle - 10.0f));
-    const float flat = std::clamp((roadUp_ - lo) / (hi - lo), 0.0f, 1.0f);
-    angle *= steepSteer + (1.0f - steepSteer) * flat;
+    angle *= steepSteer + (1.0f - steepSteer) * steerShare();
     // Pressed into the road the tyres grip by as much more; keep the turn what it is on the flat.
     angle /= std::max(load_, 1.0f);
 
@@ -135,6 +148,7 @@ void CarPhysics::onPhysicsStep() {
     }
     bool braking = brake > 0.01f;
     if (braking) drive = 0.0f;
+    wheelAngle_ = angle;
     for (int i = 0; i < 4; ++i) {
         bool front = i < 2;
         rig.setSteer(i, front ? angle : 0.0f);
@@ -155,6 +169,7 @@ void CarPhysics::resetVehicle() {
     airTime_ = 0.0f;
     roadUp_ = 1.0f;
     load_ = 1.0f;
+    wheelAngle_ = 0.0f;
     Rigidbody* rb = object().getComponent<Rigidbody>();
     if (!rb) return;
     glm::vec3 pos = rb->position();

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/Object.hpp"
+#include "engine/core/Object.hpp"
 #include "physics/VehicleRig.hpp"
 
 namespace ll {
@@ -43,6 +43,7 @@ class CarPhysics : public ComponentOf<CarPhysics> {
     float stickAngle = 50.0f;            // roads steeper than this (degrees) take gravity along their normal
     float steepSteer = 0.0f;             // share of the steering that still acts on such roads
     float rollDamping = 4.0f;            // 1/s, on the ground
+    float loadYawHold = 100.0f;          // 1/s, holds the yaw to the wheels' on steep or hard-pressed roads
     float airAssist = 3.0f;              // 1/s^2, levels the car after a while in the air
     std::vector<Handle<Object>> wheels;  // drawn wheels: front left, front right, rear left, rear right
 
@@ -57,11 +58,14 @@ class CarPhysics : public ComponentOf<CarPhysics> {
   private:
     bool ensureRig();
     void assist(VehicleRig& rig, float h);
+    // 1 on flat roads, 0 on roads steeper than stickAngle + 10, between in the 20 degrees around it.
+    float steerShare() const;
     VehicleRigSlot rig_;
     float steer_ = 0.0f;
     float airTime_ = 0.0f;
     float roadUp_ = 1.0f;  // upward share of the road normal under the wheels, last substep
     float load_ = 1.0f;    // suspension force over the car's weight, smoothed
+    float wheelAngle_ = 0.0f;  // radians the front wheels point, last step
 };
 
 }  // namespace ll

@@ -1,6 +1,6 @@
 #include "physics/Collider.hpp"
 
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
 #include "physics/BulletPhysics.hpp"
 #include "physics/Physics.hpp"
 

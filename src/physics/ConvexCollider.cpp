@@ -1,6 +1,6 @@
 #include "physics/ConvexCollider.hpp"
 
-#include "engine/Registry.hpp"
+#include "engine/core/Registry.hpp"
 
 namespace ll {
 

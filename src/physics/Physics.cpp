@@ -1,6 +1,8 @@
 #include "physics/Physics.hpp"
 
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/core/PhysicsSystem.hpp"
+#include "engine/core/Object.hpp"
 #include "physics/BulletPhysics.hpp"
 
 namespace ll {

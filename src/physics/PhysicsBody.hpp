@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Handle.hpp"
-#include "engine/Object.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
 
 // Bullet types are only named here; the physics .cpp files include Bullet itself.
 class btCollisionObject;

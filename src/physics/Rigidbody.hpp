@@ -3,7 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
 
-#include "engine/Object.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll {
 

@@ -1,6 +1,6 @@
 #include "physics/SphereCollider.hpp"
 
-#include "engine/Registry.hpp"
+#include "engine/core/Registry.hpp"
 
 namespace ll {
 

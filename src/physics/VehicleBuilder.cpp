@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/MeshBuilder.hpp"
-#include "engine/MeshRenderer.hpp"
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
+#include "engine/mesh/MeshRenderer.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/core/Object.hpp"
 #include "physics/BikePhysics.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/CarPhysics.hpp"

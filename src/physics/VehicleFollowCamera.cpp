@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll {
 

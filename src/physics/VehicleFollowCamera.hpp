@@ -2,7 +2,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/Object.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll {
 

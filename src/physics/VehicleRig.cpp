@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/core/Object.hpp"
 #include "physics/BulletPhysics.hpp"
 #include "physics/Physics.hpp"
 #include "physics/PhysicsBody.hpp"

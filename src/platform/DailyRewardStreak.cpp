@@ -1,6 +1,6 @@
 #include "platform/DailyRewardStreak.hpp"
 
-#include "engine/PreferenceStore.hpp"
+#include "engine/services/PreferenceStore.hpp"
 
 namespace ll {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Value.hpp"
+#include "engine/core/Value.hpp"
 #include "platform/TweenTypes.hpp"
 
 namespace ll {

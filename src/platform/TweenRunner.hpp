@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/Object.hpp"
+#include "engine/core/Object.hpp"
 #include "platform/Tween.hpp"
 
 namespace ll {

@@ -2,7 +2,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/Object.hpp"
+#include "engine/core/Object.hpp"
 #include "platform/TweenOptions.hpp"
 #include "platform/TweenTypes.hpp"
 

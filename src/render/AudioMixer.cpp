@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AudioSource.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/services/AudioSource.hpp"
+#include "engine/core/Runtime.hpp"
 
 namespace ll {
 

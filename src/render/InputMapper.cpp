@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Input.hpp"
+#include "engine/services/Input.hpp"
 
 namespace ll {
 

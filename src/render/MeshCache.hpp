@@ -5,7 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "engine/Mesh.hpp"
+#include "engine/mesh/Mesh.hpp"
 
 namespace ll {
 

@@ -6,10 +6,11 @@
 #include <map>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/Camera.hpp"
-#include "engine/MeshRenderer.hpp"
-#include "engine/Runtime.hpp"
-#include "engine/Text3D.hpp"
+#include "engine/mesh/Camera.hpp"
+#include "engine/mesh/MeshRenderer.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/ui/Text3D.hpp"
 
 namespace ll {
 

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
-#include "engine/Button.hpp"
-#include "engine/Image.hpp"
-#include "engine/Runtime.hpp"
-#include "engine/Text.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/ui/UiSystem.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace ll {
 

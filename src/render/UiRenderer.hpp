@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/UiElement.hpp"
+#include "engine/ui/UiElement.hpp"
 #include "render/Font.hpp"
 #include "render/GlProgram.hpp"
 #include "render/TextureLibrary.hpp"

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/Device.hpp"
 #include "render/AudioMixer.hpp"
 #include "render/Font.hpp"
 #include "render/InputMapper.hpp"

@@ -3,9 +3,10 @@
 
 #include <glm/gtx/quaternion.hpp>
 
-#include "engine/Animator.hpp"
+#include "engine/mesh/Animator.hpp"
 #include "engine/Engine.hpp"
-#include "engine/IkListener.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/mesh/IkListener.hpp"
 
 namespace ll {
 namespace {

@@ -10,8 +10,8 @@
 #include <random>
 #include <regex>
 
-#include "engine/Log.hpp"
-#include "engine/PreferenceStore.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
 
 namespace ll {
 namespace {

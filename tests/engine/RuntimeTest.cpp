@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/Engine.hpp"
+#include "engine/core/SceneRegistry.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll {
 namespace {
@@ -187,6 +189,23 @@ TEST_F(RuntimeTest, DelayedCallsAndRoutinesStandStillAtTimeScaleZero) {
     events.clear();
     frames(60);
     EXPECT_EQ(std::count(events.begin(), events.end(), "r:mark"), 0);
+}
+
+TEST_F(RuntimeTest, DueDelayedCallsRunAfterFrameHooksAndBeforeLateFrameHooks) {
+    Object& o = rt.createObject("o");
+    auto& rec = o.addComponent<Recorder>();
+    frames(1);
+    rec.invoke("Mark", 0.01f);
+    rec.invokeRepeating("Mark", 0.05f, 0.02f);
+    events.clear();
+    frames(1);  // 1/60 s: the single call is due
+    EXPECT_EQ(events, (std::vector<std::string>{"r:frame", "r:mark", "r:late"}));
+    events.clear();
+    frames(3);  // past 0.05 s: the repeating call's first run, in the same place of its frame
+    ASSERT_EQ(std::count(events.begin(), events.end(), "r:mark"), 1);
+    auto mark = std::find(events.begin(), events.end(), "r:mark");
+    EXPECT_EQ(*(mark - 1), "r:frame");
+    EXPECT_EQ(*(mark + 1), "r:late");
 }
 
 TEST_F(RuntimeTest, RoutineWaitsForNextFrameAndEndOfFrame) {

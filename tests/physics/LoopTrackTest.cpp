@@ -1,6 +1,7 @@
 #include <filesystem>
 
-#include "engine/MeshBuilder.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
+#include "engine/core/Object.hpp"
 #include "physics/BikePhysics.hpp"
 #include "physics/CarPhysics.hpp"
 #include "physics/MeshCollider.hpp"
@@ -92,8 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopRun{"BikeSteering", 3, 34, false, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Still open: the bus drifts to the edge of the exit road when the loop nitro runs from a slow
-// entry, and the bike bottoms out and falls when the loop nitro takes it towards 80 units/s.
+// Still open: the loop nitro takes both towards 80 units/s, over 30 times their weight on the road.
+// Just past the top the bus loses most of its speed in one step (75 to 18 units/s) with its body
+// still clear of the road and the rails, and leaves off its lane; the bike bottoms out and falls.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Open, LoopTrack,
                          ::testing::Values(LoopRun{"BusSlowEntryLoopNitro", 2, 34, true, 0},
                                            LoopRun{"BikeWithLoopNitro", 3, 45, true, 0}),

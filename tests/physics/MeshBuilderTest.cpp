@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/MeshBuilder.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
 
 namespace ll {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/BulletPhysics.hpp"
 #include "physics/Physics.hpp"

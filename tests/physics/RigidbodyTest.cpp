@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "physics/PhysicsFixture.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll::test {
 namespace {

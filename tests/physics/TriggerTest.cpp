@@ -1,4 +1,5 @@
 #include "physics/CarPhysics.hpp"
+#include "engine/core/Object.hpp"
 #include "physics/PhysicsFixture.hpp"
 
 namespace ll::test {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "physics/BikePhysics.hpp"
+#include "engine/core/Object.hpp"
 #include "physics/CarPhysics.hpp"
 #include "physics/PhysicsFixture.hpp"
 #include "physics/PlanePhysics.hpp"

@@ -3,9 +3,10 @@
 
 #include <cmath>
 
-#include "engine/AudioSource.hpp"
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/services/AudioSource.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/Log.hpp"
 #include "render/AudioMixer.hpp"
 #include "render/ClipSynth.hpp"
 

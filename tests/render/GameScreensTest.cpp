@@ -10,8 +10,11 @@
 
 #include "RenderTestScene.hpp"
 #include "app/GameSetup.hpp"
-#include "engine/Image.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/ui/UiSystem.hpp"
 #include "render/Window.hpp"
 
 extern "C" int stbi_write_png(const char* filename, int w, int h, int comp, const void* data, int stride);

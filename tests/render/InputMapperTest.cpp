@@ -1,7 +1,7 @@
 #ifdef LOOPLINE_HAS_WINDOW
 #include <gtest/gtest.h>
 
-#include "engine/Input.hpp"
+#include "engine/services/Input.hpp"
 #include "render/InputMapper.hpp"
 
 namespace ll {

@@ -4,11 +4,11 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "engine/Camera.hpp"
-#include "engine/Mesh.hpp"
-#include "engine/MeshRenderer.hpp"
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/mesh/Camera.hpp"
+#include "engine/mesh/Mesh.hpp"
+#include "engine/mesh/MeshRenderer.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
 
 namespace ll::test {
 

@@ -8,9 +8,11 @@
 #include <fstream>
 #include <set>
 
-#include "engine/Button.hpp"
-#include "engine/Image.hpp"
-#include "engine/Text.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 #include "render/RenderTestScene.hpp"
 #include "render/Window.hpp"
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "engine/Handle.hpp"
-#include "engine/Object.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
 #include "platform/ads/EngineVideoAds.hpp"
 
 namespace ll {

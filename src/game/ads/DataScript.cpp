@@ -1,6 +1,6 @@
 #include "game/ads/DataScript.hpp"
 
-#include "engine/Registry.hpp"
+#include "engine/core/Registry.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
 #include "game/menus/BusSelectionScript.hpp"
 

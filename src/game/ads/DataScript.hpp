@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Component.hpp"
+#include "engine/core/Component.hpp"
 
 namespace ll {
 

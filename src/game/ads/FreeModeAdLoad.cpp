@@ -1,6 +1,7 @@
 #include "game/ads/FreeModeAdLoad.hpp"
+#include "engine/core/Object.hpp"
 
-#include "engine/Registry.hpp"
+#include "engine/core/Registry.hpp"
 #include "game/ads/AdsManager.hpp"
 
 namespace ll {

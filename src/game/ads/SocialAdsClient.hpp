@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Handle.hpp"
-#include "engine/Object.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
 #include "platform/ads/SocialAd.hpp"
 
 namespace ll {

@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/Handle.hpp"
-#include "engine/Object.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/core/Runtime.hpp"
 
 namespace ll {
 

@@ -1,6 +1,6 @@
 #include "game/core/musicScript.hpp"
 
-#include "engine/Registry.hpp"
+#include "engine/core/Registry.hpp"
 #include "game/core/SurvivingInstance.hpp"
 
 namespace ll {

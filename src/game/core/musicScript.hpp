@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/AudioSource.hpp"
-#include "engine/Handle.hpp"
-#include "engine/Object.hpp"
+#include "engine/services/AudioSource.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/Handle.hpp"
-#include "engine/Object.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll {
 

@@ -1,7 +1,6 @@
 #pragma once
 #include <glm/glm.hpp>
-
-#include "engine/Object.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll {
 

@@ -1,7 +1,9 @@
 #include "game/gameplay/GameCompleteScript.hpp"
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/core/Object.hpp"
 #include "game/ads/AdsManager.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
 

@@ -1,7 +1,7 @@
 #include "game/gameplay/GameFailedScript.hpp"
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
 
 namespace ll {
 

@@ -3,8 +3,12 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/core/Object.hpp"
 #include "game/ads/AdsManager.hpp"
 #include "game/ads/DataScript.hpp"
 #include "game/ads/MobileAdsClient.hpp"

@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioSource.hpp"
-#include "engine/Button.hpp"
-#include "engine/Handle.hpp"
-#include "engine/Image.hpp"
-#include "engine/Object.hpp"
-#include "engine/Routine.hpp"
-#include "engine/Text.hpp"
+#include "engine/services/AudioSource.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace ll {
 

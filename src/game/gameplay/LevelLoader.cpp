@@ -8,11 +8,14 @@
 #include <map>
 #include <sstream>
 
-#include "engine/ClassInfo.hpp"
-#include "engine/MeshBuilder.hpp"
-#include "engine/MeshRenderer.hpp"
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/ClassInfo.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
+#include "engine/mesh/MeshRenderer.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/core/Object.hpp"
 #include "game/gameplay/LevelInfo.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/MeshCollider.hpp"

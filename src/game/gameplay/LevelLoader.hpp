@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Handle.hpp"
+#include "engine/core/Handle.hpp"
 
 namespace ll {
 

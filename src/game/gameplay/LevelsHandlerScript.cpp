@@ -1,7 +1,10 @@
 #include "game/gameplay/LevelsHandlerScript.hpp"
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll {
 

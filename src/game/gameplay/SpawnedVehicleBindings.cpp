@@ -1,10 +1,11 @@
 #include "game/gameplay/SpawnedVehicleBindings.hpp"
+#include "engine/core/Object.hpp"
 
 #include <vector>
 
-#include "engine/Button.hpp"
-#include "engine/ClassInfo.hpp"
-#include "engine/Registry.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/core/ClassInfo.hpp"
+#include "engine/core/Registry.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 
 namespace ll {

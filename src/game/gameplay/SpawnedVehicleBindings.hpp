@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Object.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/Handle.hpp"
-#include "engine/Object.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace ll {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "engine/Handle.hpp"
-#include "engine/Object.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll {
 

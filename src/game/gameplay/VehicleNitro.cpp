@@ -1,8 +1,9 @@
 #include "game/gameplay/VehicleNitro.hpp"
+#include "engine/core/Object.hpp"
 
 #include <glm/glm.hpp>
 
-#include "engine/Registry.hpp"
+#include "engine/core/Registry.hpp"
 
 namespace ll {
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "engine/AudioSource.hpp"
-#include "engine/Handle.hpp"
-#include "engine/Image.hpp"
-#include "engine/Object.hpp"
-#include "engine/Routine.hpp"
+#include "engine/services/AudioSource.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/core/Routine.hpp"
 
 namespace ll {
 

@@ -2,8 +2,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/Handle.hpp"
-#include "engine/Object.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll {
 

@@ -1,7 +1,8 @@
 #include "game/menus/GarageFlow.hpp"
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "game/core/SaveKeys.hpp"
 #include "game/menus/BusSelectionScript.hpp"
 

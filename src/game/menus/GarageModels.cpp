@@ -1,6 +1,8 @@
 #include "game/menus/GarageModels.hpp"
 
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/core/Object.hpp"
 #include "physics/VehicleBuilder.hpp"
 #include "physics/VehicleCatalog.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
 
 namespace ll {
 

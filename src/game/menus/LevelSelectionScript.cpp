@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/core/Object.hpp"
 #include "game/ads/AdsManager.hpp"
 
 namespace ll {

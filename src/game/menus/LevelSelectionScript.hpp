@@ -1,11 +1,11 @@
 #pragma once
 #include <vector>
 
-#include "engine/Button.hpp"
-#include "engine/Handle.hpp"
-#include "engine/Image.hpp"
-#include "engine/Object.hpp"
-#include "engine/Text.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace ll {
 

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/Settings.hpp"
+#include "engine/core/Object.hpp"
 #include "game/ads/AdsManager.hpp"
 #include "game/core/musicScript.hpp"
 #include "game/menus/SettingScript.hpp"

@@ -1,8 +1,8 @@
 #pragma once
-#include "engine/AudioSource.hpp"
-#include "engine/Handle.hpp"
-#include "engine/Object.hpp"
-#include "engine/Text.hpp"
+#include "engine/services/AudioSource.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace ll {
 

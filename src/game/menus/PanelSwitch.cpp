@@ -1,6 +1,6 @@
 #include "game/menus/PanelSwitch.hpp"
 
-#include "engine/Registry.hpp"
+#include "engine/core/Registry.hpp"
 
 namespace ll {
 

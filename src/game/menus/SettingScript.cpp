@@ -4,8 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/core/Object.hpp"
 #include "game/core/musicScript.hpp"
 #include "game/menus/KeyBindings.hpp"
 #include "game/menus/MainMenuScript.hpp"

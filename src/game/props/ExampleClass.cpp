@@ -1,7 +1,7 @@
 #include "game/props/ExampleClass.hpp"
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
 
 namespace ll {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/MeshRenderer.hpp"
-#include "engine/Object.hpp"
+#include "engine/mesh/MeshRenderer.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
 
 namespace ll {
 

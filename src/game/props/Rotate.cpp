@@ -1,6 +1,6 @@
 #include "game/props/Rotate.hpp"
 
-#include "engine/Registry.hpp"
+#include "engine/core/Registry.hpp"
 #include "platform/TweenEasing.hpp"
 #include "platform/Tweener.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/Object.hpp"
+#include "engine/core/Object.hpp"
 #include "platform/TweenTypes.hpp"
 
 namespace ll {

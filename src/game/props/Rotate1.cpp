@@ -1,6 +1,6 @@
 #include "game/props/Rotate1.hpp"
 
-#include "engine/Registry.hpp"
+#include "engine/core/Registry.hpp"
 #include "platform/Tweener.hpp"
 
 namespace ll {

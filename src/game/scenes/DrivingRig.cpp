@@ -1,6 +1,7 @@
 #include "game/scenes/DrivingRig.hpp"
 
 #include "engine/Engine.hpp"
+#include "engine/core/Object.hpp"
 #include "game/scenes/LayoutKit.hpp"
 #include "game/vehicles/BikeSwitch.hpp"
 #include "game/vehicles/RiderBuilder.hpp"

@@ -1,4 +1,5 @@
 #include "game/ads/FreeModeAdLoad.hpp"
+#include "engine/core/Object.hpp"
 #include "game/scenes/GameplayHud.hpp"
 #include "game/scenes/LayoutKit.hpp"
 #include "game/scenes/Scenes.hpp"

@@ -1,7 +1,9 @@
 #include "game/scenes/GameplayHud.hpp"
 
 #include "engine/Engine.hpp"
-#include "engine/MeshBuilder.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
 #include "game/gameplay/CrashWatcher.hpp"
 #include "game/gameplay/DestroyText.hpp"
 #include "game/gameplay/GameCompleteScript.hpp"

@@ -1,4 +1,5 @@
 #include "game/scenes/LayoutKit.hpp"
+#include "engine/core/Object.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -1,6 +1,7 @@
 #include <cmath>
 
-#include "engine/MeshBuilder.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
+#include "engine/core/Object.hpp"
 #include "game/menus/BusSelectionScript.hpp"
 #include "game/menus/CameraRotate.hpp"
 #include "game/menus/GarageFlow.hpp"

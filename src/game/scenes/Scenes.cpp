@@ -1,6 +1,6 @@
 #include "game/scenes/Scenes.hpp"
 
-#include "engine/SceneRegistry.hpp"
+#include "engine/core/SceneRegistry.hpp"
 
 namespace ll {
 

@@ -1,4 +1,5 @@
 #include "game/ads/AdsManager.hpp"
+#include "engine/core/Object.hpp"
 #include "game/ads/MobileAdsClient.hpp"
 #include "game/ads/SocialAdsClient.hpp"
 #include "game/core/SplashScript.hpp"

@@ -1,6 +1,6 @@
 #include "game/scenes/TextBacking.hpp"
 
-#include "engine/Registry.hpp"
+#include "engine/core/Registry.hpp"
 
 namespace ll {
 

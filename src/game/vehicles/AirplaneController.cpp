@@ -1,4 +1,5 @@
 #include "game/vehicles/AirplaneController.hpp"
+#include "engine/core/Object.hpp"
 
 #include "physics/PlanePhysics.hpp"
 

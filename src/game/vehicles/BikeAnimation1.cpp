@@ -1,4 +1,5 @@
 #include "game/vehicles/BikeAnimation1.hpp"
+#include "engine/core/Object.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/Animator.hpp"
+#include "engine/mesh/Animator.hpp"
 #include "engine/Engine.hpp"
-#include "engine/IkListener.hpp"
+#include "engine/mesh/IkListener.hpp"
 #include "physics/BikePhysics.hpp"
 #include "physics/Rigidbody.hpp"
 

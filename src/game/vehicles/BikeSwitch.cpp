@@ -1,4 +1,6 @@
 #include "game/vehicles/BikeSwitch.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/core/Object.hpp"
 
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "physics/BikeCamera.hpp"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <glm/glm.hpp>
 
-#include "engine/Object.hpp"
+#include "engine/core/Object.hpp"
 
 namespace ll::cammath {
 

@@ -1,4 +1,5 @@
 #include "game/vehicles/MeterScript.hpp"
+#include "engine/core/Object.hpp"
 
 #include "physics/BikePhysics.hpp"
 

@@ -1,4 +1,6 @@
 #include "game/vehicles/Player.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/Input.hpp"
 
 #include <string>
 

@@ -1,4 +1,7 @@
 #include "game/vehicles/SmoothFollow.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/core/Object.hpp"
 
 #include "game/vehicles/CameraMath.hpp"
 #include "physics/Rigidbody.hpp"

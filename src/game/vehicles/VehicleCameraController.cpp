@@ -1,4 +1,6 @@
 #include "game/vehicles/VehicleCameraController.hpp"
+#include "engine/services/Input.hpp"
+#include "engine/core/Object.hpp"
 
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/gameplay/VehicleNitro.hpp"

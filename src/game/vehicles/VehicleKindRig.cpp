@@ -1,4 +1,5 @@
 #include "game/vehicles/VehicleKindRig.hpp"
+#include "engine/core/Object.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,5 @@
 #include "game/vehicles/VehicleStandardInput.hpp"
+#include "engine/core/Object.hpp"
 
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/gameplay/pointScript.hpp"

@@ -1,4 +1,6 @@
 #include "game/vehicles/mainScript.hpp"
+#include "engine/services/Input.hpp"
+#include "engine/core/Object.hpp"
 
 #include <cmath>
 

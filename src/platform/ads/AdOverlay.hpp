@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Button.hpp"
-#include "engine/Handle.hpp"
-#include "engine/Image.hpp"
-#include "engine/Text.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace ll {
 

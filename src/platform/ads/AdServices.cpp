@@ -1,10 +1,16 @@
 #include "platform/ads/AdServices.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 
-#include "engine/Registry.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/Settings.hpp"
+#include "engine/core/Object.hpp"
 #include "platform/ads/EngineVideoAds.hpp"
 #include "platform/ads/LocationInterstitials.hpp"
 #include "platform/ads/MobileAdSdk.hpp"
@@ -135,9 +141,9 @@ std::string textOf(const std::string& w) {
 bool oneOf(const std::string& s, std::initializer_list<const char*> list) {
     return std::any_of(list.begin(), list.end(), [&](const char* x) { return s == x; });
 }
-}  // namespace
 
-std::string AdServices::checkEvent(const std::vector<std::string>& w) {
+// The network, kind, event and the form of its data.
+std::string checkEventForm(const std::vector<std::string>& w) {
     if (w.size() < 3) return "expected \"ad NETWORK KIND EVENT [data]\"";
     const std::string &net = w[0], &kind = w[1], &ev = w[2];
     auto quoted = [&](const char* what) -> std::string {
@@ -159,8 +165,10 @@ std::string AdServices::checkEvent(const std::vector<std::string>& w) {
         if (kind == "rewarded" && ev == "rewarded") {
             char* end = nullptr;
             if (w.size() < 5) return "rewarded takes AMOUNT TYPE";
-            std::strtod(w[3].c_str(), &end);
-            return end && *end == '\0' && !w[3].empty() ? "" : "the reward amount is not a number";
+            const char* a = w[3].c_str();
+            const double amount = std::strtod(a, &end);
+            const bool plain = !w[3].empty() && (std::isdigit(static_cast<unsigned char>(a[0])) || a[0] == '-' || a[0] == '.');
+            return plain && end && *end == '\0' && std::isfinite(amount) ? "" : "the reward amount is not a finite number";
         }
         return "MobileAdSdk " + kind + " has no event " + ev;
     }
@@ -180,6 +188,20 @@ std::string AdServices::checkEvent(const std::vector<std::string>& w) {
     }
     return "unknown ad network " + net +
            " (SocialAdSdk, MobileAdSdk, EngineVideoAds or LocationInterstitials)";
+}
+}  // namespace
+
+std::string AdServices::checkEvent(const std::vector<std::string>& w) {
+    std::string why = checkEventForm(w);
+    if (!why.empty()) return why;
+    // Each event takes its data and nothing more: a stray word is a mistake, not data.
+    const std::string& ev = w[2];
+    size_t words = 3;
+    if (ev == "failed" && w[0] != "EngineVideoAds") words = 4;
+    if (w[0] == "LocationInterstitials") words = 4;
+    if (w[0] == "MobileAdSdk" && ev == "rewarded") words = 5;
+    if (w.size() != words) return ev + " takes " + std::to_string(words - 3) + " word(s) of data, found " + std::to_string(w.size() - 3);
+    return "";
 }
 
 std::string AdServices::raiseEvent(const std::vector<std::string>& w) {

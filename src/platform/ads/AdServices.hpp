@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Object.hpp"
+#include "engine/core/Object.hpp"
 #include "platform/ads/AdOverlay.hpp"
 
 namespace ll {

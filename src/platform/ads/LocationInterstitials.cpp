@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/Settings.hpp"
 #include "platform/ads/AdServices.hpp"
 
 namespace ll {

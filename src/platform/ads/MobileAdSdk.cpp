@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
 #include "platform/ads/AdServices.hpp"
 
 namespace ll {

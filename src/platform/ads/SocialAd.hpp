@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Handle.hpp"
-#include "engine/Object.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
 #include "platform/ads/AdState.hpp"
 
 namespace ll {

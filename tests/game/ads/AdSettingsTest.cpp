@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/Runtime.hpp"
-#include "engine/Settings.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/Settings.hpp"
 
 namespace ll {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/GameSetup.hpp"
-#include "engine/Runtime.hpp"
+#include "engine/core/Runtime.hpp"
 #include "platform/ads/AdServices.hpp"
 
 namespace ll {

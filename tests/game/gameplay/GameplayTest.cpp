@@ -7,6 +7,9 @@
 #include <string>
 
 #include "engine/Engine.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/core/SceneRegistry.hpp"
+#include "engine/core/Object.hpp"
 #include "game/gameplay/CheckGround.hpp"
 #include "game/gameplay/CrashWatcher.hpp"
 #include "game/gameplay/GamePlayScript.hpp"

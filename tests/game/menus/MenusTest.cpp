@@ -6,6 +6,13 @@
 #include <string>
 
 #include "engine/Engine.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/Input.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/Settings.hpp"
+#include "engine/core/SceneRegistry.hpp"
+#include "engine/core/Object.hpp"
 #include "game/core/musicScript.hpp"
 #include "game/menus/BusSelectionScript.hpp"
 #include "game/menus/CameraRotate.hpp"

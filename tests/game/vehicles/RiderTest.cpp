@@ -4,8 +4,10 @@
 
 #include <vector>
 
-#include "engine/Animator.hpp"
+#include "engine/mesh/Animator.hpp"
 #include "engine/Engine.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/core/Object.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/scenes/DrivingRig.hpp"

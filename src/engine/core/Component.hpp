@@ -1,0 +1,90 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/Handle.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/core/Value.hpp"
+
+// Inside a class body: the name the registry knows the class by.
+#define LL_CLASS(C) static constexpr const char* kClassName = #C;
+
+namespace ll {
+
+class Object;
+class Runtime;
+struct ClassInfo;
+
+// Base of every behaviour. Hooks run in this order per component: created -> enabled -> started
+// (once, before its first frame) -> frame -> late frame -> physics step -> trigger enter/exit ->
+// disabled -> destroyed. Derive through ComponentOf<T> so that copies and names work.
+class Component {
+public:
+    Component() = default;
+    Component(const Component& o) : enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onStart() {}
+    virtual void onFrame() {}
+    virtual void onLateFrame() {}
+    virtual void onPhysicsStep() {}
+    virtual void onTriggerEnter(Object& /*other*/) {}
+    virtual void onTriggerExit(Object& /*other*/) {}
+    virtual void onAnimationPass() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+
+    virtual std::unique_ptr<Component> cloneComponent() const = 0;
+    virtual const ClassInfo& classInfo() const = 0;
+    const std::string& className() const;
+
+    Object& object() const { return *object_; }
+    Runtime& runtime() const;
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    // Enabled, on an object active in the world, created and not being destroyed.
+    bool isActiveAndEnabled() const;
+    bool created() const { return created_; }
+    bool started() const { return started_; }
+    bool destroyed() const { return destroying_; }
+
+    // Delayed calls of a registered operation of this component, in game time.
+    void invoke(const std::string& op, float delay);
+    void invokeRepeating(const std::string& op, float delay, float period);
+    void cancelInvoke(const std::string& op = {});
+    bool isInvoking(const std::string& op) const;
+    // Routines belong to this component and end with it.
+    void startRoutine(Routine r);
+    void stopAllRoutines();
+    // Calls a registered operation of this component by name.
+    bool call(const std::string& op, const Value& arg = {});
+
+    std::shared_ptr<const void> lifeToken() const { return life_; }
+
+private:
+    friend class Object;
+    friend class Runtime;
+    Object* object_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;
+    bool destroying_ = false;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+// CRTP helper: copying and the class's registered names.
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> cloneComponent() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    const ClassInfo& classInfo() const override;
+};
+
+}  // namespace ll

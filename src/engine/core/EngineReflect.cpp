@@ -1,0 +1,14 @@
+// Names of the engine's own components that scripts and bindings use.
+#include "engine/services/AudioSource.hpp"
+#include "engine/mesh/MeshRenderer.hpp"
+#include "engine/core/Registry.hpp"
+
+using namespace ll;
+LL_REFLECT(AudioSource) {
+    r.field("volume", &AudioSource::volume);
+    r.field("clip", &AudioSource::clip);
+    r.op("Play", &AudioSource::play);
+    r.op("Stop", &AudioSource::stop);
+    r.op("isPlaying", &AudioSource::isPlaying);
+}
+LL_REFLECT(MeshRenderer) { r.field("texture", &MeshRenderer::texture); }

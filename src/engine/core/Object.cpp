@@ -1,0 +1,150 @@
+#include "engine/core/Object.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "engine/core/Runtime.hpp"
+
+namespace ll {
+
+namespace {
+float wrap360(float deg) {
+    float r = std::fmod(deg, 360.0f);
+    if (r < 0) r += 360.0f;
+    if (r >= 360.0f) r -= 360.0f;
+    return r;
+}
+// Rotation applied z, then x, then y.
+glm::quat fromEuler(const glm::vec3& deg) {
+    glm::vec3 r = glm::radians(deg);
+    return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+           glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+glm::vec3 toEuler(const glm::quat& q) {
+    glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    auto R = [&](int r, int c) { return m[c][r]; };
+    float sx = std::clamp(-R(1, 2), -1.0f, 1.0f);
+    float x = std::asin(sx);
+    float y, z;
+    if (std::abs(sx) < 0.99999f) {
+        y = std::atan2(R(0, 2), R(2, 2));
+        z = std::atan2(R(1, 0), R(1, 1));
+    } else {
+        y = std::atan2(-R(2, 0), R(0, 0));
+        z = 0;
+    }
+    return {wrap360(glm::degrees(x)), wrap360(glm::degrees(y)), wrap360(glm::degrees(z))};
+}
+}  // namespace
+
+Object::Object(Runtime& rt, std::string n) : name(std::move(n)), rt_(&rt) {}
+Object::~Object() = default;
+
+void Object::setActive(bool on) {
+    if (active_ == on) return;
+    active_ = on;
+    if (!inWorld_) return;
+    refreshActive(parent_ ? parent_->activeInWorld_ : true);
+}
+
+void Object::refreshActive(bool parentActive) {
+    bool now = parentActive && active_ && inWorld_ && !destroying_;
+    bool was = activeInWorld_;
+    if (now == was) return;
+    activeInWorld_ = now;
+    if (now) {
+        if (!rt_->building()) rt_->createComponentsOf(*this);
+    } else {
+        rt_->disableComponentsOf(*this);
+    }
+    for (auto& c : children_) c->refreshActive(now);
+}
+
+Object* Object::findChild(const std::string& childName) const {
+    for (auto& c : children_)
+        if (c->name == childName) return c.get();
+    return nullptr;
+}
+
+Object& Object::root() {
+    Object* o = this;
+    while (o->parent_) o = o->parent_;
+    return *o;
+}
+
+Object& Object::addChild(std::string childName) { return rt_->createObject(childName, this); }
+
+void Object::setParent(Object* newParent, bool keepWorld) {
+    if (newParent == parent_) return;
+    glm::vec3 wp = position();
+    glm::quat wr = rotation();
+    // Take ownership out of the old place.
+    std::unique_ptr<Object> self;
+    auto& from = parent_ ? parent_->children_ : (template_ ? rt_->templates_ : rt_->roots_);
+    for (auto it = from.begin(); it != from.end(); ++it) {
+        if (it->get() == this) {
+            self = std::move(*it);
+            from.erase(it);
+            break;
+        }
+    }
+    if (!self) return;
+    parent_ = newParent;
+    if (newParent) {
+        newParent->children_.push_back(std::move(self));
+    } else {
+        (template_ ? rt_->templates_ : rt_->roots_).push_back(std::move(self));
+    }
+    if (keepWorld) {
+        setPosition(wp);
+        setRotation(wr);
+    }
+    if (inWorld_) refreshActive(parent_ ? parent_->activeInWorld_ : true);
+}
+
+glm::mat4 Object::localMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation);
+    return glm::scale(m, localScale);
+}
+
+glm::mat4 Object::worldMatrix() const {
+    return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+}
+
+glm::vec3 Object::position() const {
+    return parent_ ? glm::vec3(parent_->worldMatrix() * glm::vec4(localPosition, 1.0f)) : localPosition;
+}
+
+glm::quat Object::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+
+void Object::setPosition(const glm::vec3& world) {
+    localPosition = parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f)) : world;
+    touchTransform();
+}
+
+void Object::setRotation(const glm::quat& world) {
+    localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+    touchTransform();
+}
+
+glm::vec3 Object::transformPoint(const glm::vec3& local) const {
+    return glm::vec3(worldMatrix() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Object::localEuler() const { return toEuler(localRotation); }
+void Object::setLocalEuler(const glm::vec3& deg) {
+    localRotation = fromEuler(deg);
+    touchTransform();
+}
+glm::vec3 Object::euler() const { return toEuler(rotation()); }
+void Object::setEuler(const glm::vec3& deg) { setRotation(fromEuler(deg)); }
+
+void Object::attach(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    components_.push_back(std::move(c));
+    if (inWorld_ && activeInWorld_ && !rt_->building()) rt_->createComponentsOf(*this);
+}
+
+}  // namespace ll

@@ -1,0 +1,150 @@
+#pragma once
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Handle.hpp"
+
+namespace ll {
+
+class Runtime;
+
+// A scene object: name, tag, own active flag, ordered children, a transform and components.
+// Objects are owned by their parent (or by the runtime at the top level); everything else
+// refers to them through Handle<Object>.
+class Object {
+public:
+    Object(Runtime& rt, std::string name);
+    ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    Runtime& runtime() const { return *rt_; }
+    std::string name;
+    std::string tag;
+
+    // --- activity
+    bool activeSelf() const { return active_; }
+    bool activeInWorld() const { return activeInWorld_; }
+    void setActive(bool on);
+    bool isTemplate() const { return template_; }
+    bool inWorld() const { return inWorld_; }
+
+    // --- hierarchy
+    Object* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
+    size_t childCount() const { return children_.size(); }
+    Object* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    Object* findChild(const std::string& childName) const;  // direct child by name
+    Object& root();
+    // Moves this object under newParent (nullptr: top level). keepWorld keeps the world pose.
+    void setParent(Object* newParent, bool keepWorld = true);
+    Object& addChild(std::string childName);
+
+    // --- transform (local values are stored; world values derived)
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale{1.0f};
+    glm::mat4 localMatrix() const;
+    glm::mat4 worldMatrix() const;
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    void setPosition(const glm::vec3& world);
+    void setRotation(const glm::quat& world);
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+    glm::vec3 transformPoint(const glm::vec3& local) const;
+    glm::vec3 transformDirection(const glm::vec3& local) const { return rotation() * local; }
+    // Euler angles in degrees, applied z then x then y (roll, pitch, yaw), as the game uses them.
+    glm::vec3 localEuler() const;
+    void setLocalEuler(const glm::vec3& deg);
+    glm::vec3 euler() const;
+    void setEuler(const glm::vec3& deg);
+    // Rotation about the vertical axis, degrees.
+    float heading() const { return euler().y; }
+    // Bumped on every transform write through the setters, so bodies can follow moved objects.
+    void touchTransform() { ++transformVersion_; }
+    unsigned transformVersion() const { return transformVersion_; }
+
+    // --- components
+    template <class T, class... A>
+    T& addComponent(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* getComponentInChildren() const;  // this object first, then descendants depth-first
+    template <class T>
+    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = true) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    std::shared_ptr<const void> lifeToken() const { return life_; }
+    bool destroyed() const { return destroying_; }
+    bool survivesLoad() const { return survive_; }
+
+private:
+    friend class Runtime;
+    void attach(std::unique_ptr<Component> c);
+    void refreshActive(bool parentActive);
+
+    Runtime* rt_;
+    Object* parent_ = nullptr;
+    std::vector<std::unique_ptr<Object>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool active_ = true;
+    bool activeInWorld_ = false;
+    bool inWorld_ = false;
+    bool template_ = false;
+    bool survive_ = false;
+    bool destroying_ = false;
+    unsigned transformVersion_ = 0;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+template <class T>
+T* Object::getComponentInChildren() const {
+    if (auto* t = getComponent<T>()) return t;
+    for (auto& ch : children_)
+        if (auto* t = ch->getComponentInChildren<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+void Object::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !active_) return;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) out.push_back(t);
+    for (auto& ch : children_) ch->getComponentsInChildren(out, includeInactive);
+}
+
+template <class T>
+void Handle<T>::remapInClone() {
+    CloneContext* ctx = CloneContext::current();
+    if (!ctx || !get()) return;
+    if constexpr (std::is_base_of_v<Object, T>) {
+        if (Object* o = ctx->mapObject(ptr_)) assign(o);
+    } else {
+        const Component* old = ptr_;
+        if (!ctx->mapObject(&old->object())) return;
+        Handle* self = this;
+        ctx->fixups.push_back([self, old, ctx] {
+            auto it = ctx->components.find(old);
+            if (it != ctx->components.end()) self->assign(static_cast<T*>(it->second));
+        });
+    }
+}
+
+}  // namespace ll

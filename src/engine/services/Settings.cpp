@@ -1,0 +1,139 @@
+#include "engine/services/Settings.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace ll {
+
+namespace {
+std::string httpsAddress(const nlohmann::json& v) {
+    const std::string s = v.get<std::string>();
+    static const std::regex re(R"(https://[A-Za-z0-9.-]+(/[A-Za-z0-9._~%/?#&=+-]*)?)");
+    return std::regex_match(s, re) ? "" : "must be an https:// address";
+}
+std::string packageName(const nlohmann::json& v) {
+    static const std::regex re(R"([A-Za-z][A-Za-z0-9_]*(\.[A-Za-z][A-Za-z0-9_]*)+)");
+    return std::regex_match(v.get<std::string>(), re) ? "" : "must be a package name like com.maker.game";
+}
+// Ad network ids: each network has its own form.
+using Check = std::function<std::string(const nlohmann::json&)>;
+Check form(const char* pattern, const char* what) {
+    return [re = std::regex(pattern), what = std::string(what)](const nlohmann::json& v) {
+        return std::regex_match(v.get<std::string>(), re) ? std::string() : "must be " + what;
+    };
+}
+Check between(double lo, double hi) {
+    return [lo, hi](const nlohmann::json& v) {
+        const double d = v.get<double>();
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "must lie between %g and %g", lo, hi);
+        return d >= lo && d <= hi ? std::string() : std::string(buf);
+    };
+}
+const char* const kAdUnit = "ca-app-pub-[0-9]{16}/[0-9]{10}";
+const char* const kAdUnitWhat = "an ad-unit id like ca-app-pub-<16 digits>/<10 digits>";
+const char* kindName(Settings::Kind k) {
+    switch (k) {
+        case Settings::Kind::String: return "a string";
+        case Settings::Kind::Number: return "a number";
+        case Settings::Kind::Integer: return "a whole number";
+        case Settings::Kind::Bool: return "true or false";
+        default: return "an object";
+    }
+}
+bool kindMatches(Settings::Kind k, const nlohmann::json& v) {
+    switch (k) {
+        case Settings::Kind::String: return v.is_string();
+        case Settings::Kind::Number: return v.is_number();
+        case Settings::Kind::Integer: return v.is_number_integer();
+        case Settings::Kind::Bool: return v.is_boolean();
+        default: return v.is_object();
+    }
+}
+}  // namespace
+
+const std::vector<Settings::Rule>& Settings::rules() {
+    static const std::vector<Rule> list = {
+        {"/app/applicationId", Kind::String, packageName},
+        {"/app/privacyPolicyUrl", Kind::String, httpsAddress},
+        {"/ads/engineVideo/gameId", Kind::String, form("[0-9]{7}", "a game id of 7 digits")},
+        {"/ads/engineVideo/rewardedPlacementId", Kind::String, form("[!-~]{13}", "a placement id of 13 characters")},
+        {"/ads/engineVideo/defaultPlacementId", Kind::String, form("[A-Za-z0-9_]+", "a placement id")},
+        {"/ads/social/interstitialId", Kind::String, form("[0-9]+_[0-9]+", "a placement id like <digits>_<digits>")},
+        {"/ads/social/rewardedId", Kind::String, form("[0-9]+_[0-9]+", "a placement id like <digits>_<digits>")},
+        {"/ads/mobile/applicationId", Kind::String,
+         form("ca-app-pub-[0-9]{16}~[0-9]{10}", "an application id like ca-app-pub-<16 digits>~<10 digits>")},
+        {"/ads/mobile/interstitialId", Kind::String, form(kAdUnit, kAdUnitWhat)},
+        {"/ads/mobile/rewardedId", Kind::String, form(kAdUnit, kAdUnitWhat)},
+        {"/ads/mobile/bannerId", Kind::String, form(kAdUnit, kAdUnitWhat)},
+        {"/ads/mobile/testDeviceId", Kind::String,
+         form("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}",
+              "a device id of the form 8-4-4-4-12 hexadecimal digits")},
+        {"/ads/simulation/seed", Kind::Integer, {}},
+        {"/ads/simulation/fillRate", Kind::Number, between(0, 1)},
+        {"/ads/simulation/loadDelay", Kind::Number, between(0, 600)},
+        {"/ads/simulation/videoLength", Kind::Number, between(0.1, 600)},
+        {"/ads/simulation/interstitialLength", Kind::Number, between(0, 600)},
+        {"/ads/simulation/skipAfter", Kind::Number, between(0, 600)},
+        {"/ads/simulation/rewardAmount", Kind::Number, {}},
+        {"/ads/simulation/rewardType", Kind::String, {}},
+    };
+    return list;
+}
+
+bool Settings::load(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    source_ = file.string();
+    return loadText(ss.str(), error);
+}
+
+bool Settings::loadText(const std::string& text, std::string& error) {
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = source_ + ": not a JSON object";
+        return false;
+    }
+    for (const Rule& r : rules()) {
+        nlohmann::json::json_pointer ptr(r.pointer);
+        if (!j.contains(ptr)) {
+            error = source_ + ": field " + r.pointer + " is missing";
+            return false;
+        }
+        const auto& v = j.at(ptr);
+        if (!kindMatches(r.kind, v)) {
+            error = source_ + ": field " + r.pointer + " must be " + kindName(r.kind);
+            return false;
+        }
+        if (r.check) {
+            if (std::string why = r.check(v); !why.empty()) {
+                error = source_ + ": field " + r.pointer + " " + why;
+                return false;
+            }
+        }
+    }
+    json_ = std::move(j);
+    return true;
+}
+
+std::string Settings::text(const std::string& pointer, const std::string& def) const {
+    nlohmann::json::json_pointer p(pointer);
+    return json_.contains(p) && json_.at(p).is_string() ? json_.at(p).get<std::string>() : def;
+}
+double Settings::number(const std::string& pointer, double def) const {
+    nlohmann::json::json_pointer p(pointer);
+    return json_.contains(p) && json_.at(p).is_number() ? json_.at(p).get<double>() : def;
+}
+bool Settings::flag(const std::string& pointer, bool def) const {
+    nlohmann::json::json_pointer p(pointer);
+    return json_.contains(p) && json_.at(p).is_boolean() ? json_.at(p).get<bool>() : def;
+}
+
+}  // namespace ll

@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/ui/Image.hpp"
+#include "engine/ui/UiBinding.hpp"
+
+namespace ll {
+
+// A pressable control. Press and release bindings fire on pointer, touch or key down and up;
+// click fires on a release over the button. Keys listed in `keys` hold the button like a finger.
+class Button : public ComponentOf<Button, Image> {
+  public:
+    LL_CLASS(Button)
+    Button() { raycastTarget = true; }
+    bool interactable = true;
+    std::vector<UiBinding> onPress, onRelease, onClick;
+    // Fires on a press while not interactable, so a locked control can say why it is locked.
+    std::vector<UiBinding> onLockedPress;
+    std::vector<std::string> keys;
+    std::string label;   // drawn centred when no child text is given
+    int pressCount = 0;  // pointers, touches and keys holding it now
+    bool pressed() const { return pressCount > 0; }
+    void onDisable() override { pressCount = 0; }
+};
+
+}  // namespace ll

@@ -1,0 +1,37 @@
+#pragma once
+#include <glm/glm.hpp>
+#include <map>
+#include <string>
+
+#include "engine/core/Handle.hpp"
+
+namespace ll {
+
+class Runtime;
+class Button;
+class DragArea;
+class UiElement;
+
+// Turns the frame's pointer, touch and key events into presses of on-screen controls.
+class UiSystem {
+public:
+    void dispatch(Runtime& rt);
+    // Screen pixels to reference units and back.
+    float scale(const Runtime& rt) const;
+    glm::vec2 toReference(const Runtime& rt, glm::vec2 screen) const;
+    float aspect(const Runtime& rt) const;
+    // The topmost active element that takes presses at a screen point, if any.
+    UiElement* hit(Runtime& rt, glm::vec2 screen) const;
+    bool overControl(Runtime& rt, glm::vec2 screen) const { return hit(rt, screen) != nullptr; }
+    void releaseAll();
+
+private:
+    struct Held {
+        Handle<Button> button;
+        Handle<DragArea> drag;
+    };
+    std::map<int, Held> pointers_;             // pointer id (-1 mouse) -> what it holds
+    std::map<std::string, std::vector<Handle<Button>>> keys_;  // key -> buttons it holds
+};
+
+}  // namespace ll
