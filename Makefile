@@ -5,21 +5,21 @@ MAKEFLAGS += --no-print-directory
 .PHONY: run test bench deps release ci
 
 deps:
-	./scripts/install-deps
+	@./scripts/install-deps
 
 release: deps
-	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
 
 run: release
-	./scripts/run-game
+	@./scripts/run-game
 
 ci: deps
-	cmake --preset ci >/dev/null
-	cmake --build --preset ci -j $(JOBS)
+	@cmake --preset ci >/dev/null
+	@cmake --build --preset ci -j $(JOBS)
 
 test: ci
-	ctest --preset ci -j $(JOBS)
+	@ctest --preset ci -j $(JOBS)
 
 bench: release
-	./scripts/run-bench
+	@./scripts/run-bench

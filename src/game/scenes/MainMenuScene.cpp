@@ -92,12 +92,16 @@ void buildMainMenuScene(Runtime& rt) {
     LayoutKit::button(settings, "Controls", "CONTROLS", kCentre, {480, 80}, {260, 60}, &setting,
                       "ShowControls", {}, kGrey);
 
-    // The driving keys: one row an action, its button shows the key and takes the next one pressed.
+    LayoutKit::button(settings, "Close", "BACK", kCentre, {0, -200}, {240, 70}, &settingsSwitch, "Hide", {},
+                      kGrey)
+        .keys = {"Escape"};
+    // The driving keys, over the settings and their back button: one row an action, its button
+    // shows the key and takes the next one pressed.
     Object& controls = LayoutKit::fullPanel(settings, "ControlsPanel", {0.06f, 0.08f, 0.14f, 1.0f}).object();
-    LayoutKit::text(controls, "Heading", "CONTROLS", {0.5f, 0.88f}, {0, 0}, {600, 80}, 52);
+    LayoutKit::text(controls, "Heading", "CONTROLS", {0.5f, 0.9f}, {0, 0}, {600, 80}, 52);
     const auto& actions = KeyBindings::actions();
     for (size_t k = 0; k < actions.size(); ++k) {
-        const float y = 200.0f - 60.0f * static_cast<float>(k);
+        const float y = 170.0f - 55.0f * static_cast<float>(k);
         LayoutKit::text(controls, std::string(actions[k].id) + "Label", actions[k].label, kCentre, {-150, y},
                         {320, 40}, 30);
         setting.keyButtons.emplace_back(&LayoutKit::button(controls, std::string(actions[k].id) + "Key",
@@ -105,14 +109,11 @@ void buildMainMenuScene(Runtime& rt) {
                                                            &setting, "ChooseKey", static_cast<int>(k)));
     }
     setting.ControlsHint =
-        &LayoutKit::text(controls, "Hint", "", kCentre, {0, -230}, {1000, 40}, 26, {1.0f, 0.85f, 0.3f, 1.0f});
-    LayoutKit::button(controls, "Back", "BACK", kCentre, {0, -290}, {240, 60}, &setting, "HideControls", {},
+        &LayoutKit::text(controls, "Hint", "", kCentre, {0, -215}, {1000, 40}, 26, {1.0f, 0.85f, 0.3f, 1.0f});
+    LayoutKit::button(controls, "Back", "BACK", kCentre, {0, -280}, {240, 60}, &setting, "HideControls", {},
                       kGrey);
     controls.setActive(false);
     setting.ControlsPanel = &controls;
-    LayoutKit::button(settings, "Close", "BACK", kCentre, {0, -200}, {240, 70}, &settingsSwitch, "Hide", {},
-                      kGrey)
-        .keys = {"Escape"};
     settings.setActive(false);
     settingsSwitch.panel = &settings;
 
