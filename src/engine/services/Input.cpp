@@ -21,6 +21,7 @@ void Input::snapshot() {
     down_.clear();
     up_.clear();
     physicalDown_.clear();
+    pointerDelta_ = {0, 0};
     events_.clear();
     for (bool& b : pressed_) b = false;
     for (bool& b : released_) b = false;
@@ -40,6 +41,8 @@ void Input::snapshot() {
                 if (q.down) {
                     auto b = bindings_.find(q.key);
                     if (b != bindings_.end()) key = b->second;
+                    // Captured (an advert over the game): the press is not seen at all.
+                    if (captured_) break;
                     if (!heldAs_.count(q.key)) physicalDown_.insert(q.key);
                     heldAs_.emplace(q.key, key);
                     if (held_.insert(key).second) down_.insert(key);
@@ -54,9 +57,11 @@ void Input::snapshot() {
                 break;
             }
             case Queued::Move:
+                pointerDelta_ += q.pos - pointer_;
                 pointer_ = q.pos;
                 break;
             case Queued::Button:
+                pointerDelta_ += q.pos - pointer_;
                 pointer_ = q.pos;
                 if (q.id >= 0 && q.id < 3 && buttons_[q.id] != q.down) {
                     buttons_[q.id] = q.down;
@@ -71,8 +76,19 @@ void Input::snapshot() {
                     if (it == touches_.end()) {
                         touches_.push_back({q.id, q.pos, {0, 0}, TouchPhase::Began});
                         events_.push_back({q.id, true, q.pos});
+                        // The first finger down steers the pointer axes as a mouse would; where
+                        // it lands is no movement.
+                        if (primaryTouch_ < 0) {
+                            primaryTouch_ = q.id;
+                            pointer_ = q.pos;
+                        }
                     }
                 } else if (it != touches_.end()) {
+                    if (q.id == primaryTouch_) {
+                        pointerDelta_ += q.pos - pointer_;
+                        pointer_ = q.pos;
+                        if (q.phase == TouchPhase::Ended) primaryTouch_ = -1;
+                    }
                     it->deltaPosition += q.pos - it->position;
                     it->position = q.pos;
                     if (q.phase == TouchPhase::Ended) {
@@ -87,8 +103,6 @@ void Input::snapshot() {
         }
     }
     queue_.clear();
-    pointerDelta_ = pointer_ - lastPointer_;
-    lastPointer_ = pointer_;
     for (auto& [k, v] : pendingAxes_) axes_[k] = v;
     pendingAxes_.clear();
 }

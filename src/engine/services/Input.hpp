@@ -32,6 +32,9 @@ class Input {
     // "Left"). Keys without a binding act as themselves.
     void bindKey(const std::string& physical, const std::string& gameKey) { bindings_[physical] = gameKey; }
     void clearBindings() { bindings_.clear(); }
+    // While captured (a full-screen advert), keys going down are not seen at all, so none acts on
+    // the game; keys held from before still come up.
+    void setCaptured(bool on) { captured_ = on; }
 
     // --- the frame's snapshot
     void snapshot();
@@ -50,7 +53,8 @@ class Input {
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
     // Named axes: "Horizontal", "Vertical" (from keys), "Mouse X", "Mouse Y" (pointer movement
-    // this frame, in units of 1/20 of the pointer's pixels, as engines usually scale them).
+    // this frame, in units of 1/20 of the pointer's pixels, as engines usually scale them; the
+    // first finger on the screen moves the pointer too, so a drag turns what a mouse would).
     float axis(const std::string& name) const;
 
     // Pointer presses and releases of this frame, for the UI.
@@ -73,7 +77,9 @@ class Input {
     std::vector<Queued> queue_;
     std::set<std::string> held_, down_, up_, physicalDown_;
     std::map<std::string, std::string> bindings_, heldAs_;  // physical -> game key; held physical -> its key
-    glm::vec2 pointer_{0.0f}, pointerDelta_{0.0f}, lastPointer_{0.0f};
+    glm::vec2 pointer_{0.0f}, pointerDelta_{0.0f};
+    int primaryTouch_ = -1;
+    bool captured_ = false;  // the touch that moves the pointer, -1 none
     bool buttons_[3] = {false, false, false};
     bool pressed_[3] = {false, false, false};
     bool released_[3] = {false, false, false};
