@@ -3,7 +3,6 @@
 #include "engine/mesh/MeshRenderer.hpp"
 #include "engine/core/Registry.hpp"
 
-using namespace ll;
 LL_REFLECT(AudioSource) {
     r.field("volume", &AudioSource::volume);
     r.field("clip", &AudioSource::clip);

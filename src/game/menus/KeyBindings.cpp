@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/Runtime.hpp"
+#include "engine/services/Input.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "game/core/SaveKeys.hpp"
 
 namespace ll {
 
@@ -41,14 +44,14 @@ int KeyBindings::keyIndex(const std::string& key) {
 std::string KeyBindings::boundKey(Runtime& rt, size_t action) {
     if (action >= actions().size()) return "";
     const Action& a = actions()[action];
-    const int i = rt.prefs().getInt(prefKey(a), -1);
+    const int i = readSaved(rt.prefs(), keyBinding(a.id));
     return i >= 0 && static_cast<size_t>(i) < keys().size() ? keys()[static_cast<size_t>(i)] : a.gameKey;
 }
 
 bool KeyBindings::bind(Runtime& rt, size_t action, const std::string& key) {
     const int i = keyIndex(key);
     if (action >= actions().size() || i < 0) return false;
-    rt.prefs().setInt(prefKey(actions()[action]), i);
+    writeSaved(rt.prefs(), keyBinding(actions()[action].id), i);
     apply(rt);
     return true;
 }

@@ -20,7 +20,6 @@ class KeyBindings {
     static const std::vector<Action>& actions();
     static const std::vector<std::string>& keys();
     static int keyIndex(const std::string& key);  // -1: not a key that can be chosen
-    static std::string prefKey(const Action& a) { return std::string("Key_") + a.id; }
     // The key the player chose for an action, else its own.
     static std::string boundKey(Runtime& rt, size_t action);
     // Saves and applies a choice; false (nothing changed) for an unknown action or key.

@@ -1,4 +1,5 @@
 #include "game/menus/SettingScript.hpp"
+#include "game/core/SaveKeys.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -30,16 +31,17 @@ void SettingScript::onStart() {
 
     auto& prefs = runtime().prefs();
     // Absent only before the first menu start; the top level then.
-    qualityno = MainMenuScript::qualityLevelForFill(prefs.getFloat("Quality", 5.0f));
-    if (QualtiyBar) QualtiyBar->fillAmount = prefs.getFloat("Quality", 0.0f);
-    if (MusicBar) MusicBar->fillAmount = prefs.getFloat("Music", 0.0f);
-    if (SoundBar) SoundBar->fillAmount = prefs.getFloat("Sound", 1.0f);
+    // The level reads an unset bar as the top one, though the bar itself shows empty.
+    qualityno = MainMenuScript::qualityLevelForFill(prefs.getFloat(keys::Quality.name, 5.0f));
+    if (QualtiyBar) QualtiyBar->fillAmount = readSaved(prefs, keys::Quality);
+    if (MusicBar) MusicBar->fillAmount = readSaved(prefs, keys::Music);
+    if (SoundBar) SoundBar->fillAmount = readSaved(prefs, keys::Sound);
     choosing = -1;
     showChoices();
 }
 
 void SettingScript::onFrame() {
-    if (ad) ad->volume = runtime().prefs().getFloat("Music", 0.0f);
+    if (ad) ad->volume = readSaved(runtime().prefs(), keys::Music);
     if (choosing < 0) return;
     const auto& pressed = runtime().input().physicalKeysDownThisFrame();
     if (pressed.empty()) return;
@@ -55,10 +57,10 @@ void SettingScript::onFrame() {
 
 void SettingScript::showChoices() {
     auto& prefs = runtime().prefs();
-    const float fov = prefs.getFloat("FieldOfView", kFovDefault);
+    const float fov = readSaved(prefs, keys::FieldOfView);
     if (FovValue) FovValue->text = std::to_string(static_cast<int>(std::lround(fov))) + " degrees";
     if (FullScreenButton)
-        FullScreenButton->label = prefs.getInt("FullScreen", 0) == 1 ? "FULL SCREEN: ON" : "FULL SCREEN: OFF";
+        FullScreenButton->label = readSaved(prefs, keys::FullScreen) == 1 ? "FULL SCREEN: ON" : "FULL SCREEN: OFF";
     const auto& actions = KeyBindings::actions();
     for (size_t k = 0; k < keyButtons.size() && k < actions.size(); ++k)
         if (Button* b = keyButtons[k].get())
@@ -73,33 +75,33 @@ void SettingScript::showChoices() {
 void SettingScript::applyStored(Runtime& rt) {
     auto& prefs = rt.prefs();
     Device& dev = rt.device();
-    dev.fieldOfView = std::clamp(prefs.getFloat("FieldOfView", kFovDefault), kFovMin, kFovMax);
-    dev.effectsVolume = std::clamp(prefs.getFloat("Sound", 1.0f), 0.0f, 1.0f);
-    const bool full = prefs.getInt("FullScreen", 0) == 1;
+    dev.fieldOfView = std::clamp(readSaved(prefs, keys::FieldOfView), kFovMin, kFovMax);
+    dev.effectsVolume = std::clamp(readSaved(prefs, keys::Sound), 0.0f, 1.0f);
+    const bool full = readSaved(prefs, keys::FullScreen) == 1;
     if (dev.fullScreen != full) dev.setResolution(dev.screenWidth, dev.screenHeight, full);
     KeyBindings::apply(rt);
 }
 
 void SettingScript::SoundIncrease() {
     auto& prefs = runtime().prefs();
-    const float fill = stepped(prefs.getFloat("Sound", 1.0f), kStep);
-    prefs.setFloat("Sound", fill);
+    const float fill = stepped(readSaved(prefs, keys::Sound), kStep);
+    writeSaved(prefs, keys::Sound, fill);
     if (SoundBar) SoundBar->fillAmount = fill;
     runtime().device().effectsVolume = fill;
 }
 
 void SettingScript::SoundDecrease() {
     auto& prefs = runtime().prefs();
-    const float fill = stepped(prefs.getFloat("Sound", 1.0f), -kStep);
-    prefs.setFloat("Sound", fill);
+    const float fill = stepped(readSaved(prefs, keys::Sound), -kStep);
+    writeSaved(prefs, keys::Sound, fill);
     if (SoundBar) SoundBar->fillAmount = fill;
     runtime().device().effectsVolume = fill;
 }
 
 void SettingScript::stepFov(float by) {
     auto& prefs = runtime().prefs();
-    const float fov = std::clamp(prefs.getFloat("FieldOfView", kFovDefault) + by, kFovMin, kFovMax);
-    prefs.setFloat("FieldOfView", fov);
+    const float fov = std::clamp(readSaved(prefs, keys::FieldOfView) + by, kFovMin, kFovMax);
+    writeSaved(prefs, keys::FieldOfView, fov);
     runtime().device().fieldOfView = fov;
     showChoices();
 }
@@ -113,8 +115,8 @@ void SettingScript::FovDecrease() {
 
 void SettingScript::ToggleFullScreen() {
     auto& prefs = runtime().prefs();
-    const bool full = prefs.getInt("FullScreen", 0) != 1;
-    prefs.setInt("FullScreen", full ? 1 : 0);
+    const bool full = readSaved(prefs, keys::FullScreen) != 1;
+    writeSaved(prefs, keys::FullScreen, full ? 1 : 0);
     Device& dev = runtime().device();
     dev.setResolution(dev.screenWidth, dev.screenHeight, full);
     showChoices();
@@ -139,16 +141,16 @@ void SettingScript::ChooseKey(int action) {
 
 void SettingScript::stepMusic(float by) {
     auto& prefs = runtime().prefs();
-    float fill = stepped(MusicBar ? MusicBar->fillAmount : prefs.getFloat("Music", 0.0f), by);
+    float fill = stepped(MusicBar ? MusicBar->fillAmount : readSaved(prefs, keys::Music), by);
     if (MusicBar) MusicBar->fillAmount = fill;
-    prefs.setFloat("Music", fill);
+    writeSaved(prefs, keys::Music, fill);
 }
 
 void SettingScript::stepQuality(float by, int levelBy) {
     auto& prefs = runtime().prefs();
-    float fill = stepped(QualtiyBar ? QualtiyBar->fillAmount : prefs.getFloat("Quality", 0.0f), by);
+    float fill = stepped(QualtiyBar ? QualtiyBar->fillAmount : readSaved(prefs, keys::Quality), by);
     if (QualtiyBar) QualtiyBar->fillAmount = fill;
-    prefs.setFloat("Quality", fill);
+    writeSaved(prefs, keys::Quality, fill);
     qualityno = std::clamp(qualityno + levelBy, 0, 5);
     runtime().device().setQualityLevel(qualityno, true);
 }
@@ -168,7 +170,6 @@ void SettingScript::QualityDecrease() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(SettingScript) {
     r.field("QualtiyBar", &SettingScript::QualtiyBar);
     r.field("MusicBar", &SettingScript::MusicBar);
