@@ -1,23 +1,25 @@
 # The two set-up commands of the README, plus benchmarks.
 JOBS ?= $(shell nproc)
+# The build's own progress only: no "Entering directory" lines from the nested makes.
+MAKEFLAGS += --no-print-directory
 .PHONY: run test bench deps release ci fuzz
 
 deps:
-	./scripts/install-deps
+	@./scripts/install-deps
 
 release: deps
-	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
 
 run: release
-	./scripts/run-game
+	@./scripts/run-game
 
 ci: deps
-	cmake --preset ci >/dev/null
-	cmake --build --preset ci -j $(JOBS)
+	@cmake --preset ci >/dev/null
+	@cmake --build --preset ci -j $(JOBS)
 
 test: ci
-	ctest --preset ci -j $(JOBS)
+	@ctest --preset ci -j $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS (default 300), on the corpus the tests keep growing.
 FUZZ_SECONDS ?= 300
@@ -25,4 +27,4 @@ fuzz: ci
 	./scripts/run-fuzz build/ci/fuzz $(FUZZ_SECONDS)
 
 bench: release
-	./scripts/run-bench
+	@./scripts/run-bench

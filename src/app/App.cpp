@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/ContentLocator.hpp"
 #include "app/GameSetup.hpp"
 #include "app/ReplayCheck.hpp"
 #include "app/ScriptRunner.hpp"
@@ -18,9 +19,12 @@
 
 namespace ll {
 
+namespace fs = std::filesystem;
+
 std::filesystem::path App::defaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "loopline";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/loopline";
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::filesystem::path(h) / ".local/share/loopline";
     return std::filesystem::current_path() / "loopline-data";
 }
 
@@ -49,18 +53,27 @@ int App::setUp(Runtime& rt, const Options& opt) {
         }
         rt.log().setEchoLevel(l);
     }
-    if (!opt.contentDir.empty()) rt.contentDir = opt.contentDir;
+    if (!opt.contentDir.empty()) {
+        rt.contentDir = opt.contentDir;
+    } else if (fs::path found = ContentLocator::find(ContentLocator::executable(), rt.contentDir);
+               !found.empty()) {
+        rt.contentDir = found;
+    }
+    rt.log().info("content from " + rt.contentDir.string());
     std::string err;
     if (!rt.settings().load(rt.contentDir / "settings.json", err)) {
         std::fprintf(stderr, "loopline: %s\n", err.c_str());
         return 2;
     }
     rt.device().applicationId = rt.settings().text("/app/applicationId");
-    const std::filesystem::path data = opt.dataDir.empty() ? defaultDataDir() : std::filesystem::path(opt.dataDir);
+    const std::filesystem::path data =
+        opt.dataDir.empty() ? defaultDataDir() : std::filesystem::path(opt.dataDir);
     switch (rt.prefs().open(data, rt.log())) {
-        case PreferenceStore::OpenResult::Ok: break;
+        case PreferenceStore::OpenResult::Ok:
+            break;
         case PreferenceStore::OpenResult::Locked:
-            std::fprintf(stderr, "loopline: another game is already running on the data folder %s\n", data.c_str());
+            std::fprintf(stderr, "loopline: another game is already running on the data folder %s\n",
+                         data.c_str());
             return 2;
         case PreferenceStore::OpenResult::Failed:
             std::fprintf(stderr, "loopline: the saved progress in %s cannot be used: %s\n", data.c_str(),

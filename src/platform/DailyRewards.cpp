@@ -75,6 +75,10 @@ void DailyRewards::refresh() {
     bool can = CanClaim();
     if (dayText) dayText->text = can ? "Day " + std::to_string(NextDay()) : "Come back tomorrow";
     if (claimButton) claimButton->setActive(can);
+    if (prizeText) {
+        const size_t day = can ? static_cast<size_t>(NextDay()) : 0;
+        prizeText->text = day >= 1 && day <= prizes.size() ? "Today's prize: " + prizes[day - 1] : "";
+    }
 }
 
 }  // namespace ll
@@ -83,6 +87,7 @@ LL_REFLECT(DailyRewards) {
     r.field("panel", &DailyRewards::panel);
     r.field("dayText", &DailyRewards::dayText);
     r.field("claimButton", &DailyRewards::claimButton);
+    r.field("prizeText", &DailyRewards::prizeText);
     r.op("Claim", &DailyRewards::Claim);
     r.op("OpenPanel", &DailyRewards::OpenPanel);
     r.op("ClosePanel", &DailyRewards::ClosePanel);

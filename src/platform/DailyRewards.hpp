@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Handle.hpp"
@@ -16,6 +17,8 @@ class DailyRewards : public ComponentOf<DailyRewards> {
     Handle<Object> panel;  // shown at start when a prize is waiting
     Handle<Text> dayText;  // "Day N"
     Handle<Object> claimButton;
+    Handle<Text> prizeText;           // "Today's prize: ..." while one waits
+    std::vector<std::string> prizes;  // what days 1..7 pay, in words
 
     void onStart() override;
     void Claim();

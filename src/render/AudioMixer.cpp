@@ -59,7 +59,8 @@ void AudioMixer::unlock() {
 std::shared_ptr<const Clip> AudioMixer::clip(const std::string& name) {
     if (auto it = clips_.find(name); it != clips_.end()) return it->second;
     auto c = ClipSynth::make(name);
-    if (!c && unknown_.insert(name).second) log_.warning("No sound named \"" + name + "\"; it plays silently.");
+    if (!c && unknown_.insert(name).second)
+        log_.warning("No sound named \"" + name + "\"; it plays silently.");
     return clips_[name] = c;
 }
 
@@ -118,7 +119,8 @@ void AudioMixer::mix(float* out, int frames) {
     // A gentle limiter instead of hard clipping when several sounds pile up.
     for (int i = 0; i < frames * 2; ++i) {
         float x = out[i];
-        out[i] = std::abs(x) < 0.8f ? x : std::copysign(0.8f + 0.2f * std::tanh((std::abs(x) - 0.8f) * 5.0f), x);
+        out[i] =
+            std::abs(x) < 0.8f ? x : std::copysign(0.8f + 0.2f * std::tanh((std::abs(x) - 0.8f) * 5.0f), x);
     }
 }
 
@@ -141,10 +143,13 @@ void AudioMixer::sync(Runtime& rt, float unscaledDt) {
                 continue;
             }
             const double n = static_cast<double>(v.clip->samples.size());
-            v.position += static_cast<double>(unscaledDt) * ClipSynth::kRate * std::clamp(v.pitch, 0.05f, 4.0f);
+            v.position +=
+                static_cast<double>(unscaledDt) * ClipSynth::kRate * std::clamp(v.pitch, 0.05f, 4.0f);
             if (v.position >= n) {
-                if (v.loop) v.position = std::fmod(v.position, n);
-                else v.done = true;
+                if (v.loop)
+                    v.position = std::fmod(v.position, n);
+                else
+                    v.done = true;
             }
         }
     }
@@ -172,7 +177,8 @@ void AudioMixer::sync(Runtime& rt, float unscaledDt) {
                 tr.voice = nextVoice_++;
                 v = &voices_.back();
             }
-            v->volume = src->volume;
+            // The music has its own bar; everything else follows the effects volume.
+            v->volume = src->volume * (src->clip == "music" ? 1.0f : rt.device().effectsVolume);
             v->pitch = src->pitch;
             v->loop = src->loop;
             if (v->done) {

@@ -21,7 +21,7 @@ struct LocalDate {
 // Device services: reachability, links, the application id, quitting, the local date,
 // screen size and the graphics quality level.
 class Device {
-public:
+  public:
     explicit Device(Log& log) : log_(log) {}
 
     // From the operating system unless fixed by a script or a setting.
@@ -45,6 +45,10 @@ public:
     // Screen: the window follows these; headless keeps them as state.
     int screenWidth = 1280, screenHeight = 720;
     bool fullScreen = false;
+    // The player's settings the drawing and the mixer follow: the driving cameras' field of view
+    // (degrees, without nitro) and the volume of every sound but the music.
+    float fieldOfView = 50.0f;
+    float effectsVolume = 1.0f;
     void setResolution(int w, int h, bool full);
     std::function<void(int, int, bool)> onResolutionChanged;
 
@@ -53,7 +57,7 @@ public:
     void setQualityLevel(int level, bool applyExpensiveChanges = true);
     std::function<void(int)> onQualityChanged;
 
-private:
+  private:
     Log& log_;
     std::optional<Reachability> fixedReach_;
     std::optional<LocalDate> fixedDate_;

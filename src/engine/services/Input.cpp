@@ -4,8 +4,12 @@
 
 namespace ll {
 
-void Input::keyEvent(const std::string& key, bool down) { queue_.push_back({Queued::Key, key, down}); }
-void Input::pointerMove(glm::vec2 pos) { queue_.push_back({Queued::Move, {}, false, 0, TouchPhase::Moved, pos}); }
+void Input::keyEvent(const std::string& key, bool down) {
+    queue_.push_back({Queued::Key, key, down});
+}
+void Input::pointerMove(glm::vec2 pos) {
+    queue_.push_back({Queued::Move, {}, false, 0, TouchPhase::Moved, pos});
+}
 void Input::pointerButton(int button, bool down, glm::vec2 pos) {
     queue_.push_back({Queued::Button, {}, down, button, TouchPhase::Began, pos});
 }
@@ -16,6 +20,7 @@ void Input::touchEvent(int id, TouchPhase phase, glm::vec2 pos) {
 void Input::snapshot() {
     down_.clear();
     up_.clear();
+    physicalDown_.clear();
     pointerDelta_ = {0, 0};
     events_.clear();
     for (bool& b : pressed_) b = false;
@@ -30,13 +35,27 @@ void Input::snapshot() {
     }
     for (auto& q : queue_) {
         switch (q.kind) {
-            case Queued::Key:
+            case Queued::Key: {
+                // A key lets go of what it pressed, even when its binding changed while held.
+                std::string key = q.key;
                 if (q.down) {
-                    if (!captured_ && held_.insert(q.key).second) down_.insert(q.key);
-                } else if (held_.erase(q.key)) {
-                    up_.insert(q.key);
+                    auto b = bindings_.find(q.key);
+                    if (b != bindings_.end()) key = b->second;
+                    // Captured (an advert over the game): the press is not seen at all.
+                    if (captured_) break;
+                    if (!heldAs_.count(q.key)) physicalDown_.insert(q.key);
+                    heldAs_.emplace(q.key, key);
+                    if (held_.insert(key).second) down_.insert(key);
+                } else {
+                    auto h = heldAs_.find(q.key);
+                    if (h != heldAs_.end()) {
+                        key = h->second;
+                        heldAs_.erase(h);
+                    }
+                    if (held_.erase(key)) up_.insert(key);
                 }
                 break;
+            }
             case Queued::Move:
                 pointerDelta_ += q.pos - pointer_;
                 pointer_ = q.pos;
@@ -51,7 +70,8 @@ void Input::snapshot() {
                 }
                 break;
             case Queued::TouchEv: {
-                auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == q.id; });
+                auto it = std::find_if(touches_.begin(), touches_.end(),
+                                       [&](const Touch& t) { return t.id == q.id; });
                 if (q.phase == TouchPhase::Began) {
                     if (it == touches_.end()) {
                         touches_.push_back({q.id, q.pos, {0, 0}, TouchPhase::Began});

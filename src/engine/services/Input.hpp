@@ -21,13 +21,17 @@ struct Touch {
 // Keys are named as the game names them: "Left", "Right", "Up", "Down", "A", "C", "Return",
 // "Space", "Escape", "LeftControl" ...
 class Input {
-public:
+  public:
     // --- sources
     void keyEvent(const std::string& key, bool down);
     void pointerMove(glm::vec2 pos);
     void pointerButton(int button, bool down, glm::vec2 pos);
     void touchEvent(int id, TouchPhase phase, glm::vec2 pos);
     void setAxis(const std::string& name, float value) { pendingAxes_[name] = value; }
+    // The player's own keys: a press of `physical` acts as the game's key `gameKey` ("J" as
+    // "Left"). Keys without a binding act as themselves.
+    void bindKey(const std::string& physical, const std::string& gameKey) { bindings_[physical] = gameKey; }
+    void clearBindings() { bindings_.clear(); }
     // While captured (a full-screen advert), keys going down are not seen at all, so none acts on
     // the game; keys held from before still come up.
     void setCaptured(bool on) { captured_ = on; }
@@ -39,6 +43,8 @@ public:
     bool keyUp(const std::string& k) const { return up_.count(k) > 0; }
     const std::set<std::string>& keysDownThisFrame() const { return down_; }
     const std::set<std::string>& keysUpThisFrame() const { return up_; }
+    // The keys pressed this frame as the keyboard names them, before any binding: for choosing one.
+    const std::set<std::string>& physicalKeysDownThisFrame() const { return physicalDown_; }
     glm::vec2 pointerPosition() const { return pointer_; }
     glm::vec2 pointerDelta() const { return pointerDelta_; }
     bool pointerHeld(int button = 0) const { return button >= 0 && button < 3 && buttons_[button]; }
@@ -59,7 +65,7 @@ public:
     };
     const std::vector<PointerEvent>& pointerEvents() const { return events_; }
 
-private:
+  private:
     struct Queued {
         enum Kind { Key, Move, Button, TouchEv } kind;
         std::string key;
@@ -69,7 +75,8 @@ private:
         glm::vec2 pos{0.0f};
     };
     std::vector<Queued> queue_;
-    std::set<std::string> held_, down_, up_;
+    std::set<std::string> held_, down_, up_, physicalDown_;
+    std::map<std::string, std::string> bindings_, heldAs_;  // physical -> game key; held physical -> its key
     glm::vec2 pointer_{0.0f}, pointerDelta_{0.0f};
     int primaryTouch_ = -1;
     bool captured_ = false;  // the touch that moves the pointer, -1 none

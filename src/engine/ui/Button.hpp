@@ -12,11 +12,13 @@ namespace ll {
 // The button is held while any pointer, touch or key holds it: press fires when the first one
 // comes down, release (and click) when the last one lets go.
 class Button : public ComponentOf<Button, Image> {
-public:
+  public:
     LL_CLASS(Button)
     Button() { raycastTarget = true; }
     bool interactable = true;
     std::vector<UiBinding> onPress, onRelease, onClick;
+    // Fires on a press while not interactable, so a locked control can say why it is locked.
+    std::vector<UiBinding> onLockedPress;
     std::vector<std::string> keys;
     // Keys only light the button, for a key the game reads itself (firing too would act twice).
     bool keysOnlyLight = false;

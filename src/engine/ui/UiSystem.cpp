@@ -20,7 +20,9 @@ float UiSystem::scale(const Runtime& rt) const {
     return d.screenHeight > 0 ? float(d.screenHeight) / UiElement::kReferenceHeight : 1.0f;
 }
 
-glm::vec2 UiSystem::toReference(const Runtime& rt, glm::vec2 screen) const { return screen / scale(rt); }
+glm::vec2 UiSystem::toReference(const Runtime& rt, glm::vec2 screen) const {
+    return screen / scale(rt);
+}
 
 UiElement* UiSystem::hit(Runtime& rt, glm::vec2 screen) const {
     const glm::vec2 p = toReference(rt, screen);
@@ -73,6 +75,8 @@ void UiSystem::dispatch(Runtime& rt) {
             if (auto* b = dynamic_cast<Button*>(e); b && b->interactable) {
                 held.button = b;
                 if (b->pressCount++ == 0) fire(b->onPress);
+            } else if (b) {
+                fire(b->onLockedPress);
             } else if (auto* d = dynamic_cast<DragArea*>(e)) {
                 held.drag = d;
                 d->dragging = true;
@@ -114,8 +118,9 @@ void UiSystem::dispatch(Runtime& rt) {
         std::vector<Button*> found;
         rt.forEachObject([&](Object& o) {
             if (!o.activeInWorld()) return;
-            if (auto* b = o.getComponent<Button>(); b && b->enabled() && b->interactable &&
-                                                     std::find(b->keys.begin(), b->keys.end(), k) != b->keys.end())
+            if (auto* b = o.getComponent<Button>();
+                b && b->enabled() && b->interactable &&
+                std::find(b->keys.begin(), b->keys.end(), k) != b->keys.end())
                 found.push_back(b);
         });
         for (Button* b : found) {

@@ -35,6 +35,9 @@ inline const IntKey Firrrrr{"Firrrrr", 0};                    // the first start
 inline const IntKey RateCont{"RateCont", 0};
 inline const IntKey AlreadyRated{"AlreadyRated", 0};
 inline const IntKey AdsCall{"AdsCall", 0};
+inline const FloatKey Sound{"Sound", 1.0f};                   // effects volume, 0 to 1
+inline const FloatKey FieldOfView{"FieldOfView", 50.0f};      // the driving view, degrees
+inline const IntKey FullScreen{"FullScreen", 0};
 }  // namespace keys
 
 // Keys built at run time from a vehicle number: "Bus" + N + "Status" and "Video" + N.
@@ -42,6 +45,8 @@ inline std::string busStatusKey(int n) { return "Bus" + std::to_string(n) + "Sta
 inline std::string videoKey(int n) { return "Video" + std::to_string(n); }
 inline IntKey busStatus(int n) { return {busStatusKey(n), 0}; }
 inline IntKey videosLeft(int n) { return {videoKey(n), 0}; }
+// A chosen driving key: "Key_" + the action, holding the key's place in the list of keys (-1 none).
+inline IntKey keyBinding(const std::string& action) { return {"Key_" + action, -1}; }
 
 inline int readSaved(const PreferenceStore& p, const IntKey& k) { return p.getInt(k.name, k.fallback); }
 inline float readSaved(const PreferenceStore& p, const FloatKey& k) { return p.getFloat(k.name, k.fallback); }

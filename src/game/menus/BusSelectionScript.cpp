@@ -12,6 +12,7 @@
 #include "game/ads/DataScript.hpp"
 #include "game/ads/MobileAdsClient.hpp"
 #include "game/core/SaveKeys.hpp"
+#include "game/menus/CameraRotate.hpp"
 #include "platform/DailyRewards.hpp"
 
 namespace ll {
@@ -247,34 +248,44 @@ void BusSelectionScript::Unlock_Car() {
     runtime().log().info("Car Unlock");
 }
 
-void BusSelectionScript::RewardPrize(int day) {
-    switch (day) {
-        case 1:
-            AddCash(1000.0f);
-            break;
-        case 2:
-            UnlockPlane(3);
-            break;
-        case 3:
-            AddCash(5000.0f);
-            break;
-        case 4:
-            UnlockPlane(6);
-            break;
-        case 5:
-            AddCash(10000.0f);
-            break;
-        case 6:
-            UnlockPlane(10);
-            break;
-        case 7:
-            AddCash(15000.0f);
-            UnlockPlane(8);
-            UnlockPlane(14);
-            break;
-        default:
-            break;
+const BusSelectionScript::DailyPrize& BusSelectionScript::dailyPrize(int day) {
+    static const DailyPrize prizes[8] = {
+        {}, {1000.0f, {}}, {0, {3}}, {5000.0f, {}}, {0, {6}}, {10000.0f, {}}, {0, {10}}, {15000.0f, {8, 14}},
+    };
+    return prizes[day >= 1 && day <= 7 ? day : 0];
+}
+
+std::string BusSelectionScript::describePrize(int day, const std::vector<std::string>& names) {
+    const DailyPrize& p = dailyPrize(day);
+    std::vector<std::string> parts;
+    if (p.cash > 0) parts.push_back(cashString(p.cash) + " cash");
+    for (int v : p.vehicles) {
+        const bool named =
+            v >= 0 && static_cast<size_t>(v) < names.size() && !names[static_cast<size_t>(v)].empty();
+        parts.push_back(named ? "the " + names[static_cast<size_t>(v)] : "vehicle " + std::to_string(v + 1));
     }
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += i + 1 == parts.size() ? " and " : ", ";
+        out += parts[i];
+    }
+    return out;
+}
+
+void BusSelectionScript::RewardPrize(int day) {
+    const DailyPrize& p = dailyPrize(day);
+    if (p.cash > 0) AddCash(p.cash);
+    for (int v : p.vehicles) UnlockPlane(v);
+    if (PrizeNotice && (p.cash > 0 || !p.vehicles.empty())) {
+        PrizeNotice->text = "Daily prize claimed: " + describePrize(day, vehicleNames) + "!";
+        setShown(PrizeNotice, true);
+        cancelInvoke("HidePrizeNotice");
+        invoke("HidePrizeNotice", kNoticeSeconds);
+    }
+}
+
+void BusSelectionScript::HidePrizeNotice() {
+    setShown(PrizeNotice, false);
 }
 
 void BusSelectionScript::AddCash(float newCash) {
@@ -313,8 +324,15 @@ int BusSelectionScript::priceOf(int vehicle) const {
 }
 
 void BusSelectionScript::showModel(int vehicle) {
-    if (vehicle >= 0 && static_cast<size_t>(vehicle) < Cars.size())
-        setShown(Cars[static_cast<size_t>(vehicle)].get(), true);
+    if (vehicle < 0) return;
+    const size_t k = static_cast<size_t>(vehicle);
+    if (k < Cars.size()) setShown(Cars[k].get(), true);
+    setText(NameText, k < vehicleNames.size() ? vehicleNames[k] : "");
+    if (k < vehicleStats.size()) {
+        const VehicleStats& st = vehicleStats[k];
+        ShowCarInfo(st.handling, st.acceleration, st.speed);
+        if (CameraRotate* cam = CameraRotate::instance.get()) cam->frameVehicle(st.radius);
+    }
 }
 
 void BusSelectionScript::showUnlocked() {
@@ -343,6 +361,8 @@ void BusSelectionScript::showCash(float cash, bool leadingSpace) {
 
 LL_REFLECT(BusSelectionScript) {
     r.field("vidText", &BusSelectionScript::vidText);
+    r.field("NameText", &BusSelectionScript::NameText);
+    r.field("PrizeNotice", &BusSelectionScript::PrizeNotice);
     r.field("Btn", &BusSelectionScript::Btn);
     r.field("cashText", &BusSelectionScript::cashText);
     r.field("BuyButton", &BusSelectionScript::BuyButton);
@@ -366,6 +386,7 @@ LL_REFLECT(BusSelectionScript) {
     r.field("Planes", &BusSelectionScript::Planes);
     r.field("carpos", &BusSelectionScript::carpos);
     r.field("turntable", &BusSelectionScript::turntable);
+    r.op("HidePrizeNotice", &BusSelectionScript::HidePrizeNotice);
     r.op("LeftClicked", &BusSelectionScript::LeftClicked);
     r.op("RightClicked", &BusSelectionScript::RightClicked);
     r.op("SelectBike", &BusSelectionScript::SelectBike);

@@ -7,6 +7,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/menus/VehicleStats.hpp"
 
 namespace ll {
 
@@ -32,6 +33,12 @@ class BusSelectionScript : public ComponentOf<BusSelectionScript> {
     Handle<Image> steerbar;
     Handle<Image> brakeBar;
     Handle<Image> speedBar;
+    Handle<Text> NameText;     // the shown vehicle's name
+    Handle<Text> PrizeNotice;  // confirms a claimed daily prize for a while
+    static constexpr float kNoticeSeconds = 4.0f;
+    // Per vehicle, from the vehicle list: what the name and the three bars show.
+    std::vector<std::string> vehicleNames;
+    std::vector<VehicleStats> vehicleStats;
     int currentCar = 0;
     std::vector<int> busPrices;
     std::vector<Handle<Object>> Cars;
@@ -72,6 +79,16 @@ class BusSelectionScript : public ComponentOf<BusSelectionScript> {
     void EnableLeftAgain();
     void BackButtonClicked();
     void ShowCarInfo(float steer, float brake, float speed);
+    void HidePrizeNotice();
+
+    // What each day of the streak (1..7) pays; vehicles by their index.
+    struct DailyPrize {
+        float cash = 0;
+        std::vector<int> vehicles;
+    };
+    static const DailyPrize& dailyPrize(int day);
+    // The prize of a day in words, e.g. "15000 cash, the Pickup and the Hypercar".
+    static std::string describePrize(int day, const std::vector<std::string>& names);
 
   private:
     int lastIndex() const;

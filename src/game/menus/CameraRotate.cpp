@@ -96,17 +96,35 @@ void CameraRotate::OnEndrag() {
     isDragging = false;
 }
 
-// The preset views are taken up at once, not only on the next drag.
+// The preset views are taken up at once, not only on the next drag. Both look at the vehicle
+// itself (no offset), so it stays in the middle of the screen, clear of the buttons round the
+// edges: a close three-quarter view, and a higher one that takes in the whole turntable.
 void CameraRotate::VehicleView() {
     followView_ = true;
-    startRoutine(SetPos(6.0f, -3.0f, -9.0f));
-    startRoutine(SetcameraPosition(255.0f, 20.0f, 40.0f));
+    fullView_ = false;
+    startRoutine(SetPos(0.0f, 0.0f, 0.0f));
+    startRoutine(SetcameraPosition(215.0f, 12.0f, viewDistance()));
 }
 
 void CameraRotate::ShowFullBike() {
     followView_ = true;
-    startRoutine(SetPos(0.0f, -9.0f, 0.0f));
-    startRoutine(SetcameraPosition(255.0f, 10.0f, 40.0f));
+    fullView_ = true;
+    startRoutine(SetPos(0.0f, 0.0f, 0.0f));
+    startRoutine(SetcameraPosition(215.0f, 28.0f, viewDistance()));
+}
+
+float CameraRotate::viewDistance() const {
+    const float d = fullView_ ? fullViewDistance(viewRadius) : vehicleViewDistance(viewRadius);
+    return std::clamp(d, minDistance, maxDistance);
+}
+
+void CameraRotate::frameVehicle(float radius) {
+    if (radius <= 0.0f || radius == viewRadius) return;
+    viewRadius = radius;
+    // A view on its way picks the new distance up when it ends.
+    if (animations_ > 0) return;
+    desiredDistance = viewDistance();
+    followView_ = true;
 }
 
 Routine CameraRotate::SetPos(float x, float y, float z) {
@@ -134,7 +152,8 @@ Routine CameraRotate::SetcameraPosition(float x, float y, float dd) {
     }
     xDeg = x;
     yDeg = y;
-    desiredDistance = dd;
+    // The vehicle on show may have changed on the way.
+    desiredDistance = viewDistance();
     --animations_;
 }
 
@@ -159,6 +178,7 @@ LL_REFLECT(CameraRotate) {
     r.field("currentDistance", &CameraRotate::currentDistance);
     r.field("desiredDistance", &CameraRotate::desiredDistance);
     r.field("isDragging", &CameraRotate::isDragging);
+    r.field("viewRadius", &CameraRotate::viewRadius);
     r.field("idleSmooth", &CameraRotate::idleSmooth);
     r.field("instance", &CameraRotate::instance);
     r.op("OnBeginDrag", &CameraRotate::OnBeginDrag);

@@ -36,6 +36,9 @@ class CameraRotate : public ComponentOf<CameraRotate> {
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 position{0.0f};
     bool isDragging = false;
+    // Half the diagonal of the shown vehicle's footprint: the views stand back far enough to keep
+    // all of it, turning on the table, clear of the buttons round the screen.
+    float viewRadius = 2.5f;
     float idleSmooth = 0.0f;
     static Handle<CameraRotate> instance;
 
@@ -45,6 +48,11 @@ class CameraRotate : public ComponentOf<CameraRotate> {
     void OnEndrag();
     void VehicleView();
     void ShowFullBike();
+    // A vehicle of this radius is now on show: the view keeps its angles and takes its distance.
+    void frameVehicle(float radius);
+    // The distances that frame a vehicle of a radius: close and low, or higher and further.
+    static float vehicleViewDistance(float radius) { return 3.0f + 1.9f * radius; }
+    static float fullViewDistance(float radius) { return 4.0f + 2.5f * radius; }
     Routine SetPos(float x, float y, float z);
     Routine SetcameraPosition(float x, float y, float dd);
     static float ClampAngle(float angle, float min, float max);
@@ -58,6 +66,8 @@ class CameraRotate : public ComponentOf<CameraRotate> {
     bool settled() const;
     int animations_ = 0;       // view routines still running
     bool followView_ = false;  // a preset view is being taken up without a drag
+    bool fullView_ = false;    // the last preset view was the full one
+    float viewDistance() const;
 };
 
 }  // namespace ll

@@ -2,6 +2,7 @@
 #include "game/core/GameMode.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
@@ -21,6 +22,20 @@ void setShown(const Handle<Object>& o, bool on) {
 // The delayed loads run in scaled time; a frozen previous scene must not stall them.
 void LevelSelectionScript::onStart() {
     runtime().setTimeScale(1.0f);
+}
+
+void LevelSelectionScript::LockedLevelPressed(int level) {
+    if (!LockedNotice) return;
+    const std::string n = std::to_string(level + 1);
+    const std::string before = std::to_string(std::max(level, 1));
+    LockedNotice->text = "Level " + n + " is locked: finish level " + before + " first.";
+    LockedNotice->object().setActive(true);
+    cancelInvoke("HideLockedNotice");
+    invoke("HideLockedNotice", kNoticeSeconds);
+}
+
+void LevelSelectionScript::HideLockedNotice() {
+    if (LockedNotice) LockedNotice->object().setActive(false);
 }
 
 void LevelSelectionScript::CareerClicked() {
@@ -110,6 +125,7 @@ LL_REFLECT(LevelSelectionScript) {
     r.field("locks_Img", &LevelSelectionScript::locks_Img);
     r.field("locksMegaRamp", &LevelSelectionScript::locksMegaRamp);
     r.field("locks_ImgMegaRamp", &LevelSelectionScript::locks_ImgMegaRamp);
+    r.field("LockedNotice", &LevelSelectionScript::LockedNotice);
     r.op("CareerClicked", &LevelSelectionScript::CareerClicked);
     r.op("MegaRampClicked", &LevelSelectionScript::MegaRampClicked);
     r.op("EndlessClicked", &LevelSelectionScript::EndlessClicked);
@@ -120,4 +136,6 @@ LL_REFLECT(LevelSelectionScript) {
     r.op("loadNextLevelMega", &LevelSelectionScript::loadNextLevelMega);
     r.op("BackClicked", &LevelSelectionScript::BackClicked);
     r.op("CheckLevelMode", &LevelSelectionScript::CheckLevelMode);
+    r.op("LockedLevelPressed", &LevelSelectionScript::LockedLevelPressed);
+    r.op("HideLockedNotice", &LevelSelectionScript::HideLockedNotice);
 }

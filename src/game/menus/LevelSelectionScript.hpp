@@ -5,6 +5,7 @@
 #include "engine/core/Handle.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace ll {
 
@@ -24,6 +25,9 @@ class LevelSelectionScript : public ComponentOf<LevelSelectionScript> {
     std::vector<Handle<Image>> locks_Img;
     std::vector<Handle<Button>> locksMegaRamp;
     std::vector<Handle<Image>> locks_ImgMegaRamp;
+    // Says why a pressed level is locked; hides itself after a while.
+    Handle<Text> LockedNotice;
+    static constexpr float kNoticeSeconds = 3.0f;
 
     void onStart() override;
     void CareerClicked();
@@ -36,6 +40,9 @@ class LevelSelectionScript : public ComponentOf<LevelSelectionScript> {
     void loadNextLevelMega();
     void BackClicked();
     void CheckLevelMode();
+    // A press on a locked level (from 0) of the shown ladder.
+    void LockedLevelPressed(int level);
+    void HideLockedNotice();
 
   private:
     void applyLocks(const ModeInfo& ladder, std::vector<Handle<Button>>& buttons,

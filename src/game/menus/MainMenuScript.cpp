@@ -13,6 +13,7 @@
 #include "game/ads/AdsManager.hpp"
 #include "game/core/SaveKeys.hpp"
 #include "game/core/musicScript.hpp"
+#include "game/menus/SettingScript.hpp"
 
 namespace ll {
 
@@ -53,6 +54,7 @@ void MainMenuScript::onStart() {
     setShown(RateDialouge, rated == 0 && r % 3 == 1);
     writeSaved(prefs, keys::RateCont, countOn(r));
     applyStoredQuality(runtime());
+    SettingScript::applyStored(runtime());
 }
 
 void MainMenuScript::PlayClicked() {
@@ -66,11 +68,20 @@ void MainMenuScript::LL() {
 }
 
 void MainMenuScript::Accept() {
+    cancelInvoke("QuitDeclined");
     writeSaved(runtime().prefs(), keys::Privacy, 1);
     setShown(PrivacyDial, false);
 }
 
+// The player reads why before the game goes; the notice stays answerable until then.
 void MainMenuScript::decline() {
+    if (PrivacyMessage) PrivacyMessage->text = kDeclinedMessage;
+    runtime().log().info("The ads notice was declined; the game closes.");
+    cancelInvoke("QuitDeclined");
+    invoke("QuitDeclined", kDeclineQuitSeconds);
+}
+
+void MainMenuScript::QuitDeclined() {
     runtime().device().quit();
 }
 
@@ -112,11 +123,13 @@ LL_REFLECT(MainMenuScript) {
     r.field("RateDialouge", &MainMenuScript::RateDialouge);
     r.field("loading", &MainMenuScript::loading);
     r.field("PrivacyDial", &MainMenuScript::PrivacyDial);
+    r.field("PrivacyMessage", &MainMenuScript::PrivacyMessage);
     r.field("ad", &MainMenuScript::ad);
     r.op("PlayClicked", &MainMenuScript::PlayClicked);
     r.op("LL", &MainMenuScript::LL);
     r.op("Accept", &MainMenuScript::Accept);
     r.op("decline", &MainMenuScript::decline);
+    r.op("QuitDeclined", &MainMenuScript::QuitDeclined);
     r.op("LikeClicked", &MainMenuScript::LikeClicked);
     r.op("LaterClicked", &MainMenuScript::LaterClicked);
     r.op("MoreApps_Clicked", &MainMenuScript::MoreApps_Clicked);

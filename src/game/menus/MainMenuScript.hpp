@@ -2,6 +2,7 @@
 #include "engine/services/AudioSource.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace ll {
 
@@ -17,12 +18,18 @@ class MainMenuScript : public ComponentOf<MainMenuScript> {
     Handle<Object> loading;
     Handle<Object> PrivacyDial;
     Handle<AudioSource> ad;
+    // The privacy notice's message: after DECLINE it says why the game closes.
+    Handle<Text> PrivacyMessage;
+    static constexpr float kDeclineQuitSeconds = 4.0f;
+    static constexpr const char* kDeclinedMessage =
+        "Loopline shows ads, so it needs\nthis notice accepted to play.\nThe game is closing.";
 
     void onStart() override;
     void PlayClicked();
     void LL();
     void Accept();
     void decline();
+    void QuitDeclined();
     void LikeClicked();
     void LaterClicked();
     void MoreApps_Clicked();

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "engine/mesh/MeshBuilder.hpp"
 #include "engine/core/Object.hpp"
 #include "game/menus/BusSelectionScript.hpp"
@@ -8,6 +10,7 @@
 #include "game/trial/LevelMedalsScript.hpp"
 #include "game/menus/PanelSwitch.hpp"
 #include "game/menus/VehicleRotationScript.hpp"
+#include "game/menus/VehicleStats.hpp"
 #include "game/scenes/LayoutKit.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "platform/DailyRewards.hpp"
@@ -48,6 +51,8 @@ Object& levelPanel(Object& parent, const std::string& name, int count, LevelSele
     for (int k = 0; k < count; ++k) {
         Button& b = LayoutKit::button(p, "Level" + std::to_string(k + 1), std::to_string(k + 1), kCentre,
                                       levelCell(k), {120, 80}, &sel, op, k);
+        // A locked level says why instead of ignoring the press.
+        b.onLockedPress.push_back(LayoutKit::bind(&sel, "LockedLevelPressed", k));
         buttons.emplace_back(&b);
         // In the corner, so the level's number still reads beside it.
         Image& lock = LayoutKit::image(b.object(), "Padlock", {1.0f, 1.0f}, {-4, -4}, {36, 36},
@@ -88,6 +93,18 @@ void buildGarageWorld(Runtime& rt, BusSelectionScript& garage, CameraRotate& cam
     garage.busPrices.clear();
     for (size_t k = 1; k < vehicles.size() && k < BusSelectionScript::kVehicleCount; ++k)
         garage.busPrices.push_back(vehicles[k].price);
+    garage.vehicleNames.clear();
+    garage.vehicleStats.clear();
+    for (const auto& v : vehicles) {
+        garage.vehicleNames.push_back(v.name);
+        garage.vehicleStats.push_back(VehicleStats::of(v));
+    }
+    if (Object* prizeCtl = garage.object().findChild("DailyRewards")) {
+        auto* daily = prizeCtl->getComponent<DailyRewards>();
+        daily->prizes.clear();
+        for (int day = 1; day <= 7; ++day)
+            daily->prizes.push_back(BusSelectionScript::describePrize(day, garage.vehicleNames));
+    }
 }
 
 BusSelectionScript& buildGarageScreen(Object& ui, CameraRotate& cam, GarageFlow& flow) {
@@ -113,8 +130,9 @@ BusSelectionScript& buildGarageScreen(Object& ui, CameraRotate& cam, GarageFlow&
         &LayoutKit::text(root, "Cash", "", {1, 1}, {-40, -20}, {240, 50}, 36, {1.0f, 0.85f, 0.3f, 1.0f});
     g.VideoButton = &LayoutKit::button(root, "VideoCash", "+500 VIDEO", {1, 1}, {-40, -90}, {240, 50}, &g,
                                        "VideoButtonClicked", {}, {0.75f, 0.45f, 0.1f, 1.0f});
-    LayoutKit::button(root, "Back", "BACK", {0, 1}, {30, -30}, {160, 60}, &g, "BackButtonClicked", {}, kGrey).keys = {
-        "Escape"};
+    LayoutKit::button(root, "Back", "BACK", {0, 1}, {30, -30}, {160, 60}, &g, "BackButtonClicked", {}, kGrey)
+        .keys = {"Escape"};
+    g.NameText = &LayoutKit::text(root, "VehicleName", "", {0.5f, 1}, {0, -30}, {700, 70}, 52);
     g.BusPriceText = &LayoutKit::text(root, "Price", "", {0.5f, 0}, {0, 120}, {300, 50}, 40);
     g.BuyButton = &LayoutKit::button(root, "Buy", "BUY", {0.5f, 0}, {0, 40}, {260, 70}, &g,
                                      "BuyButtonClicked", {}, {0.85f, 0.55f, 0.1f, 1.0f});
@@ -124,14 +142,20 @@ BusSelectionScript& buildGarageScreen(Object& ui, CameraRotate& cam, GarageFlow&
     select.onClick.push_back(LayoutKit::bind(&flow, "VehicleChosen"));
     g.SelectButton = &select;
 
-    // The padlock carries the vehicle-video button, so the two show and hide together.
+    // The padlock carries the vehicle-video button, so the two show and hide together. Both sit
+    // in the top bar under the name, where no vehicle reaches in either view.
     Image& padlock =
-        LayoutKit::image(root, "Locked", kCentre, {0, 200}, {80, 80}, glm::vec4(1.0f), "padlock");
-    LayoutKit::button(padlock.object(), "VideoUnlock", "UNLOCK WITH VIDEO", {0.5f, 0}, {0, -60}, {240, 50},
+        LayoutKit::image(root, "Locked", {0.5f, 1}, {-150, -100}, {56, 56}, glm::vec4(1.0f), "padlock");
+    LayoutKit::button(padlock.object(), "VideoUnlock", "UNLOCK WITH VIDEO", {1, 0.5f}, {280, 0}, {270, 50},
                       &g, "ShowRewardedVideoVehicle", {}, {0.75f, 0.45f, 0.1f, 1.0f});
     padlock.object().setActive(false);
     g.Locked = &padlock;
-    g.vidText = &LayoutKit::text(root, "Videos", "", kCentre, {0, 270}, {200, 40}, 26);
+    g.vidText = &LayoutKit::text(root, "Videos", "", {0.5f, 1}, {215, -100}, {80, 40}, 26);
+    // Over the price, clear of the vehicle's wheels.
+    Text& prizeNotice = LayoutKit::text(root, "PrizeNotice", "", {0.5f, 0}, {0, 175}, {1000, 50}, 32,
+                                        {1.0f, 0.85f, 0.3f, 1.0f});
+    prizeNotice.object().setActive(false);
+    g.PrizeNotice = &prizeNotice;
 
     LayoutKit::button(root, "VehicleView", "VEHICLE VIEW", {0, 0}, {30, 40}, {210, 60}, &cam, "VehicleView",
                       {}, kGrey);
@@ -142,7 +166,8 @@ BusSelectionScript& buildGarageScreen(Object& ui, CameraRotate& cam, GarageFlow&
     // A dark card under the stats: white labels on the pale turntable were hard to read.
     LayoutKit::image(root, "StatsBacking", {1, 0}, {-24, 14}, {340, 170}, {0.05f, 0.06f, 0.1f, 0.55f},
                      "banner");
-    const char* stats[3] = {"Steer", "Brake", "Speed"};
+    // Filled from each vehicle's figures as it is shown.
+    const char* stats[3] = {"Handling", "Accel", "Speed"};
     Handle<Image>* bars[3] = {&g.steerbar, &g.brakeBar, &g.speedBar};
     for (int i = 0; i < 3; ++i) {
         glm::vec2 at{-40, 40.0f + 40.0f * static_cast<float>(2 - i)};
@@ -151,7 +176,7 @@ BusSelectionScript& buildGarageScreen(Object& ui, CameraRotate& cam, GarageFlow&
         LayoutKit::image(root, std::string(stats[i]) + "Track", {1, 0}, at, {200, 20}, track);
         Image& fill = LayoutKit::image(root, std::string(stats[i]) + "Bar", {1, 0}, at, {200, 20},
                                        {0.3f, 0.7f, 0.95f, 1.0f});
-        fill.fillAmount = 0.6f;
+        fill.fillAmount = 0.0f;
         *bars[i] = &fill;
     }
 
@@ -175,7 +200,9 @@ BusSelectionScript& buildGarageScreen(Object& ui, CameraRotate& cam, GarageFlow&
 
     // Tall enough to hold its close button.
     Object& prize = dialog(root, "DailyPrizePanel", "Daily prize", 400, 120);
-    daily.dayText = &LayoutKit::text(prize, "Day", "", kCentre, {0, 30}, {500, 50}, 36);
+    daily.dayText = &LayoutKit::text(prize, "Day", "", kCentre, {0, 45}, {500, 50}, 36);
+    daily.prizeText =
+        &LayoutKit::text(prize, "Prize", "", kCentre, {0, 0}, {580, 40}, 28, {1.0f, 0.85f, 0.3f, 1.0f});
     daily.claimButton =
         &LayoutKit::button(prize, "Claim", "CLAIM", kCentre, {0, -60}, {220, 70}, &daily, "Claim", {}, kGreen)
              .object();
@@ -199,14 +226,19 @@ void buildModeSelection(Object& ui, LevelSelectionScript& sel, GarageFlow& flow)
                       "EndlessClicked");
     LayoutKit::button(root, "Levels", "LEVELS", kCentre, {0, 200}, {260, 80}, &sel, "CareerClicked");
     LayoutKit::button(root, "MegaRamp", "MEGA RAMP", kCentre, {320, 200}, {260, 80}, &sel, "MegaRampClicked");
-    LayoutKit::button(root, "Back", "BACK", {0, 1}, {30, -30}, {160, 60}, &sel, "BackClicked", {}, kGrey).keys = {
-        "Escape"};
+    LayoutKit::button(root, "Back", "BACK", {0, 1}, {30, -30}, {160, 60}, &sel, "BackClicked", {}, kGrey)
+        .keys = {"Escape"};
     LayoutKit::button(root, "Garage", "GARAGE", {1, 1}, {-30, -30}, {160, 60}, &flow, "ShowGarage", {},
                       kGrey);
     sel.CareerLevelsPanel = &levelPanel(root, "CareerLevelsPanel", LevelSelectionScript::kLevels, sel,
                                         "SelectLevel", sel.locks, sel.locks_Img, 0);
     sel.MegaRampPanel = &levelPanel(root, "MegaRampPanel", LevelSelectionScript::kMegaLevels, sel,
                                     "SelectLevelMegaRamp", sel.locksMegaRamp, sel.locks_ImgMegaRamp, 320);
+    // Below the level grid, over either ladder.
+    Text& notice = LayoutKit::text(root, "LockedNotice", "", {0.5f, 0}, {0, 55}, {1000, 50}, 32,
+                                   {1.0f, 0.8f, 0.25f, 1.0f});
+    notice.object().setActive(false);
+    sel.LockedNotice = &notice;
     root.setActive(false);
 }
 
@@ -214,14 +246,26 @@ void buildModeSelection(Object& ui, LevelSelectionScript& sel, GarageFlow& flow)
 
 // "LevelSelection" opens on the garage; selecting a vehicle moves on to the mode selection.
 void buildLevelSelectionScene(Runtime& rt) {
-    Camera& camera = LayoutKit::camera(rt, "GarageCamera", {0, 3.0f, -8.5f}, {0, 1.0f, 0});
+    const glm::vec3 aim{0, 1.0f, 0};
+    Camera& camera = LayoutKit::camera(rt, "GarageCamera", {0, 3.0f, -8.5f}, aim);
     auto& cam = camera.object().addComponent<CameraRotate>();
+    // Never below the turntable: looking up from under it showed the floor's underside.
+    cam.yMinLimit = 5;
     auto& sel = rt.createObject("LevelSelection").addComponent<LevelSelectionScript>();
     auto& flow = rt.createObject("Screens").addComponent<GarageFlow>();
 
     Object& ui = LayoutKit::canvas(rt);
     BusSelectionScript& garage = buildGarageScreen(ui, cam, flow);
     buildGarageWorld(rt, garage, cam, flow);
+    // The camera starts on the first vehicle from the distance the vehicle view gives it, and the
+    // orbit starts from that pose: the first drag turns from there instead of jumping to yaw 0,
+    // pitch 0 at the default distance.
+    if (!garage.vehicleStats.empty()) cam.viewRadius = garage.vehicleStats[0].radius;
+    const glm::vec3 back = glm::normalize(camera.object().position() - aim);
+    cam.averageDistance = CameraRotate::vehicleViewDistance(cam.viewRadius);
+    camera.object().setPosition(aim + back * cam.averageDistance);
+    cam.xDeg = glm::degrees(std::atan2(-back.x, -back.z));
+    cam.yDeg = glm::degrees(std::asin(back.y));
     buildModeSelection(ui, sel, flow);
     // The cover goes last so it lies over both screens.
     Object& loading = LayoutKit::fullPanel(ui, "Loading", {0.03f, 0.04f, 0.07f, 1.0f}).object();

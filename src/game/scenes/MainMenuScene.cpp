@@ -1,6 +1,7 @@
 #include "game/core/musicScript.hpp"
 #include "engine/services/Settings.hpp"
 #include "engine/core/Object.hpp"
+#include "game/menus/KeyBindings.hpp"
 #include "game/menus/MainMenuScript.hpp"
 #include "game/menus/PanelSwitch.hpp"
 #include "game/menus/SettingScript.hpp"
@@ -76,9 +77,43 @@ void buildMainMenuScene(Runtime& rt) {
     LayoutKit::button(settings, "QualityDown", "-", kCentre, {-280, -40}, {80, 60}, &setting,
                       "QualityDecrease");
     LayoutKit::button(settings, "QualityUp", "+", kCentre, {280, -40}, {80, 60}, &setting, "QualityIncrease");
+    LayoutKit::text(settings, "SoundLabel", "Sound effects", kCentre, {0, -85}, {400, 40}, 30);
+    setting.SoundBar = &bar(settings, "SoundBar", {0, -130});
+    LayoutKit::button(settings, "SoundDown", "-", kCentre, {-280, -130}, {80, 60}, &setting, "SoundDecrease");
+    LayoutKit::button(settings, "SoundUp", "+", kCentre, {280, -130}, {80, 60}, &setting, "SoundIncrease");
+    // Left of the bars: the window; right of them: the keys.
+    setting.FullScreenButton =
+        &LayoutKit::button(settings, "FullScreen", "FULL SCREEN: OFF", kCentre, {-480, 80}, {290, 60},
+                           &setting, "ToggleFullScreen", {}, kGrey);
+    LayoutKit::text(settings, "FovLabel", "Field of view", kCentre, {-480, 10}, {290, 40}, 30);
+    LayoutKit::button(settings, "FovDown", "-", kCentre, {-590, -40}, {70, 60}, &setting, "FovDecrease");
+    setting.FovValue = &LayoutKit::text(settings, "FovValue", "", kCentre, {-480, -40}, {150, 40}, 26);
+    LayoutKit::button(settings, "FovUp", "+", kCentre, {-370, -40}, {70, 60}, &setting, "FovIncrease");
+    LayoutKit::button(settings, "Controls", "CONTROLS", kCentre, {480, 80}, {260, 60}, &setting,
+                      "ShowControls", {}, kGrey);
+
     LayoutKit::button(settings, "Close", "BACK", kCentre, {0, -200}, {240, 70}, &settingsSwitch, "Hide", {},
                       kGrey)
         .keys = {"Escape"};
+    // The driving keys, over the settings and their back button: one row an action, its button
+    // shows the key and takes the next one pressed.
+    Object& controls = LayoutKit::fullPanel(settings, "ControlsPanel", {0.06f, 0.08f, 0.14f, 1.0f}).object();
+    LayoutKit::text(controls, "Heading", "CONTROLS", {0.5f, 0.9f}, {0, 0}, {600, 80}, 52);
+    const auto& actions = KeyBindings::actions();
+    for (size_t k = 0; k < actions.size(); ++k) {
+        const float y = 170.0f - 55.0f * static_cast<float>(k);
+        LayoutKit::text(controls, std::string(actions[k].id) + "Label", actions[k].label, kCentre, {-150, y},
+                        {320, 40}, 30);
+        setting.keyButtons.emplace_back(&LayoutKit::button(controls, std::string(actions[k].id) + "Key",
+                                                           actions[k].gameKey, kCentre, {170, y}, {240, 50},
+                                                           &setting, "ChooseKey", static_cast<int>(k)));
+    }
+    setting.ControlsHint =
+        &LayoutKit::text(controls, "Hint", "", kCentre, {0, -215}, {1000, 40}, 26, {1.0f, 0.85f, 0.3f, 1.0f});
+    LayoutKit::button(controls, "Back", "BACK", kCentre, {0, -280}, {240, 60}, &setting, "HideControls", {},
+                      kGrey);
+    controls.setActive(false);
+    setting.ControlsPanel = &controls;
     settings.setActive(false);
     settingsSwitch.panel = &settings;
 
@@ -97,6 +132,7 @@ void buildMainMenuScene(Runtime& rt) {
     LayoutKit::button(privacy, "ReadPolicy", "READ POLICY", kCentre, {0, -20}, {240, 50}, &menu,
                       "PrivacyClicked", {}, kGrey);
     menu.PrivacyDial = &privacy;
+    menu.PrivacyMessage = privacy.findChild("Message")->getComponent<Text>();
 
     Object& exit = dialog(ui, "ExitDialouge", "Leave the game?");
     LayoutKit::button(exit, "Yes", "YES", kCentre, {-130, -100}, {220, 70}, &menu, "ConfirmExit", {}, kGrey);

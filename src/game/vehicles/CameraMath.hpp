@@ -37,10 +37,11 @@ inline void lookAt(Object& o, glm::vec3 p) {
     o.setEuler({pitch, yaw, 0.0f});
 }
 
-// The nitro view: field of view toward 80 while nitro burns, else toward 50; `wider` (degrees,
-// from speedFov) opens it a little more at speed.
-inline float nitroFov(float fov, bool nitro, float dt, float wider = 0.0f) {
-    float goal = (nitro ? 80.0f : 50.0f) + wider;
+// The nitro view: field of view toward the player's view plus 30 while nitro burns, else toward
+// the player's view (50 unless chosen otherwise); `wider` (degrees, from speedFov) opens it a
+// little more at speed.
+inline float nitroFov(float fov, bool nitro, float dt, float wider = 0.0f, float base = 50.0f) {
+    float goal = (nitro ? base + 30.0f : base) + wider;
     return fov + (goal - fov) * std::min(1.0f, 5.0f * dt);
 }
 

@@ -97,7 +97,8 @@ void VehicleCameraController::chaseView(float dt) {
     cam->setPosition(p);
     cammath::lookAt(*cam, tp + glm::vec3(0.0f, s.height * s.viewHeightRatio, 0.0f));
     if (Camera* c = thisCam.get())
-        c->fieldOfView = cammath::nitroFov(c->fieldOfView, VehicleNitro::isNitro, dt, cammath::speedFov(lastSpeed_));
+        c->fieldOfView = cammath::nitroFov(c->fieldOfView, VehicleNitro::isNitro, dt, cammath::speedFov(lastSpeed_),
+                                           runtime().device().fieldOfView);
 }
 
 }  // namespace ll

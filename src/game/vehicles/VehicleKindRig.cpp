@@ -146,7 +146,7 @@ void VehicleKindRig::onLateFrame() {
     }
     if (!follows) return;
     c->fieldOfView = cammath::nitroFov(c->fieldOfView, VehicleNitro::isNitro, runtime().time().deltaTime,
-                                       cammath::speedFov(speed));
+                                       cammath::speedFov(speed), runtime().device().fieldOfView);
 }
 
 void VehicleKindRig::onPhysicsStep() {

@@ -27,6 +27,20 @@ Button& control(Object& parent, const std::string& name, const std::string& labe
     b.onClick.push_back({&target, op, {}});
     return b;
 }
+// The simulated networks show adverts from the game's own world: no real brand, no class name.
+struct Card {
+    const char* headline;
+    const char* tagline;
+};
+constexpr Card kCards[] = {
+    {"GRIPLINE TYRES", "Hold the loop. Every loop."},
+    {"NITRO FIZZ", "The boost that comes in a can."},
+    {"RAMPWORKS STEEL", "Mega ramps, built to be landed on."},
+    {"QUORVANE BUS LINES", "Ride the route, skip the traffic."},
+    {"SKYHOP FLIGHT SCHOOL", "Learn to fly over the ladder."},
+    {"CHECKPOINT COVER", "Three tries are good. Cover is better."},
+};
+constexpr int kCardCount = static_cast<int>(sizeof(kCards) / sizeof(kCards[0]));
 int secondsLeft(double left) {
     return std::max(0, static_cast<int>(std::ceil(left - 1e-6)));
 }
@@ -78,7 +92,13 @@ void AdOverlay::rebuild(Runtime& rt, Component& controls) {
     backdrop.raycastTarget = true;  // the game underneath takes no presses while an advert shows
     title_ = &element<Text>(ov, "AdTitle", {0.5f, 0.62f}, {0, 0}, {1100, 90});
     title_->fontSize = 54;
-    countdown_ = &element<Text>(ov, "AdCountdown", {0.5f, 0.5f}, {0, 0}, {800, 60});
+    tagline_ = &element<Text>(ov, "AdTagline", {0.5f, 0.54f}, {0, 0}, {1100, 60});
+    tagline_->fontSize = 36;
+    tagline_->color = {1.0f, 0.85f, 0.35f, 1.0f};
+    mark_ = &element<Text>(ov, "AdMark", {0.05f, 0.92f}, {0, 0}, {300, 40});
+    mark_->fontSize = 24;
+    mark_->color = {0.7f, 0.7f, 0.75f, 1.0f};
+    countdown_ = &element<Text>(ov, "AdCountdown", {0.5f, 0.44f}, {0, 0}, {800, 60});
     countdown_->fontSize = 34;
     progress_ = &element<Image>(ov, "AdProgress", {0.5f, 0.38f}, {0, 0}, {900, 18});
     progress_->color = {1.0f, 0.78f, 0.2f, 1.0f};
@@ -93,7 +113,7 @@ void AdOverlay::rebuild(Runtime& rt, Component& controls) {
     bn.color = {0.95f, 0.95f, 0.98f, 1.0f};
     bn.raycastTarget = true;
     Text& bt = element<Text>(bn.object(), "AdBannerText", {0.5f, 0.5f}, {0, 0}, {310, 44});
-    bt.text = "Advertisement";
+    bt.text = "Nitro Fizz: boost in a can";
     bt.fontSize = 22;
     bt.color = {0.1f, 0.1f, 0.12f, 1.0f};
     banner = &bn.object();
@@ -110,7 +130,10 @@ void AdOverlay::refresh(double now) {
     if (!e) return;
     const double t = now - e->shownAt;
     const Ad& ad = e->ad;
-    if (Text* x = title_.get()) x->text = "Advertisement - " + ad.network + " " + ad.kind;
+    const Card& card = kCards[(e->id - 1) % kCardCount];
+    if (Text* x = title_.get()) x->text = card.headline;
+    if (Text* x = tagline_.get()) x->text = card.tagline;
+    if (Text* x = mark_.get()) x->text = ad.rewarded ? "Ad - rewarded video" : "Ad";
     if (Text* x = countdown_.get()) {
         if (ad.rewarded && !e->ended && t < ad.length)
             x->text = "Reward in " + std::to_string(secondsLeft(ad.length - t));

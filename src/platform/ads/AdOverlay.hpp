@@ -51,6 +51,9 @@ class AdOverlay {
     void clickTop();
 
     Handle<Object> overlay, banner;
+    // The shown advert's headline and tagline.
+    Handle<Text> headline() const { return title_; }
+    Handle<Text> tagline() const { return tagline_; }
 
   private:
     struct Entry {
@@ -68,7 +71,7 @@ class AdOverlay {
     double lastNow_ = 0;
     Runtime* rt_ = nullptr;
     Handle<Object> canvas_;
-    Handle<Text> title_, countdown_;
+    Handle<Text> title_, tagline_, mark_, countdown_;
     Handle<Image> progress_;
     Handle<Button> close_, skip_, visit_;
 };

@@ -80,6 +80,8 @@ void AdServices::rebuildView() {
     overlay_.rebuild(runtime(), *this);
     overlay = overlay_.overlay;
     banner = overlay_.banner;
+    adHeadline = overlay_.headline();
+    adTagline = overlay_.tagline();
 }
 
 bool AdServices::fill() {
@@ -224,6 +226,8 @@ LL_REFLECT(AdServices) {
     r.op("ClickAd", &AdServices::ClickAd);
     r.field("overlay", &AdServices::overlay);
     r.field("banner", &AdServices::banner);
+    r.field("adHeadline", &AdServices::adHeadline);
+    r.field("adTagline", &AdServices::adTagline);
     r.field("shows", &AdServices::shows);
     r.field("lastShown", &AdServices::lastShown);
     r.field("liveBanners", &AdServices::liveBanners);

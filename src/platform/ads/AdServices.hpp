@@ -82,6 +82,7 @@ class AdServices : public ComponentOf<AdServices> {
 
     // Read by tests and scripts.
     Handle<Object> overlay, banner;
+    Handle<Text> adHeadline, adTagline;
     int shows = 0;
     std::string lastShown;  // "MobileAdSdk interstitial"
     int liveBanners = 0;

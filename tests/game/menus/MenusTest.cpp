@@ -17,9 +17,11 @@
 #include "game/menus/BusSelectionScript.hpp"
 #include "game/menus/CameraRotate.hpp"
 #include "game/menus/GarageModels.hpp"
+#include "game/menus/KeyBindings.hpp"
 #include "game/menus/MainMenuScript.hpp"
 #include "game/menus/SettingScript.hpp"
 #include "game/menus/VehicleRotationScript.hpp"
+#include "game/menus/VehicleStats.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "physics/Collider.hpp"
 #include "physics/Rigidbody.hpp"
@@ -112,29 +114,75 @@ TEST_F(CameraRotateFixture, SidewaysDragTurnsYawOnlyAndPitchStaysWithinItsLimits
     EXPECT_NEAR(cam->xDeg, 10.0f, 1e-3f);
 }
 
-TEST_F(CameraRotateFixture, VehicleViewTakes20FramesAndTheDistanceSettlesAtItsLimit) {
+TEST_F(CameraRotateFixture, VehicleViewTakes20FramesAndLooksAtTheVehicleFromItsDistance) {
+    cam->targetOffset = {1, -2, 3};  // an offset left over is taken back to none
     cam->VehicleView();
     frames(rt, 19);
-    EXPECT_LT(cam->xDeg, 255.0f);
-    EXPECT_LT(cam->desiredDistance, 40.0f);
+    EXPECT_LT(cam->xDeg, 215.0f);
+    EXPECT_GT(cam->desiredDistance, 5.0f);
     frames(rt, 1);
-    EXPECT_FLOAT_EQ(cam->xDeg, 255.0f);
-    EXPECT_FLOAT_EQ(cam->yDeg, 20.0f);
-    EXPECT_EQ(cam->targetOffset, glm::vec3(6, -3, -9));
+    EXPECT_FLOAT_EQ(cam->xDeg, 215.0f);
+    EXPECT_FLOAT_EQ(cam->yDeg, 12.0f);
+    EXPECT_EQ(cam->targetOffset, glm::vec3(0.0f));
     cam->OnBeginDrag();
     for (int i = 0; i < 200; ++i) drag(0, 0);
-    EXPECT_FLOAT_EQ(cam->desiredDistance, 20.0f);
-    EXPECT_NEAR(cam->currentDistance, 20.0f, 1e-3f);
+    // The fixture's radius of 2.5 m: 3 + 1.9 x 2.5.
+    EXPECT_FLOAT_EQ(cam->desiredDistance, 7.75f);
+    EXPECT_NEAR(cam->currentDistance, 7.75f, 1e-3f);
 }
 
+// Both views aim at the vehicle (the aim point in the middle of the screen) from above the floor.
 TEST_F(CameraRotateFixture, ViewButtonsMoveTheCameraWithoutADrag) {
-    cam->ShowFullBike();
-    frames(rt, 120);
     const glm::vec3 aim(0, 1, 0);
-    const glm::quat want = CameraRotate::orbitRotation(10.0f, 255.0f);
-    EXPECT_GT(std::fabs(glm::dot(cam->object().rotation(), want)), 1.0f - 1e-5f);
-    const glm::vec3 expected = aim - (want * glm::vec3(0, 0, 1) * 20.0f + glm::vec3(0, -9, 0));
-    EXPECT_LT(glm::length(cam->object().position() - expected), 0.05f);
+    const struct {
+        const char* view;
+        float pitch, yaw, distance;
+    } cases[] = {{"ShowFullBike", 28.0f, 215.0f, 10.25f}, {"VehicleView", 12.0f, 215.0f, 7.75f}};
+    for (const auto& c : cases) {
+        if (std::string(c.view) == "ShowFullBike")
+            cam->ShowFullBike();
+        else
+            cam->VehicleView();
+        frames(rt, 120);
+        const glm::quat want = CameraRotate::orbitRotation(c.pitch, c.yaw);
+        EXPECT_GT(std::fabs(glm::dot(cam->object().rotation(), want)), 1.0f - 1e-5f) << c.view;
+        const glm::vec3 expected = aim - want * glm::vec3(0, 0, 1) * c.distance;
+        EXPECT_LT(glm::length(cam->object().position() - expected), 0.05f) << c.view;
+        EXPECT_GT(cam->object().position().y, 1.0f) << c.view;
+        const glm::vec3 ahead = cam->object().rotation() * glm::vec3(0, 0, 1);
+        EXPECT_GT(glm::dot(glm::normalize(aim - cam->object().position()), ahead), 0.9999f) << c.view;
+    }
+}
+
+// A new vehicle on show keeps the view's angles and takes the distance its size needs, also when
+// it comes while a view is on its way; the distance never passes the camera's limits.
+TEST_F(CameraRotateFixture, EachVehicleIsFramedFromItsOwnDistance) {
+    const struct {
+        bool full;
+        float radius, want;
+    } cases[] = {{false, 1.0f, 4.9f},
+                 {false, 5.65f, 13.735f},
+                 {true, 1.0f, 6.5f},
+                 {true, 5.65f, 18.125f},
+                 {true, 9.0f, 20.0f}};
+    for (const auto& c : cases) {
+        if (c.full)
+            cam->ShowFullBike();
+        else
+            cam->VehicleView();
+        frames(rt, 5);
+        cam->frameVehicle(c.radius);  // mid-way through the view
+        frames(rt, 200);
+        EXPECT_NEAR(cam->desiredDistance, c.want, 1e-3f) << c.radius;
+        EXPECT_NEAR(cam->currentDistance, c.want, 1e-2f) << c.radius;
+        EXPECT_FLOAT_EQ(cam->yDeg, c.full ? 28.0f : 12.0f) << c.radius;
+    }
+    cam->frameVehicle(2.0f);  // no view on its way: taken up at once
+    frames(rt, 200);
+    EXPECT_NEAR(cam->desiredDistance, 9.0f, 1e-3f) << "the full view stays the full view";
+    cam->VehicleView();
+    frames(rt, 200);
+    EXPECT_NEAR(cam->currentDistance, 6.8f, 1e-2f);
 }
 
 TEST(CameraRotateNoTarget, OrbitsAPointInFrontInsteadOfBackingAway) {
@@ -356,7 +404,167 @@ TEST(MenuSceneTest, TheQualityBarIsWhatIsDrawnFromTheFirstStartOn) {
     }
 }
 
+// DECLINE says why the game will close, and closes it only after the player could read that;
+// ACCEPT in between calls the quit off.
+TEST(MenuSceneTest, DeclineSaysWhyBeforeTheGameCloses) {
+    for (bool acceptAfter : {false, true}) {
+        Runtime rt;
+        openStore(rt, acceptAfter ? "menus-decline-accept" : "menus-decline");
+        registerScenes(rt.scenes());
+        rt.loadScene("MainMenu");
+        rt.flushSceneLoad();
+        frames(rt, 2);
+        auto* menu = rt.findFirst<MainMenuScript>();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->PrivacyMessage);
+        const std::string before = menu->PrivacyMessage->text;
+        menu->decline();
+        frames(rt, 1);
+        EXPECT_NE(menu->PrivacyMessage->text, before);
+        EXPECT_NE(menu->PrivacyMessage->text.find("accepted"), std::string::npos)
+            << menu->PrivacyMessage->text;
+        EXPECT_TRUE(menu->PrivacyDial->activeSelf());
+        frames(rt, static_cast<int>(MainMenuScript::kDeclineQuitSeconds * 60) - 10);
+        EXPECT_FALSE(rt.device().quitRequested()) << "the message needs time to be read";
+        if (acceptAfter) menu->Accept();
+        frames(rt, 30);
+        EXPECT_EQ(rt.device().quitRequested(), !acceptAfter);
+    }
+}
+
+// What the settings keep comes back at the next start: the driving view, the effects volume,
+// full screen, and a chosen key that then acts as the game's key.
+TEST(MenuSceneTest, SettingsComeBackAtTheNextStart) {
+    const char* name = "menus-settings-next-start";
+    fs::remove_all(fs::path(LOOPLINE_TEST_TMP) / name);
+    auto start = [&](Runtime& rt) {
+        ASSERT_EQ(rt.prefs().open(fs::path(LOOPLINE_TEST_TMP) / name, rt.log()),
+                  PreferenceStore::OpenResult::Ok);
+        registerScenes(rt.scenes());
+        rt.loadScene("MainMenu");
+        rt.flushSceneLoad();
+        frames(rt, 2);
+    };
+    {
+        Runtime rt;
+        start(rt);
+        Object* settings = rt.findObject("Canvas")->findChild("Settings");
+        settings->setActive(true);
+        frames(rt, 1);
+        auto* s = settings->getComponent<SettingScript>();
+        ASSERT_NE(s, nullptr);
+        s->FovIncrease();
+        s->FovIncrease();
+        s->SoundDecrease();
+        s->SoundDecrease();
+        s->SoundDecrease();
+        s->ToggleFullScreen();
+        s->ShowControls();
+        s->ChooseKey(0);
+        rt.input().keyEvent("J", true);
+        frames(rt, 1);
+        rt.input().keyEvent("J", false);
+        frames(rt, 1);
+        EXPECT_EQ(s->choosing, -1);
+        EXPECT_EQ(s->keyButtons[0]->label, "J");
+        s->ChooseKey(5);
+        rt.input().keyEvent("Escape", true);  // keeps C for the camera
+        frames(rt, 1);
+        EXPECT_EQ(s->keyButtons[5]->label, "C");
+        rt.prefs().close();
+    }
+    Runtime rt;
+    ASSERT_FALSE(rt.device().fullScreen);
+    start(rt);
+    EXPECT_FLOAT_EQ(rt.device().fieldOfView, 60.0f);
+    EXPECT_NEAR(rt.device().effectsVolume, 0.4f, 1e-5f);
+    EXPECT_TRUE(rt.device().fullScreen);
+    rt.input().keyEvent("J", true);
+    frames(rt, 1);
+    EXPECT_TRUE(rt.input().key("Left")) << "J steers left";
+    EXPECT_FALSE(rt.input().key("J"));
+    rt.input().keyEvent("J", false);
+    frames(rt, 1);
+    EXPECT_FALSE(rt.input().key("Left"));
+    rt.input().keyEvent("C", true);
+    frames(rt, 1);
+    EXPECT_TRUE(rt.input().key("C"));
+    rt.prefs().close();
+}
+
+// A binding changed while its key is held lets go of the key it pressed.
+TEST(KeyBindingsTest, AHeldKeyReleasesWhatItPressed) {
+    Input in;
+    in.bindKey("J", "Left");
+    in.keyEvent("J", true);
+    in.snapshot();
+    EXPECT_TRUE(in.key("Left"));
+    EXPECT_EQ(in.physicalKeysDownThisFrame(), std::set<std::string>{"J"});
+    in.clearBindings();
+    in.keyEvent("J", false);
+    in.snapshot();
+    EXPECT_FALSE(in.key("Left"));
+    EXPECT_FALSE(in.key("J"));
+    EXPECT_EQ(KeyBindings::keyIndex("Escape"), -1) << "Escape stays the pause key";
+    EXPECT_EQ(KeyBindings::keys()[static_cast<size_t>(KeyBindings::keyIndex("J"))], "J");
+}
+
 // ---------------------------------------------------------------- vehicle content
+
+// The bars come from the driven figures: they differ between vehicles and rank them as driven.
+TEST(VehicleStatsTest, BarsFollowTheFiguresOfTheShippedVehicles) {
+    std::vector<VehicleSpec> v;
+    std::string error;
+    ASSERT_TRUE(VehicleCatalog::load(fs::path(LOOPLINE_CONTENT_DIR) / "vehicles.json", v, error)) << error;
+    ASSERT_GE(v.size(), 16u);
+    auto of = [&](const std::string& name) {
+        for (const auto& e : v)
+            if (e.name == name) return VehicleStats::of(e);
+        ADD_FAILURE() << "no vehicle " << name;
+        return VehicleStats{};
+    };
+    for (const auto& e : v) {
+        const VehicleStats s = VehicleStats::of(e);
+        for (float x : {s.speed, s.acceleration, s.handling}) {
+            EXPECT_GT(x, 0.0f) << e.name;
+            EXPECT_LE(x, 1.0f) << e.name;
+        }
+    }
+    const struct {
+        const char *better, *worse;
+        float VehicleStats::*bar;
+    } ranks[] = {
+        {"Hypercar", "Rookie", &VehicleStats::speed},
+        {"Sprint", "City Bus", &VehicleStats::speed},
+        {"Superbike", "Coach", &VehicleStats::acceleration},
+        {"Sport GT", "Pickup", &VehicleStats::acceleration},
+        {"Dirt Rider", "Rookie", &VehicleStats::handling},
+        {"Rookie", "Party Bus", &VehicleStats::handling},
+    };
+    for (const auto& r : ranks)
+        EXPECT_GT(of(r.better).*r.bar, of(r.worse).*r.bar) << r.better << " over " << r.worse;
+    // A vehicle with no mass or size reads empty bars rather than dividing by zero.
+    VehicleSpec empty;
+    empty.mass = 0;
+    empty.size = glm::vec3(0.0f);
+    const VehicleStats e = VehicleStats::of(empty);
+    EXPECT_EQ(e.acceleration, 0.0f);
+    EXPECT_EQ(e.radius, 0.0f);
+}
+
+TEST(DailyPrizeTest, EachDayInWords) {
+    const std::vector<std::string> names = {"Rookie", "Sprint",  "City Bus", "Dirt Rider", "Muscle",
+                                            "School", "Rally",   "Hawk",     "Pickup",     "Party",
+                                            "GT",     "Monster", "Super",    "Coach",      "Hypercar"};
+    const struct {
+        int day;
+        const char* want;
+    } cases[] = {{1, "1000 cash"}, {2, "the Dirt Rider"},
+                 {4, "the Rally"}, {7, "15000 cash, the Pickup and the Hypercar"},
+                 {0, ""},          {8, ""}};
+    for (const auto& c : cases) EXPECT_EQ(BusSelectionScript::describePrize(c.day, names), c.want) << c.day;
+    EXPECT_EQ(BusSelectionScript::describePrize(2, {}), "vehicle 4") << "no names: the vehicle's number";
+}
 
 TEST(GarageModelsTest, ReadsTheVehicleListAndNamesWhatIsWrong) {
     std::vector<GarageModels::Entry> out;
