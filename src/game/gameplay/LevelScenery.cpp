@@ -296,7 +296,7 @@ void LevelScenery::build(Object& root, const LevelData& data) {
                 const bool mesa = theme == Theme::Desert && rng.next() < 0.3f;
                 const glm::vec3 s = mesa ? glm::vec3(rng.range(12, 30), rng.range(8, 20), rng.range(12, 30))
                                          : glm::vec3(rng.range(1.5f, 4), rng.range(1, 2.5f), rng.range(1.5f, 4)) * size;
-                if (mesa && !clearOfTrack(p, 25.0f)) continue;
+                if (mesa && !clearOfTrack(p, 45.0f)) continue;
                 buckets.add(chunk, Rock, tier, mesa ? *block : *ball,
                             place({p.x, groundCentreY + (mesa ? s.y * 0.5f : s.y * 0.3f), p.y}, yaw, mesa ? s : s * 0.6f));
                 continue;
