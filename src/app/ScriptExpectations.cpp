@@ -129,10 +129,13 @@ class KeyExpectation : public ScriptCommand {
         const std::string type = isInt ? "int" : "float";
         if (!p.hasKey(key)) return "expected key " + key + " " + word + ", found it absent";
         if (p.isInt(key) != isInt) return "expected key " + key + " to be " + type + ", found the other type";
-        const double found = isInt ? p.getInt(key, 0) : p.getFloat(key, 0);
+        // Each through double: a shared float type would round ints above 2^24.
+        const double found =
+            isInt ? static_cast<double>(p.getInt(key, 0)) : static_cast<double>(p.getFloat(key, 0));
         return cmp.holds(found, isInt ? 0 : 1e-4)
                    ? ""
-                   : "expected key " + key + " " + word + ", found " + fmt(found);
+                   : "expected key " + key + " " + word + ", found " +
+                         (isInt ? std::to_string(p.getInt(key, 0)) : fmt(found));
     }
 };
 

@@ -173,6 +173,7 @@ struct BulletPhysics::Impl {
 
     using Pair = std::pair<uint64_t, uint64_t>;  // trigger id, body id
     std::set<Pair> overlaps, current;
+    std::set<Pair> overlapsByBody;  // overlaps turned round, so a body finds its own without a search
     struct Event {
         Pair key;
         Handle<Object> trigger, other;
@@ -194,6 +195,7 @@ struct BulletPhysics::Impl {
         dispatcher.reset();
         config.reset();
         overlaps.clear();
+        overlapsByBody.clear();
         current.clear();
         pendingExits.clear();
         queuedBodies.clear();
@@ -266,14 +268,16 @@ struct BulletPhysics::Impl {
         auto it = pieces.find(id);
         if (it == pieces.end()) return;
         std::shared_ptr<PhysicsBody> p = it->second;
+        std::vector<Pair> gone;
+        for (auto o = overlaps.lower_bound({id, 0}); o != overlaps.end() && o->first == id; ++o) gone.push_back(*o);
+        for (auto o = overlapsByBody.lower_bound({id, 0}); o != overlapsByBody.end() && o->first == id; ++o)
+            gone.push_back({o->second, o->first});
+        std::sort(gone.begin(), gone.end());
         std::vector<Event> exits;
-        for (auto o = overlaps.begin(); o != overlaps.end();) {
-            if (o->first == id || o->second == id) {
-                exits.push_back(event(*o, false));
-                o = overlaps.erase(o);
-            } else {
-                ++o;
-            }
+        for (const Pair& k : gone) {
+            exits.push_back(event(k, false));
+            overlaps.erase(k);
+            overlapsByBody.erase({k.second, k.first});
         }
         for (auto* a : p->actions) world->removeAction(a);
         p->actions.clear();
@@ -412,7 +416,14 @@ struct BulletPhysics::Impl {
             // Rides on the body: keep the pose relative to the body's object.
             Object& bo = carrier->object();
             glm::quat ir = glm::inverse(bo.rotation());
-            p->attachedTo = carrier->body_.lock()->id;
+            auto cp = carrier->body_.lock();
+            p->attachedTo = cp->id;
+            // Kept on the body so taking it out needs no search through every piece.
+            std::erase_if(cp->riders, [&](uint64_t id) {
+                auto it = pieces.find(id);
+                return it == pieces.end() || it->second->attachedTo != cp->id;
+            });
+            cp->riders.push_back(p->id);
             p->relPos = ir * (pos - bo.position());
             p->relRot = ir * rot;
         }
@@ -687,11 +698,11 @@ void BulletPhysics::removeBody(Rigidbody& rb, bool notify) {
     }
     std::vector<Collider*> orphans = p->colliders;
     std::vector<uint64_t> riders;
-    for (auto& [id, q] : I.pieces)
-        if (q->attachedTo == p->id) {
-            riders.push_back(id);
-            orphans.push_back(q->colliders.front());
-        }
+    for (uint64_t id : p->riders)
+        if (auto it = I.pieces.find(id); it != I.pieces.end() && it->second->attachedTo == p->id) riders.push_back(id);
+    std::sort(riders.begin(), riders.end());
+    riders.erase(std::unique(riders.begin(), riders.end()), riders.end());
+    for (uint64_t id : riders) orphans.push_back(I.pieces[id]->colliders.front());
     for (uint64_t id : riders) I.removePiece(id);
     I.removePiece(p->id);
     p->rigidbody = nullptr;
@@ -878,9 +889,21 @@ void BulletPhysics::step(float dt) {
     for (auto& [id, sp] : I.pieces) {
         PhysicsBody& p = *sp;
         if (p.kind != PhysicsBody::Kind::Body || !p.rigidbody) continue;
-        if (p.rigidbody->isKinematic() && !p.movedThisStep) continue;
         Object* o = p.owner.get();
         if (!o) continue;
+        if (p.rigidbody->isKinematic() && !p.movedThisStep) {
+            // A kinematic body that stopped after a move: its drawing pose was left blended
+            // between the last two poses, so it settles where the collider is.
+            if (p.prevPos != p.curPos || p.prevRot != p.curRot) {
+                p.prevPos = p.curPos;
+                p.prevRot = p.curRot;
+                if (o->worldMatrix() == p.lastWorld) {
+                    writeObject(*o, p.curPos, p.curRot);
+                    p.lastWorld = o->worldMatrix();
+                }
+            }
+            continue;
+        }
         p.prevPos = p.curPos;
         p.prevRot = p.curRot;
         p.curPos = bodyPosition(p);
@@ -895,6 +918,12 @@ void BulletPhysics::step(float dt) {
         if (!I.current.count(k)) events.push_back(I.event(k, false));
     for (auto& k : I.current)
         if (!I.overlaps.count(k)) events.push_back(I.event(k, true));
+    for (auto& e : events) {
+        if (e.enter)
+            I.overlapsByBody.insert({e.key.second, e.key.first});
+        else
+            I.overlapsByBody.erase({e.key.second, e.key.first});
+    }
     I.overlaps = I.current;
     I.dispatching = true;
     for (auto& e : events) {

@@ -34,6 +34,7 @@ struct PhysicsBody {
     std::vector<Collider*> colliders;         // Body: solid colliders of the shape; else the one collider
     std::vector<Handle<Object>> partObjects;  // Body: object of each compound child, for ray hits
     uint64_t attachedTo = 0;                  // Trigger riding on a body: that body's id
+    std::vector<uint64_t> riders;             // Body: triggers riding on it (ids may have gone)
 
     std::unique_ptr<btCollisionObject> object;
     std::unique_ptr<btCollisionShape> shape;

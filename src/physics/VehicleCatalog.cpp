@@ -1,8 +1,9 @@
 #include "physics/VehicleCatalog.hpp"
 
-#include <fstream>
+#include <algorithm>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "engine/services/ContentFile.hpp"
 
 namespace ll {
 
@@ -32,6 +33,13 @@ bool parseColor(const json& j, glm::vec4& out) {
     return true;
 }
 
+using Range = ContentFile::Range;
+
+constexpr Range kMass = VehicleCatalog::kMass, kTopSpeed = VehicleCatalog::kTopSpeed;
+constexpr double kMinPull = VehicleCatalog::kMinPull, kMaxPull = VehicleCatalog::kMaxPull;
+constexpr size_t kMaxName = 40;
+constexpr long long kMaxPrice = 1000000000;
+
 class Entry {
   public:
     Entry(const json& j, const std::string& where) : j_(j), where_(where) {}
@@ -42,10 +50,15 @@ class Entry {
         if (!j_.contains(field)) fail(field, "is missing");
         return j_[field];
     }
-    float positive(const char* field) const {
+    float within(const char* field, const Range& r, const std::string& why = {}) const {
         const json& v = need(field);
-        if (!v.is_number() || !(v.get<double>() > 0)) fail(field, "must be a positive number");
+        if (!r.holds(v)) fail(field, "must be " + r.text() + why);
         return v.get<float>();
+    }
+    void only(const json& j, std::initializer_list<const char*> keys, const std::string& prefix) const {
+        for (auto& [k, v] : j.items())
+            if (std::none_of(keys.begin(), keys.end(), [&](const char* key) { return k == key; }))
+                fail(prefix + k, "is unknown");
     }
     const json& j_;
     std::string where_;
@@ -70,14 +83,17 @@ const char* VehicleCatalog::kindName(VehicleKind k) {
 bool VehicleCatalog::parse(const std::string& text, const std::string& source, std::vector<VehicleSpec>& out,
                            std::string& error) {
     out.clear();
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = source + ": not valid JSON";
+    json doc;
+    if (text.size() > kMaxFileBytes) {
+        error = source + ": larger than " + std::to_string(kMaxFileBytes / 1024) + " KiB";
         return false;
     }
+    if (!ContentFile::parse(text, source, doc, error)) return false;
     try {
         if (!doc.is_object() || !doc.contains("vehicles") || !doc["vehicles"].is_array())
             throw Failure{source + ": expected an object with a \"vehicles\" list"};
+        for (auto& [k, v] : doc.items())
+            if (k != "vehicles") throw Failure{source + ": unknown key \"" + k + "\""};
         const json& list = doc["vehicles"];
         if (list.size() != kVehicleCount)
             throw Failure{source + ": expected " + std::to_string(kVehicleCount) +
@@ -87,13 +103,14 @@ bool VehicleCatalog::parse(const std::string& text, const std::string& source, s
             const json& j = list[i];
             std::string where = source + ": vehicle " + std::to_string(i);
             if (!j.is_object()) throw Failure{where + ": not an object"};
-            if (j.contains("name") && j["name"].is_string())
+            if (j.contains("name") && j["name"].is_string() && j["name"].get_ref<const std::string&>().size() <= kMaxName)
                 where += " (\"" + j["name"].get<std::string>() + "\")";
             Entry e(j, where);
+            e.only(j, {"kind", "name", "price", "size", "mass", "engine", "topSpeed", "colors"}, "");
             VehicleSpec s;
             const json& name = e.need("name");
-            if (!name.is_string() || name.get<std::string>().empty())
-                e.fail("name", "must be a non-empty text");
+            if (!name.is_string() || name.get<std::string>().empty() || name.get_ref<const std::string&>().size() > kMaxName)
+                e.fail("name", "must be a text of 1 to " + std::to_string(kMaxName) + " characters");
             s.name = name.get<std::string>();
             const json& kind = e.need("kind");
             std::string k = kind.is_string() ? kind.get<std::string>() : "";
@@ -112,8 +129,8 @@ bool VehicleCatalog::parse(const std::string& text, const std::string& source, s
                     e.fail("price", "must be 0 or absent: the first vehicle is always open");
             } else {
                 const json& p = e.need("price");
-                if (!p.is_number_integer() || p.get<long long>() <= 0 || p.get<long long>() > 1000000000)
-                    e.fail("price", "must be a positive whole number");
+                const Range price{1, static_cast<double>(kMaxPrice), false, true};
+                if (!price.holds(p)) e.fail("price", "must be " + price.text());
                 s.price = p.get<int>();
                 if (s.price <= lastPrice) e.fail("price", "must be above the price of the vehicle before it");
                 lastPrice = s.price;
@@ -121,15 +138,21 @@ bool VehicleCatalog::parse(const std::string& text, const std::string& source, s
             const json& size = e.need("size");
             if (!size.is_array() || size.size() != 3) e.fail("size", "must be [width, height, length]");
             for (int a = 0; a < 3; ++a) {
-                if (!size[a].is_number() || !(size[a].get<double>() > 0) || size[a].get<double>() > 100)
-                    e.fail("size", "must hold three positive numbers up to 100");
+                const Range& r = VehicleCatalog::kSize[a];
+                if (!r.holds(size[a]))
+                    e.fail("size", std::string("must be [width, height, length] with its ") +
+                                       (a == 0 ? "width " : a == 1 ? "height " : "length ") + r.text());
                 s.size[a] = size[a].get<float>();
             }
-            s.mass = e.positive("mass");
-            s.engineForce = e.positive("engine");
-            s.topSpeed = e.positive("topSpeed");
+            s.mass = e.within("mass", kMass);
+            const Range engine{kMinPull * s.mass, kMaxPull * s.mass};
+            s.engineForce = e.within("engine", engine,
+                                     " (" + ContentFile::number(kMinPull) + " to " + ContentFile::number(kMaxPull) +
+                                         " times \"mass\")");
+            s.topSpeed = e.within("topSpeed", kTopSpeed);
             const json& colors = e.need("colors");
             if (!colors.is_object()) e.fail("colors", "must be an object with body, cabin and accent");
+            e.only(colors, {"body", "cabin", "accent"}, "colors.");
             if (!colors.contains("body") || !parseColor(colors["body"], s.bodyColor))
                 e.fail("colors.body", "must be a colour like \"#d63a2f\"");
             if (colors.contains("cabin") && !parseColor(colors["cabin"], s.cabinColor))
@@ -148,15 +171,10 @@ bool VehicleCatalog::parse(const std::string& text, const std::string& source, s
 
 bool VehicleCatalog::load(const std::filesystem::path& file, std::vector<VehicleSpec>& out,
                           std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        out.clear();
-        error = file.string() + ": cannot be read";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), file.filename().string(), out, error);
+    out.clear();
+    std::string text;
+    if (!ContentFile::read(file, file.string(), kMaxFileBytes, text, error)) return false;
+    return parse(text, file.filename().string(), out, error);
 }
 
 }  // namespace ll

@@ -87,6 +87,7 @@ constexpr Scene L = Scene::Level1;
 INSTANTIATE_TEST_SUITE_P(
     Script, Holds,
     ::testing::Values(Line{"KeyInt", M, "at 0.1 expect key IntKey int 4"},
+                      Line{"KeyIntAtTheTop", M, "at 0 set Big int 2147483647\nat 0.1 expect key Big int 2147483647"},
                       Line{"KeyIntAbove", M, "at 0.1 expect key IntKey int >3"},
                       Line{"KeyIntAtMost", M, "at 0.1 expect key IntKey int <=4"},
                       Line{"KeyFloatWithinTolerance", M, "at 0.1 expect key FloatKey float 2.50005"},
@@ -129,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
     Script, Fails,
     ::testing::Values(
         Line{"KeyIntOther", M, "at 0.1 expect key IntKey int 5"},
+        // Above 2^24 a float would take both for the same number.
+        Line{"KeyIntPastFloatPrecision", M, "at 0 set Big int 123456789\nat 0.1 expect key Big int 123456792"},
         Line{"KeyIntLower", M, "at 0.1 expect key IntKey int 3"},
         Line{"KeyFloatOther", M, "at 0.1 expect key FloatKey float 2.6"},
         Line{"KeyIntNotAbove", M, "at 0.1 expect key IntKey int >4"},

@@ -191,6 +191,48 @@ TEST_F(RuntimeTest, DelayedCallsAndRoutinesStandStillAtTimeScaleZero) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "r:mark"), 0);
 }
 
+// A held run: game time, physics, delays, routines and new key presses wait; a scene change a
+// button scheduled comes on time; the time scale the game set is there when the hold ends.
+TEST_F(RuntimeTest, AHeldRunWaitsWhileSceneChangesComeOnTime) {
+    Object& o = rt.createObject("o");
+    auto& rec = o.addComponent<Recorder>();
+    auto& w = o.addComponent<Waiter>();
+    auto& steps = o.addComponent<StepCounter>();
+    frames(1);
+    rec.invoke("Tick", 0.5f);
+    rec.invokeSceneChange("Mark", 1.0f);
+    rt.holdRun(true);
+    rt.setTimeScale(1.0f);  // the game may set its scale under the hold; it is kept
+    steps.steps = 0;
+    events.clear();
+    const double gameTime = rt.time().time;
+    rt.input().keyEvent("Up", true);
+    frames(90);
+    EXPECT_EQ(rt.time().time, gameTime);
+    EXPECT_EQ(steps.steps, 0);
+    EXPECT_EQ(rec.counter, 0);
+    EXPECT_EQ(w.state, "a");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "r:mark"), 1) << "the scene change";
+    EXPECT_FALSE(rt.input().key("Up")) << "a key pressed under the hold";
+    rt.input().keyEvent("Up", false);
+    rt.holdRun(false);
+    EXPECT_EQ(rt.timeScale(), 1.0f);
+    frames(30);
+    EXPECT_EQ(rec.counter, 1);
+    EXPECT_EQ(steps.steps, 25);
+    frames(30);
+    EXPECT_EQ(w.state, "b");
+    // Paused, the scene change waits like everything else.
+    rec.invokeSceneChange("Mark", 0.5f);
+    rt.setTimeScale(0.0f);
+    events.clear();
+    frames(60);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "r:mark"), 0);
+    rt.setTimeScale(1.0f);
+    frames(31);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "r:mark"), 1);
+}
+
 TEST_F(RuntimeTest, DueDelayedCallsRunAfterFrameHooksAndBeforeLateFrameHooks) {
     Object& o = rt.createObject("o");
     auto& rec = o.addComponent<Recorder>();

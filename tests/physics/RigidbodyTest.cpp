@@ -153,6 +153,50 @@ const BodyCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Body, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A kinematic body moved by code ends drawn where its collider is, whatever the frame step:
+// one move (a lift on the spot) and a run of moves that stops (a mover at the end of a pass).
+class KinematicMove : public PhysicsTest, public ::testing::WithParamInterface<float> {
+  public:
+    void frames(float seconds, const std::function<void()>& each = {}) {
+        const float dt = GetParam();
+        for (float t = 0.0f; t < seconds; t += dt) {
+            if (each) each();
+            rt.frame(dt);
+        }
+    }
+};
+
+TEST_P(KinematicMove, EndsDrawnAtItsTarget) {
+    Object& o = box("Frozen", {0, 10, 0}, {1, 1, 1});
+    auto& rb = o.addComponent<Rigidbody>();
+    rb.useGravity = false;
+    frames(0.1f);
+    rb.setKinematic(true);
+    frames(0.1f);
+    const glm::quat q = glm::angleAxis(glm::radians(40.0f), glm::vec3(0, 1, 0));
+    rb.movePosition(rb.position() + glm::vec3(0, 1.6f, 0));
+    rb.moveRotation(q);
+    frames(0.1f);
+    EXPECT_NEAR(o.position().y, 11.6f, 1e-4f) << "drawn";
+    EXPECT_NEAR(rb.position().y, 11.6f, 1e-4f) << "collider";
+    EXPECT_NEAR(std::abs(glm::dot(o.rotation(), q)), 1.0f, 1e-5f);
+
+    glm::vec3 p = rb.position();
+    frames(0.3f, [&] {
+        p.x += 0.05f;
+        rb.movePosition(p);
+    });
+    frames(0.1f);
+    EXPECT_NEAR(o.position().x, p.x, 1e-4f) << "drawn";
+    EXPECT_NEAR(rb.position().x, p.x, 1e-4f) << "collider";
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameSteps, KinematicMove,
+                         ::testing::Values(0.02f, 1.0f / 60.0f, 0.01f, 1.0f / 30.0f, 0.013f),
+                         [](const auto& info) {
+                             return "dt" + std::to_string(static_cast<int>(info.param * 10000));
+                         });
+
 TEST_F(PhysicsTest, FreshWorldAtSceneLoadDropsTheOldBodies) {
     ground();
     Object& o = box("Crate", {0, 3, 0}, {1, 1, 1});

@@ -22,6 +22,9 @@ bool Component::isActiveAndEnabled() const {
 }
 
 void Component::invoke(const std::string& op, float delay) { runtime().scheduleInvoke(*this, op, delay, 0, false); }
+void Component::invokeSceneChange(const std::string& op, float delay) {
+    runtime().scheduleInvoke(*this, op, delay, 0, false, true);
+}
 void Component::invokeRepeating(const std::string& op, float delay, float period) {
     runtime().scheduleInvoke(*this, op, delay, period, true);
 }

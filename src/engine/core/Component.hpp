@@ -54,6 +54,9 @@ public:
     // Delayed calls of a registered operation of this component, in game time.
     void invoke(const std::string& op, float delay);
     void invokeRepeating(const std::string& op, float delay, float period);
+    // A scene change a button scheduled: in game time (a pause stops it), but it comes on time
+    // while a full-screen advert holds the run.
+    void invokeSceneChange(const std::string& op, float delay);
     void cancelInvoke(const std::string& op = {});
     bool isInvoking(const std::string& op) const;
     // Routines belong to this component and end with it.
@@ -73,6 +76,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;
     bool destroying_ = false;
+    size_t liveIndex_ = 0;  // place in the runtime's live list, so leaving it costs no search
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 

@@ -17,6 +17,10 @@ struct GameTime {
     uint64_t frameCount = 0;
     uint64_t physicsSteps = 0;
     bool inPhysicsStep = false;
+    // A full-screen advert holds the run: frame time is 0, so game time, physics, delays and
+    // routines wait, while the scene flow (a load scheduled after a button) runs on.
+    bool held = false;
+    double flowTime = 0.0;  // game time that keeps running through a hold
     // The current step's duration while physics runs, else the frame time.
     float dt() const { return inPhysicsStep ? fixedDeltaTime : deltaTime; }
 };

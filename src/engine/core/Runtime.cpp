@@ -210,6 +210,7 @@ void Runtime::createComponentsOf(Object& o) {
         if (c->destroying_) continue;
         if (!c->created_) {
             c->created_ = true;
+            c->liveIndex_ = live_.size();
             live_.push_back(c);
             c->onCreate();
         }
@@ -260,13 +261,7 @@ void Runtime::finalizeObject(Object& o) {
         if (c->created_) c->onDestroy();
         removeSceneLoaded(*c);
         stopRoutines(*c);
-        if (c->created_) {
-            auto it = std::find(live_.begin(), live_.end(), c.get());
-            if (it != live_.end()) {
-                *it = nullptr;
-                liveDirty_ = true;
-            }
-        }
+        if (c->created_) dropLive(*c);
         c->life_.reset();
     }
     for (auto& ch : o.children_) finalizeObject(*ch);
@@ -296,10 +291,7 @@ void Runtime::flushDestroys() {
             if (c->created_) c->onDestroy();
             removeSceneLoaded(*c);
             stopRoutines(*c);
-            if (auto it = std::find(live_.begin(), live_.end(), c); it != live_.end()) {
-                *it = nullptr;
-                liveDirty_ = true;
-            }
+            if (c->created_) dropLive(*c);
             auto& list = o.components_;
             list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
         }
@@ -310,7 +302,15 @@ void Runtime::flushDestroys() {
     }
     if (liveDirty_) {
         live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
+        for (size_t i = 0; i < live_.size(); ++i) live_[i]->liveIndex_ = i;
         liveDirty_ = false;
+    }
+}
+
+void Runtime::dropLive(Component& c) {
+    if (c.liveIndex_ < live_.size() && live_[c.liveIndex_] == &c) {
+        live_[c.liveIndex_] = nullptr;
+        liveDirty_ = true;
     }
 }
 
@@ -380,8 +380,15 @@ void Runtime::removeSceneLoaded(Component& owner) {
 
 // ---------------------------------------------------------------- delayed calls and routines
 
-void Runtime::scheduleInvoke(Component& c, const std::string& op, float delay, float period, bool repeat) {
-    invokes_.push_back({&c, op, time_.time + delay, period, repeat, invokeSeq_++});
+void Runtime::scheduleInvoke(Component& c, const std::string& op, float delay, float period, bool repeat,
+                             bool throughHold) {
+    const double now = throughHold ? time_.flowTime : time_.time;
+    invokes_.push_back({&c, op, now + delay, period, repeat, invokeSeq_++, throughHold});
+}
+
+void Runtime::holdRun(bool on) {
+    time_.held = on;
+    input_->setCaptured(on);
 }
 
 void Runtime::cancelInvoke(Component& c, const std::string& op) {
@@ -394,15 +401,16 @@ bool Runtime::isInvoking(const Component& c, const std::string& op) const {
 }
 
 void Runtime::runInvokes() {
-    const double now = time_.time + kTimeEpsilon;
+    auto clock = [this](const Invocation& i) { return i.throughHold ? time_.flowTime : time_.time; };
     std::vector<Invocation> due;
     for (auto it = invokes_.begin(); it != invokes_.end();) {
         if (!it->owner || it->owner->destroyed()) {
             it = invokes_.erase(it);
             continue;
         }
-        if (it->due <= now) {
+        if (it->due <= clock(*it) + kTimeEpsilon) {
             due.push_back(*it);
+            due.back().due -= clock(*it);  // how late, so both clocks sort together
             if (it->repeat) {
                 it->due += std::max(it->period, 1e-4f);
                 ++it;
@@ -551,8 +559,10 @@ void Runtime::dispatchTrigger(Object& self, Object& other, bool enter) {
 void Runtime::frame(float unscaledDt) {
     inFrame_ = true;
     time_.unscaledDeltaTime = unscaledDt;
-    time_.deltaTime = unscaledDt * time_.timeScale;
+    const float scaled = unscaledDt * time_.timeScale;
+    time_.deltaTime = time_.held ? 0.0f : scaled;
     time_.time += time_.deltaTime;
+    time_.flowTime += scaled;
     time_.unscaledTime += unscaledDt;
     ++time_.frameCount;
 

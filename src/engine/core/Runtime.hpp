@@ -59,6 +59,10 @@ public:
     const GameTime& time() const { return time_; }
     float timeScale() const { return time_.timeScale; }
     void setTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
+    // Holds the run under a full-screen layer: see GameTime::held. Keys pressed meanwhile do not
+    // reach the game; the time scale the game set is kept for when the hold ends.
+    void holdRun(bool on);
+    bool runHeld() const { return time_.held; }
     SceneRegistry& scenes() { return *scenes_; }
     PhysicsSystem* physics() { return physics_.get(); }
     void setPhysics(std::unique_ptr<PhysicsSystem> p);
@@ -111,7 +115,9 @@ public:
 
     // --- used by the physics layer and components
     void dispatchTrigger(Object& self, Object& other, bool enter);
-    void scheduleInvoke(Component& c, const std::string& op, float delay, float period, bool repeat);
+    // throughHold: counted in flow time, so it comes on time under a full-screen advert.
+    void scheduleInvoke(Component& c, const std::string& op, float delay, float period, bool repeat,
+                        bool throughHold = false);
     void cancelInvoke(Component& c, const std::string& op);
     bool isInvoking(const Component& c, const std::string& op) const;
     void startRoutine(Component& c, Routine r);
@@ -131,6 +137,7 @@ private:
         float period;
         bool repeat;
         uint64_t seq;
+        bool throughHold = false;
     };
     struct Running {
         Handle<Component> owner;
@@ -150,6 +157,7 @@ private:
     void resumeRoutine(Running r);
     void destroyNow(Object& o);
     void finalizeObject(Object& o);
+    void dropLive(Component& c);
     void createObjectTree(Object& o);
     std::unique_ptr<Object> cloneTree(const Object& src, CloneContext& ctx);
     void attachComponentClones(const Object& src, Object& dst, CloneContext& ctx);

@@ -16,6 +16,7 @@ void Input::touchEvent(int id, TouchPhase phase, glm::vec2 pos) {
 void Input::snapshot() {
     down_.clear();
     up_.clear();
+    pointerDelta_ = {0, 0};
     events_.clear();
     for (bool& b : pressed_) b = false;
     for (bool& b : released_) b = false;
@@ -31,13 +32,17 @@ void Input::snapshot() {
         switch (q.kind) {
             case Queued::Key:
                 if (q.down) {
-                    if (held_.insert(q.key).second) down_.insert(q.key);
+                    if (!captured_ && held_.insert(q.key).second) down_.insert(q.key);
                 } else if (held_.erase(q.key)) {
                     up_.insert(q.key);
                 }
                 break;
-            case Queued::Move: pointer_ = q.pos; break;
+            case Queued::Move:
+                pointerDelta_ += q.pos - pointer_;
+                pointer_ = q.pos;
+                break;
             case Queued::Button:
+                pointerDelta_ += q.pos - pointer_;
                 pointer_ = q.pos;
                 if (q.id >= 0 && q.id < 3 && buttons_[q.id] != q.down) {
                     buttons_[q.id] = q.down;
@@ -51,8 +56,19 @@ void Input::snapshot() {
                     if (it == touches_.end()) {
                         touches_.push_back({q.id, q.pos, {0, 0}, TouchPhase::Began});
                         events_.push_back({q.id, true, q.pos});
+                        // The first finger down steers the pointer axes as a mouse would; where
+                        // it lands is no movement.
+                        if (primaryTouch_ < 0) {
+                            primaryTouch_ = q.id;
+                            pointer_ = q.pos;
+                        }
                     }
                 } else if (it != touches_.end()) {
+                    if (q.id == primaryTouch_) {
+                        pointerDelta_ += q.pos - pointer_;
+                        pointer_ = q.pos;
+                        if (q.phase == TouchPhase::Ended) primaryTouch_ = -1;
+                    }
                     it->deltaPosition += q.pos - it->position;
                     it->position = q.pos;
                     if (q.phase == TouchPhase::Ended) {
@@ -67,8 +83,6 @@ void Input::snapshot() {
         }
     }
     queue_.clear();
-    pointerDelta_ = pointer_ - lastPointer_;
-    lastPointer_ = pointer_;
     for (auto& [k, v] : pendingAxes_) axes_[k] = v;
     pendingAxes_.clear();
 }

@@ -28,6 +28,9 @@ public:
     void pointerButton(int button, bool down, glm::vec2 pos);
     void touchEvent(int id, TouchPhase phase, glm::vec2 pos);
     void setAxis(const std::string& name, float value) { pendingAxes_[name] = value; }
+    // While captured (a full-screen advert), keys going down are not seen at all, so none acts on
+    // the game; keys held from before still come up.
+    void setCaptured(bool on) { captured_ = on; }
 
     // --- the frame's snapshot
     void snapshot();
@@ -44,7 +47,8 @@ public:
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
     // Named axes: "Horizontal", "Vertical" (from keys), "Mouse X", "Mouse Y" (pointer movement
-    // this frame, in units of 1/20 of the pointer's pixels, as engines usually scale them).
+    // this frame, in units of 1/20 of the pointer's pixels, as engines usually scale them; the
+    // first finger on the screen moves the pointer too, so a drag turns what a mouse would).
     float axis(const std::string& name) const;
 
     // Pointer presses and releases of this frame, for the UI.
@@ -66,7 +70,9 @@ private:
     };
     std::vector<Queued> queue_;
     std::set<std::string> held_, down_, up_;
-    glm::vec2 pointer_{0.0f}, pointerDelta_{0.0f}, lastPointer_{0.0f};
+    glm::vec2 pointer_{0.0f}, pointerDelta_{0.0f};
+    int primaryTouch_ = -1;
+    bool captured_ = false;  // the touch that moves the pointer, -1 none
     bool buttons_[3] = {false, false, false};
     bool pressed_[3] = {false, false, false};
     bool released_[3] = {false, false, false};

@@ -1,9 +1,10 @@
 #include "engine/services/Settings.hpp"
 
 #include <cstdio>
-#include <fstream>
 #include <regex>
-#include <sstream>
+#include <set>
+
+#include "engine/services/ContentFile.hpp"
 
 namespace ll {
 
@@ -31,6 +32,9 @@ Check between(double lo, double hi) {
         std::snprintf(buf, sizeof buf, "must lie between %g and %g", lo, hi);
         return d >= lo && d <= hi ? std::string() : std::string(buf);
     };
+}
+Check within(const ContentFile::Range& r) {
+    return [r](const nlohmann::json& v) { return r.holds(v) ? std::string() : "must be " + r.text(); };
 }
 const char* const kAdUnit = "ca-app-pub-[0-9]{16}/[0-9]{10}";
 const char* const kAdUnitWhat = "an ad-unit id like ca-app-pub-<16 digits>/<10 digits>";
@@ -71,35 +75,57 @@ const std::vector<Settings::Rule>& Settings::rules() {
         {"/ads/mobile/testDeviceId", Kind::String,
          form("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}",
               "a device id of the form 8-4-4-4-12 hexadecimal digits")},
-        {"/ads/simulation/seed", Kind::Integer, {}},
+        {"/ads/simulation/seed", Kind::Integer, within({0, 4294967295.0, false, true})},
         {"/ads/simulation/fillRate", Kind::Number, between(0, 1)},
         {"/ads/simulation/loadDelay", Kind::Number, between(0, 600)},
         {"/ads/simulation/videoLength", Kind::Number, between(0.1, 600)},
         {"/ads/simulation/interstitialLength", Kind::Number, between(0, 600)},
         {"/ads/simulation/skipAfter", Kind::Number, between(0, 600)},
-        {"/ads/simulation/rewardAmount", Kind::Number, {}},
-        {"/ads/simulation/rewardType", Kind::String, {}},
+        {"/ads/simulation/rewardAmount", Kind::Number, within({0, 1000000})},
+        {"/ads/simulation/rewardType", Kind::String, form("[!-~]{1,40}", "a word of 1 to 40 characters")},
     };
     return list;
 }
 
 bool Settings::load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text;
+    if (!ContentFile::read(file, file.string(), kMaxFileBytes, text, error)) return false;
     source_ = file.string();
-    return loadText(ss.str(), error);
+    return loadText(text, error);
 }
 
 bool Settings::loadText(const std::string& text, std::string& error) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    nlohmann::json j;
+    if (text.size() > kMaxFileBytes) {
+        error = source_ + ": larger than " + std::to_string(kMaxFileBytes / 1024) + " KiB";
+        return false;
+    }
+    if (!ContentFile::parse(text, source_, j, error)) return false;
+    if (!j.is_object()) {
         error = source_ + ": not a JSON object";
         return false;
+    }
+    // Every field is a rule's, or an object on the way to one: anything else is a typo.
+    std::set<std::string> fields, groups{""};
+    for (const Rule& r : rules()) {
+        fields.insert(r.pointer);
+        for (size_t i = r.pointer.find('/', 1); i != std::string::npos; i = r.pointer.find('/', i + 1))
+            groups.insert(r.pointer.substr(0, i));
+    }
+    std::vector<std::pair<std::string, const nlohmann::json*>> open{{"", &j}};
+    while (!open.empty()) {
+        auto [at, obj] = open.back();
+        open.pop_back();
+        for (auto& [k, v] : obj->items()) {
+            std::string p = at + "/";
+            for (char ch : k) p += ch == '~' ? "~0" : ch == '/' ? "~1" : std::string(1, ch);
+            if (groups.count(p)) {
+                if (v.is_object()) open.emplace_back(p, &v);  // else its fields show as missing below
+            } else if (!fields.count(p)) {
+                error = source_ + ": field " + (p.size() > 80 ? p.substr(0, 80) + "..." : p) + " is unknown";
+                return false;
+            }
+        }
     }
     for (const Rule& r : rules()) {
         nlohmann::json::json_pointer ptr(r.pointer);
@@ -110,6 +136,11 @@ bool Settings::loadText(const std::string& text, std::string& error) {
         const auto& v = j.at(ptr);
         if (!kindMatches(r.kind, v)) {
             error = source_ + ": field " + r.pointer + " must be " + kindName(r.kind);
+            return false;
+        }
+        // Long texts are refused before any pattern sees them.
+        if (v.is_string() && v.get_ref<const std::string&>().size() > kMaxText) {
+            error = source_ + ": field " + r.pointer + " must be at most " + std::to_string(kMaxText) + " characters";
             return false;
         }
         if (r.check) {

@@ -20,6 +20,8 @@ public:
     };
     // Every field the game needs, with its form. Subsystems list theirs here.
     static const std::vector<Rule>& rules();
+    static constexpr size_t kMaxFileBytes = 64 * 1024;
+    static constexpr size_t kMaxText = 200;  // characters of any text field
 
     // Loads and checks; on failure returns false with a message naming the file and the field.
     bool load(const std::filesystem::path& file, std::string& error);

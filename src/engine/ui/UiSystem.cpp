@@ -37,6 +37,19 @@ UiElement* UiSystem::hit(Runtime& rt, glm::vec2 screen) const {
     return top;
 }
 
+bool UiSystem::within(const UiElement* e, const Object& o) {
+    for (const Object* n = e ? &e->object() : nullptr; n; n = n->parent())
+        if (n == &o) return true;
+    return false;
+}
+
+// True when the last holder let go. A count already at 0 (the button was disabled while held)
+// still lets go, so a held control always hears its release.
+bool UiSystem::letGo(Button& b) {
+    b.pressCount = std::max(0, b.pressCount - 1);
+    return b.pressCount == 0;
+}
+
 void UiSystem::releaseAll() {
     for (auto& [id, h] : pointers_) {
         if (Button* b = h.button.get()) b->pressCount = std::max(0, b->pressCount - 1);
@@ -53,8 +66,7 @@ void UiSystem::dispatch(Runtime& rt) {
             Held held;
             if (auto* b = dynamic_cast<Button*>(e); b && b->interactable) {
                 held.button = b;
-                ++b->pressCount;
-                fire(b->onPress);
+                if (b->pressCount++ == 0) fire(b->onPress);
             } else if (auto* d = dynamic_cast<DragArea*>(e)) {
                 held.drag = d;
                 d->dragging = true;
@@ -66,11 +78,12 @@ void UiSystem::dispatch(Runtime& rt) {
             if (it == pointers_.end()) continue;
             Held held = it->second;
             pointers_.erase(it);
-            if (Button* b = held.button.get()) {
-                b->pressCount = std::max(0, b->pressCount - 1);
+            if (Button* b = held.button.get(); b && letGo(*b)) {
                 fire(b->onRelease);
-                if (b->object().activeInWorld() &&
-                    b->rect(aspect(rt)).contains(toReference(rt, ev.position)))
+                // Only a release on the button itself clicks, not one on what now covers it
+                // (an advert that opened meanwhile).
+                if (b->object().activeInWorld() && b->rect(aspect(rt)).contains(toReference(rt, ev.position)) &&
+                    within(hit(rt, ev.position), b->object()))
                     fire(b->onClick);
             }
             if (DragArea* d = held.drag.get()) {
@@ -86,8 +99,7 @@ void UiSystem::dispatch(Runtime& rt) {
         auto held = std::move(it->second);
         keys_.erase(it);
         for (auto& h : held)
-            if (Button* b = h.get()) {
-                b->pressCount = std::max(0, b->pressCount - 1);
+            if (Button* b = h.get(); b && letGo(*b) && !b->keysOnlyLight) {
                 fire(b->onRelease);
                 fire(b->onClick);
             }
@@ -101,9 +113,8 @@ void UiSystem::dispatch(Runtime& rt) {
                 found.push_back(b);
         });
         for (Button* b : found) {
-            ++b->pressCount;
             keys_[k].push_back(b);
-            fire(b->onPress);
+            if (b->pressCount++ == 0 && !b->keysOnlyLight) fire(b->onPress);
         }
     }
 }

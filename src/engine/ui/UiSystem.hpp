@@ -11,6 +11,7 @@ class Runtime;
 class Button;
 class DragArea;
 class UiElement;
+class Object;
 
 // Turns the frame's pointer, touch and key events into presses of on-screen controls.
 class UiSystem {
@@ -26,6 +27,8 @@ public:
     void releaseAll();
 
 private:
+    static bool letGo(Button& b);
+    static bool within(const UiElement* e, const Object& o);
     struct Held {
         Handle<Button> button;
         Handle<DragArea> drag;

@@ -9,6 +9,7 @@
 #include "game/ads/DataScript.hpp"
 #include "game/ads/MobileAdsClient.hpp"
 #include "game/ads/SocialAdsClient.hpp"
+#include "game/core/SaveKeys.hpp"
 #include "game/core/SurvivingInstance.hpp"
 #include "platform/ads/LocationInterstitials.hpp"
 #include "platform/ads/SocialAdSdk.hpp"
@@ -95,7 +96,7 @@ void AdsManager::ShowInterstitial() {
             LocationInterstitials::of(runtime()).showInterstitial(kGameOver);
         }
     }
-    prefs.setInt("AdsCall", n + 1);
+    prefs.setInt("AdsCall", countOn(n));
 }
 
 void AdsManager::ShowLevelStartAd() {

@@ -1,6 +1,6 @@
 #include "game/ads/MobileAdsClient.hpp"
 
-#include <cstdio>
+#include <charconv>
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
@@ -202,9 +202,11 @@ void MobileAdsClient::HandleRewardBasedVideoClosed() {
     runtime().log().info("HandleRewardBasedVideoClosed event received");
 }
 void MobileAdsClient::HandleRewardBasedVideoRewarded(const MobileAd::Reward& reward) {
-    char amount[64];
-    std::snprintf(amount, sizeof amount, "%g", reward.amount);
-    runtime().log().info("HandleRewardBasedVideoRewarded event received for " + std::string(amount) + " " +
+    // Plain decimal, every digit kept: "%g" would turn 1234567 into 1.23457e+06.
+    char amount[512];
+    auto [end, ec] = std::to_chars(amount, amount + sizeof amount, reward.amount, std::chars_format::fixed);
+    const std::string amountText = ec == std::errc{} ? std::string(amount, end) : std::string("0");
+    runtime().log().info("HandleRewardBasedVideoRewarded event received for " + amountText + " " +
                          reward.type);
     // What the network says was earned is only logged; the pending reward is what pays.
     DataScript::WatchAdSuccess();

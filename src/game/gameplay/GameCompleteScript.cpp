@@ -4,6 +4,7 @@
 #include "engine/core/Runtime.hpp"
 #include "engine/services/PreferenceStore.hpp"
 #include "engine/core/Object.hpp"
+#include "game/core/SaveKeys.hpp"
 #include "game/ads/AdsManager.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
 
@@ -20,22 +21,22 @@ void leaveForNext(Component& self) {
 
 void GameCompleteScript::NextClicked() {
     leaveForNext(*this);
-    invoke("LoadNextLevel", 1.0f);
+    invokeSceneChange("LoadNextLevel", 1.0f);
 }
 
 void GameCompleteScript::LoadNextLevel() {
-    const int n = runtime().prefs().getInt("C_Level", 0) + 1;
+    const int n = levelAbove(runtime().prefs().getInt("C_Level", 0));
     runtime().prefs().setInt("C_Level", n);
     runtime().loadScene(n <= 20 ? "Level1" : "MainMenu");
 }
 
 void GameCompleteScript::NextClickedMegaRamp() {
     leaveForNext(*this);
-    invoke("LoadNextLevelMegaramp", 1.0f);
+    invokeSceneChange("LoadNextLevelMegaramp", 1.0f);
 }
 
 void GameCompleteScript::LoadNextLevelMegaramp() {
-    const int n = runtime().prefs().getInt("C_LevelMega", 0) + 1;
+    const int n = levelAbove(runtime().prefs().getInt("C_LevelMega", 0));
     runtime().prefs().setInt("C_LevelMega", n);
     runtime().loadScene(n <= 10 ? "MegaRampMode" : "MainMenu");
 }

@@ -58,7 +58,7 @@ void payLevel(Runtime& rt, GamePlayScript& gp, const char* openKey, const char* 
         rt.log().info("No reward for level " + std::to_string(c) + " of " + currentKey);
     }
     setText(gp.RewardText, std::to_string(r));
-    if (t == c && t + 1 <= cap) prefs.setInt(openKey, t + 1);
+    if (t == c && t < cap) prefs.setInt(openKey, t + 1);
 }
 }  // namespace
 
@@ -231,7 +231,8 @@ void GamePlayScript::ResetVehicleOnSpot() {
     if (!v || !b) return;
     const float y = v->localEuler().y;
     b->moveRotation(yawOnly(y));
-    b->movePosition(v->position() + glm::vec3(0.0f, 1.6f, 0.0f));
+    // From where the body is, not where it was last drawn.
+    b->movePosition(b->position() + glm::vec3(0.0f, 1.6f, 0.0f));
     b->setVelocity(glm::vec3(0.0f));
     b->setAngularVelocity(glm::vec3(0.0f));
 }

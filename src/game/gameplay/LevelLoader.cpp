@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/ClassInfo.hpp"
@@ -17,6 +15,7 @@
 #include "engine/services/PreferenceStore.hpp"
 #include "engine/services/Log.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/services/ContentFile.hpp"
 #include "engine/ui/Text3D.hpp"
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/LevelScenery.hpp"
@@ -48,23 +47,56 @@ constexpr float kPi = 3.14159265358979f;
 
 // ---------------------------------------------------------------- checking
 
+using Range = ContentFile::Range;
+
+// Limits of every number of a level file; the README lists them.
+const Range kCoord{-10000, 10000};
+const Range kAngle{-360, 360};
+const Range kColour{0, 1};
+const Range kSize{0, 1000, true};
+const Range kTimeLimit{0, 3600};
+const Range kMoverValue{-1e6, 1e6};
+constexpr long long kMaxReward = 1000000;
+constexpr size_t kMaxName = 100, kMaxObjective = 1000;
+
+// One key of a piece: a number within its range, a [x, y, z] size, a mover or a flag.
+struct Key {
+    enum Kind { Number, Size, Mover, Flag } kind;
+    std::string name;
+    Range range{};
+};
+Key number(const char* name, Range r) { return {Key::Number, name, r}; }
+Key size() { return {Key::Size, "size", kSize}; }
+Key mover() { return {Key::Mover, "mover", {}}; }
+Key flag(const char* name) { return {Key::Flag, name, {}}; }
+Range above0(double max) { return {0, max, true}; }
+
 // Every piece type with its required and optional keys; anything else in a piece is a typo.
 struct PieceRule {
-    std::vector<std::string> required, optional;
+    std::vector<Key> required, optional;
 };
 const std::map<std::string, PieceRule>& rules() {
     static const std::map<std::string, PieceRule> r = {
-        {"road", {{"size"}, {}}},
-        {"platform", {{"size"}, {"mover"}}},
-        {"ramp", {{"width", "length", "height"}, {}}},
-        {"megaramp", {{"width", "height", "length"}, {"top", "bottom", "kicker", "kickerRadius"}}},
-        {"loop", {{"radius", "width"}, {"offset", "volume"}}},
-        {"checkpoint", {{}, {"width", "height"}}},
-        {"finish", {{}, {"width", "height"}}},
-        {"hurdle", {{"size"}, {"mover"}}},
-        {"mirror", {{}, {"width", "height", "columns", "rows", "depth"}}},
-        {"nos", {{"size"}, {}}},
-        {"loopzone", {{"size"}, {}}},
+        {"road", {{size()}, {}}},
+        {"platform", {{size()}, {mover()}}},
+        {"ramp", {{number("width", above0(500)), number("length", above0(500)), number("height", above0(500))}, {}}},
+        {"megaramp",
+         {{number("width", above0(500)), number("height", above0(500)), number("length", above0(500))},
+          {number("top", above0(500)), number("bottom", above0(500)), number("kicker", above0(90)),
+           number("kickerRadius", above0(500))}}},
+        {"loop",
+         {{number("radius", above0(200)), number("width", above0(100))},
+          {number("offset", above0(1000)), flag("volume")}}},
+        {"checkpoint", {{}, {number("width", above0(500)), number("height", above0(500))}}},
+        {"finish", {{}, {number("width", above0(500)), number("height", above0(500))}}},
+        {"hurdle", {{size()}, {mover()}}},
+        {"mirror",
+         {{},
+          {number("width", above0(500)), number("height", above0(500)),
+           number("columns", {1, LevelLoader::kMaxMirrorGrid, false, true}),
+           number("rows", {1, LevelLoader::kMaxMirrorGrid, false, true}), number("depth", above0(50))}}},
+        {"nos", {{size()}, {}}},
+        {"loopzone", {{size()}, {}}},
     };
     return r;
 }
@@ -80,28 +112,51 @@ struct Checker {
         if (error.empty()) error = where + ": " + what;
         return false;
     }
-    bool vec3(const json& j, const char* key, bool required) {
-        if (!j.contains(key)) return required ? fail(std::string("\"") + key + "\" is missing") : true;
+    static std::string q(const std::string& key) { return "\"" + key + "\""; }
+    // Three numbers, each within `r`.
+    bool vec3(const json& j, const std::string& key, bool required, const Range& r) {
+        if (!j.contains(key)) return required ? fail(q(key) + " is missing") : true;
         const json& v = j[key];
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
-            return fail(std::string("\"") + key + "\" must be three numbers [x, y, z]");
+            return fail(q(key) + " must be three numbers [x, y, z]");
+        for (int i = 0; i < 3; ++i)
+            if (!r.holds(v[i])) return fail(q(key) + " " + "xyz"[i] + " must be " + r.text());
         return true;
     }
-    bool number(const json& j, const char* key, bool required, double min, bool exclusive) {
-        if (!j.contains(key)) return required ? fail(std::string("\"") + key + "\" is missing") : true;
-        if (!j[key].is_number()) return fail(std::string("\"") + key + "\" must be a number");
-        const double v = j[key].get<double>();
-        if (exclusive ? v <= min : v < min)
-            return fail(std::string("\"") + key + "\" must be " + (exclusive ? "above " : "at least ") +
-                        fmt(min));
+    bool number(const json& j, const std::string& key, bool required, const Range& r) {
+        if (!j.contains(key)) return required ? fail(q(key) + " is missing") : true;
+        if (!j[key].is_number()) return fail(q(key) + " must be a number " + r.text());
+        if (!r.holds(j[key])) return fail(q(key) + " must be " + r.text());
         return true;
     }
-    static std::string fmt(double v) {
-        char b[32];
-        std::snprintf(b, sizeof b, "%g", v);
-        return b;
+    bool text(const json& j, const std::string& key, size_t max) {
+        if (!j.contains(key)) return true;
+        if (!j[key].is_string() || j[key].get_ref<const std::string&>().size() > max)
+            return fail(q(key) + " must be a text of at most " + std::to_string(max) + " characters");
+        return true;
+    }
+    // Only the listed keys.
+    bool known(const json& j, const std::vector<std::string>& keys) {
+        for (auto& [k, v] : j.items())
+            if (std::find(keys.begin(), keys.end(), k) == keys.end()) return fail("unknown key " + q(k));
+        return true;
     }
 };
+
+bool checkMover(const json& m, Checker& c) {
+    if (!m.is_object() || !m.contains("class") || !m["class"].is_string())
+        return c.fail("\"mover\" must be an object with a \"class\"");
+    if (!c.text(m, "class", kMaxName)) return false;
+    for (auto& [k, v] : m.items()) {
+        if (k == "class") continue;
+        const bool ok = v.is_boolean() || (v.is_string() && v.get_ref<const std::string&>().size() <= kMaxName) ||
+                        kMoverValue.holds(v);
+        if (!ok)
+            return c.fail("\"mover\" field " + Checker::q(k) + " must be true, false, a text of at most " +
+                          std::to_string(kMaxName) + " characters or a number " + kMoverValue.text());
+    }
+    return true;
+}
 
 bool checkPiece(const json& p, Checker& c) {
     if (!p.is_object()) return c.fail("a piece must be an object");
@@ -109,48 +164,43 @@ bool checkPiece(const json& p, Checker& c) {
     const std::string type = p["type"];
     auto it = rules().find(type);
     if (it == rules().end()) return c.fail("unknown type \"" + type + "\"");
+    const PieceRule& rule = it->second;
     for (auto& [k, v] : p.items()) {
-        const auto& r = it->second;
-        auto has = [&](const std::vector<std::string>& l) {
-            return std::find(l.begin(), l.end(), k) != l.end();
+        auto has = [&](const std::vector<Key>& l) {
+            return std::any_of(l.begin(), l.end(), [&](const Key& key) { return key.name == k; });
         };
-        if (!has(commonKeys()) && !has(r.required) && !has(r.optional))
+        if (std::find(commonKeys().begin(), commonKeys().end(), k) == commonKeys().end() && !has(rule.required) &&
+            !has(rule.optional))
             return c.fail("unknown key \"" + k + "\"");
     }
-    if (!c.vec3(p, "position", false) || !c.vec3(p, "rotation", false)) return false;
-    if (!c.number(p, "heading", false, -1e9, false)) return false;
+    if (!c.vec3(p, "position", false, kCoord) || !c.vec3(p, "rotation", false, kAngle)) return false;
+    if (!c.number(p, "heading", false, kAngle)) return false;
     if (p.contains("color")) {
         const json& col = p["color"];
         bool ok = col.is_array() && (col.size() == 3 || col.size() == 4);
-        for (size_t i = 0; ok && i < col.size(); ++i) ok = col[i].is_number();
-        if (!ok) return c.fail("\"color\" must be [r, g, b] or [r, g, b, a] from 0 to 1");
+        for (size_t i = 0; ok && i < col.size(); ++i) ok = kColour.holds(col[i]);
+        if (!ok) return c.fail("\"color\" must be [r, g, b] or [r, g, b, a], each from 0 to 1");
     }
-    if (p.contains("name") && !p["name"].is_string()) return c.fail("\"name\" must be a text");
-    for (const std::string& k : it->second.required) {
-        if (k == "size") {
-            if (!c.vec3(p, "size", true)) return false;
-            for (int i = 0; i < 3; ++i)
-                if (p["size"][i].get<double>() <= 0) return c.fail("\"size\" must be above 0 in x, y and z");
-        } else if (!c.number(p, k.c_str(), true, 0, true)) {
-            return false;
+    if (!c.text(p, "name", kMaxName)) return false;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Key& k : pass == 0 ? rule.required : rule.optional) {
+            const bool required = pass == 0;
+            switch (k.kind) {
+                case Key::Size:
+                    if (!c.vec3(p, k.name, required, k.range)) return false;
+                    break;
+                case Key::Number:
+                    if (!c.number(p, k.name, required, k.range)) return false;
+                    break;
+                case Key::Mover:
+                    if (p.contains(k.name) && !checkMover(p[k.name], c)) return false;
+                    break;
+                case Key::Flag:
+                    if (p.contains(k.name) && !p[k.name].is_boolean())
+                        return c.fail(Checker::q(k.name) + " must be true or false");
+                    break;
+            }
         }
-    }
-    for (const std::string& k : it->second.optional) {
-        if (k == "mover") {
-            if (!p.contains("mover")) continue;
-            const json& m = p["mover"];
-            if (!m.is_object() || !m.contains("class") || !m["class"].is_string())
-                return c.fail("\"mover\" must be an object with a \"class\"");
-            continue;
-        }
-        if (k == "volume") {
-            if (p.contains("volume") && !p["volume"].is_boolean())
-                return c.fail("\"volume\" must be true or false");
-            continue;
-        }
-        const double min = (k == "columns" || k == "rows") ? 1 : 0;
-        if (!c.number(p, k.c_str(), false, min, min == 0)) return false;
-    }
     return true;
 }
 
@@ -454,7 +504,8 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         if (p.contains("mover") && !addMover(o, p["mover"], error)) return false;
     } else if (type == "mirror") {
         const float w = num(p, "width", 8), h = num(p, "height", 4), d = num(p, "depth", 0.4f);
-        const int cols = static_cast<int>(num(p, "columns", 4)), rows = static_cast<int>(num(p, "rows", 2));
+        const int cols = p.contains("columns") ? p["columns"].get<int>() : 4;
+        const int rows = p.contains("rows") ? p["rows"].get<int>() : 2;
         o.tag = "mirror";
         // The volume reaches well in front of the wall so the pieces are loose before the hit.
         boxCollider(o, {w + 2.0f, h + 1.0f, d + 8.0f}, {0, h * 0.5f, 0}, true);
@@ -494,37 +545,34 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
 
 bool LevelLoader::parse(const std::string& text, const std::string& shownName, LevelData& out,
                         std::string& error) {
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) return error = shownName + ": not valid JSON", false;
-    if (!j.is_object()) return error = shownName + ": the level must be a JSON object", false;
-    Checker c{shownName, {}};
     out = LevelData{};
     out.file = shownName;
-    for (auto& [k, v] : j.items()) {
-        static const std::vector<std::string> known = {"name",  "reward", "timeLimit",  "objective",
-                                                       "start", "spawn",  "fallHeight", "pieces"};
-        if (std::find(known.begin(), known.end(), k) == known.end())
-            return error = shownName + ": unknown key \"" + k + "\"", false;
-    }
-    if (j.contains("name")) {
-        if (!j["name"].is_string()) return error = shownName + ": \"name\" must be a text", false;
-        out.name = j["name"];
-    }
-    if (j.contains("objective")) {
-        if (!j["objective"].is_string()) return error = shownName + ": \"objective\" must be a text", false;
-        out.objective = j["objective"];
-    }
-    if (!c.number(j, "reward", true, 0, false) || !c.number(j, "timeLimit", true, 0, false))
+    if (text.size() > kMaxFileBytes)
+        return error = shownName + ": larger than " + std::to_string(kMaxFileBytes / 1024) + " KiB", false;
+    json j;
+    if (!ContentFile::parse(text, shownName, j, error)) return false;
+    if (!j.is_object()) return error = shownName + ": the level must be a JSON object", false;
+    Checker c{shownName, {}};
+    if (!c.known(j, {"name", "reward", "timeLimit", "objective", "start", "spawn", "fallHeight", "pieces"}) ||
+        !c.text(j, "name", kMaxName) || !c.text(j, "objective", kMaxObjective))
         return error = c.error, false;
-    if (!j["reward"].is_number_integer())
-        return error = shownName + ": \"reward\" must be a whole amount", false;
-    out.reward = j["reward"];
-    out.timeLimit = j["timeLimit"];
+    if (j.contains("name")) out.name = j["name"];
+    if (j.contains("objective")) out.objective = j["objective"];
+    const Range reward{0, static_cast<double>(kMaxReward), false, true};
+    if (!j.contains("reward")) return error = shownName + ": \"reward\" is missing", false;
+    if (!reward.holds(j["reward"]))
+        return error = shownName + ": \"reward\" must be a whole amount from 0 to " +
+                       ContentFile::number(static_cast<double>(kMaxReward)),
+               false;
+    if (!c.number(j, "timeLimit", true, kTimeLimit)) return error = c.error, false;
+    out.reward = j["reward"].get<int>();
+    out.timeLimit = j["timeLimit"].get<float>();
     for (const char* k : {"start", "spawn"}) {
         Checker pc{shownName + ": " + k, {}};
         if (!j.contains(k) || !j[k].is_object())
             return error = shownName + ": \"" + k + "\" is missing", false;
-        if (!pc.vec3(j[k], "position", true) || !pc.number(j[k], "heading", false, -1e9, false))
+        if (!pc.known(j[k], {"position", "heading"}) || !pc.vec3(j[k], "position", true, kCoord) ||
+            !pc.number(j[k], "heading", false, kAngle))
             return error = pc.error, false;
     }
     out.startPosition = v3(j["start"], "position", glm::vec3(0.0f));
@@ -533,41 +581,61 @@ bool LevelLoader::parse(const std::string& text, const std::string& shownName, L
     out.spawnHeading = num(j["spawn"], "heading", 0);
     if (!j.contains("pieces") || !j["pieces"].is_array() || j["pieces"].empty())
         return error = shownName + ": \"pieces\" must be a list of at least one piece", false;
-    float lowest = 1e9f;
+    if (j["pieces"].size() > kMaxPieces)
+        return error = shownName + ": \"pieces\" holds " + std::to_string(j["pieces"].size()) +
+                       " pieces; at most " + std::to_string(kMaxPieces),
+               false;
+    float lowest = std::min(out.startPosition.y, out.spawnPosition.y);
     float highest = out.spawnPosition.y;
     bool finish = false;
+    int panes = 0;
     for (size_t i = 0; i < j["pieces"].size(); ++i) {
         const json& p = j["pieces"][i];
         std::string type =
             p.is_object() && p.contains("type") && p["type"].is_string() ? p["type"].get<std::string>() : "?";
+        if (type.size() > kMaxName) type = type.substr(0, kMaxName) + "...";
         Checker pc{shownName + ": piece " + std::to_string(i) + " (" + type + ")", {}};
         if (!checkPiece(p, pc)) return error = pc.error, false;
         const float y = v3(p, "position", glm::vec3(0.0f)).y;
         lowest = std::min(lowest, y);
         highest = std::max(highest, y + (type == "loop" ? 2.0f * num(p, "radius", 0) : num(p, "height", 0)));
         finish = finish || type == "finish";
+        if (type == "mirror") {
+            panes += (p.contains("columns") ? p["columns"].get<int>() : 4) * (p.contains("rows") ? p["rows"].get<int>() : 2);
+            if (panes > kMaxMirrorPanes)
+                return error = pc.where + ": \"columns\" x \"rows\" brings the level to " + std::to_string(panes) +
+                               " mirror pieces; at most " + std::to_string(kMaxMirrorPanes),
+                       false;
+        }
     }
     if (!finish) return error = shownName + ": the level has no finish piece", false;
     if (j.contains("fallHeight")) {
-        if (!j["fallHeight"].is_number())
-            return error = shownName + ": \"fallHeight\" must be a number", false;
+        if (!c.number(j, "fallHeight", false, kCoord)) return error = c.error, false;
         out.fallHeight = j["fallHeight"];
+        // At or above either point the vehicle would crash as soon as it is put there.
+        const float below = std::min(out.startPosition.y, out.spawnPosition.y);
+        if (!(out.fallHeight < below))
+            return error = shownName + ": \"fallHeight\" must be below the start and spawn points (y " +
+                           ContentFile::number(below) + ")",
+                   false;
     } else {
         out.fallHeight = lowest - 15.0f;
     }
     // Room over the tallest piece to fly a loop's height again, and no more.
     out.ceiling = highest + 25.0f;
-    out.pieces = j["pieces"];
+    out.pieces = std::move(j["pieces"]);
     return true;
 }
 
 bool LevelLoader::read(const std::filesystem::path& path, const std::string& shownName, LevelData& out,
                        std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return error = shownName + ": cannot be read", false;
-    std::stringstream s;
-    s << in.rdbuf();
-    return parse(s.str(), shownName, out, error);
+    std::string text;
+    if (!ContentFile::read(path, shownName, kMaxFileBytes, text, error)) {
+        out = LevelData{};
+        out.file = shownName;
+        return false;
+    }
+    return parse(text, shownName, out, error);
 }
 
 Object* LevelLoader::build(Runtime& rt, const LevelData& data, std::string& error) {
@@ -602,11 +670,14 @@ LevelLoader::Ladder LevelLoader::loadLadder(Runtime& rt, const std::string& fold
         std::snprintf(file, sizeof file, "%02d.json", n);
         const std::filesystem::path path = rt.contentDir / "levels" / folder / file;
         const std::string shown = "levels/" + folder + "/" + file;
-        if (!std::filesystem::exists(path)) break;
-        LevelData d;
         std::string error;
+        const auto there = ContentFile::look(path, shown, error);
+        if (there == ContentFile::Presence::Absent) break;
+        LevelData d;
+        d.file = shown;
         Object* t = nullptr;
-        if (read(path, shown, d, error)) t = build(rt, d, error);
+        // A file that cannot even be looked at counts as one that did not load.
+        if (there == ContentFile::Presence::Present && read(path, shown, d, error)) t = build(rt, d, error);
         if (!t) rt.log().error("Level file " + error);
         out.templates.push_back(t);
         out.rewards.push_back(t ? d.reward : 0);

@@ -31,6 +31,13 @@ struct LevelData {
 // Level files (content/levels, see its README) into level templates.
 class LevelLoader {
   public:
+    // Limits of a level file (the README lists them with the range of every number).
+    static constexpr size_t kMaxFileBytes = 1024 * 1024;
+    static constexpr size_t kMaxPieces = 2000;
+    static constexpr int kMaxMirrorGrid = 32;     // columns and rows of one mirror
+    static constexpr int kMaxMirrorPanes = 4096;  // pieces of all mirrors of a level
+
+
     // Reads and checks a file. On failure `error` names the file and the piece.
     static bool read(const std::filesystem::path& path, const std::string& shownName, LevelData& out,
                      std::string& error);

@@ -5,6 +5,7 @@
 #include "engine/services/PreferenceStore.hpp"
 #include "engine/services/Log.hpp"
 #include "engine/core/Object.hpp"
+#include "game/core/SaveKeys.hpp"
 
 namespace ll {
 
@@ -18,7 +19,7 @@ void LevelsHandlerScript::onStart() {
         currentLevel = prefs.getInt("C_Level", 0);
     else if (prefs.getInt("Mode", 0) == 2)
         currentLevel = prefs.getInt("C_LevelMega", 0);
-    currentLevel = currentLevel - 1;
+    currentLevel = levelBelow(currentLevel);
     InitializeLevels();
 }
 
@@ -29,7 +30,7 @@ void LevelsHandlerScript::InitializeLevels() {
     if (!inRange) {
         // A stored level outside the ladder (0 when the key is absent, or past the last one):
         // play level 1 rather than an empty scene.
-        runtime().log().info("Level " + std::to_string(currentLevel + 1) +
+        runtime().log().info("Level " + std::to_string(static_cast<long long>(currentLevel) + 1) +
                              " has no template; building level 1");
         currentLevel = 0;
     }

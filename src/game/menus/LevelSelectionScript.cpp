@@ -7,6 +7,7 @@
 #include "engine/services/PreferenceStore.hpp"
 #include "engine/core/Object.hpp"
 #include "game/ads/AdsManager.hpp"
+#include "game/core/SaveKeys.hpp"
 
 namespace ll {
 
@@ -41,21 +42,21 @@ void LevelSelectionScript::EndlessClicked() {
     setShown(MegaRampPanel, false);
     setShown(Loading, true);
     if (auto* ads = AdsManager::instance.get()) ads->ShowInterstitial();
-    invoke("loadNextLevelFree", 1.0f);
+    invokeSceneChange("loadNextLevelFree", 1.0f);
 }
 
 void LevelSelectionScript::SelectLevel(int level) {
-    runtime().prefs().setInt("C_Level", level + 1);
+    runtime().prefs().setInt("C_Level", levelAbove(level));
     setShown(Loading, true);
     if (auto* ads = AdsManager::instance.get()) ads->ShowInterstitial();
-    invoke("loadNextLevel", 1.0f);
+    invokeSceneChange("loadNextLevel", 1.0f);
 }
 
 void LevelSelectionScript::SelectLevelMegaRamp(int level) {
-    runtime().prefs().setInt("C_LevelMega", level + 1);
+    runtime().prefs().setInt("C_LevelMega", levelAbove(level));
     setShown(Loading, true);
     if (auto* ads = AdsManager::instance.get()) ads->ShowLevelStartAd();
-    invoke("loadNextLevelMega", 1.0f);
+    invokeSceneChange("loadNextLevelMega", 1.0f);
 }
 
 void LevelSelectionScript::loadNextLevelFree() {

@@ -10,6 +10,7 @@
 #include "engine/services/Settings.hpp"
 #include "engine/core/Object.hpp"
 #include "game/ads/AdsManager.hpp"
+#include "game/core/SaveKeys.hpp"
 #include "game/core/musicScript.hpp"
 
 namespace ll {
@@ -49,14 +50,14 @@ void MainMenuScript::onStart() {
     int r = prefs.getInt("RateCont", 0);
     int rated = prefs.getInt("AlreadyRated", 0);
     setShown(RateDialouge, rated == 0 && r % 3 == 1);
-    prefs.setInt("RateCont", r + 1);
+    prefs.setInt("RateCont", countOn(r));
     applyStoredQuality(runtime());
 }
 
 void MainMenuScript::PlayClicked() {
     setShown(loading, true);
     if (auto* ads = AdsManager::instance.get()) ads->ShowInterstitial();
-    invoke("LL", 1.0f);
+    invokeSceneChange("LL", 1.0f);
 }
 
 void MainMenuScript::LL() {

@@ -56,6 +56,7 @@ void DrivingRig::add(Runtime& rt, Object& camera, Object& controlsPanel, Object&
     auto& flip =
         LayoutKit::button(car, "Flip", "FLIP", {1, 0.5f}, {-30, -60}, kSmall, &input, "clickresetvehicle");
     flip.keys = {"Return"};
+    flip.keysOnlyLight = true;
     rig.carControls = &car;
     if (auto* cc = camera.getComponent<VehicleCameraController>()) {
         // No key on it: the controller reads C itself and cycles through the top view too.

@@ -193,10 +193,14 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
     LayoutKit::button(controls, "UprightButton", "UPRIGHT", {0, 0.5f}, {30, 80}, {170, 60}, &gp,
                       "ResetVehicleOnSpot");
 
-    // Always on top of the run: pause and the controls help.
-    LayoutKit::button(canvas, "PauseButton", "II", {1, 1}, {-20, -20}, {90, 64}, &gp, "pausebuttonclicked")
+    // Always on top of the run: pause and the controls help, below the corner where the mobile
+    // banner (320 x 50, top right) would cover them and take their presses.
+    const float belowBanner = -(50.0f + 14.0f);
+    LayoutKit::button(canvas, "PauseButton", "II", {1, 1}, {-20, belowBanner}, {90, 64}, &gp,
+                      "pausebuttonclicked")
         .keys = {"Escape"};
-    LayoutKit::button(canvas, "HelpButton", "?", {1, 1}, {-120, -20}, {64, 64}, pause, "ShowPauseDialouge");
+    LayoutKit::button(canvas, "HelpButton", "?", {1, 1}, {-120, belowBanner}, {64, 64}, pause,
+                      "ShowPauseDialouge");
 
     // Banners.
     gp.completeImg = &banner(canvas, "CompleteBanner", "LEVEL COMPLETE", kGreen);

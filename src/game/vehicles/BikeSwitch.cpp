@@ -15,9 +15,9 @@ void BikeSwitch::onCreate() {
         if (v && v->getComponent<BikePhysics>()) Bikes.emplace_back(v);
     }
     if (Bikes.empty()) return;
-    int n = runtime().prefs().getInt("SelectedBus", 1) - 1;
     // The game never writes the key; anything out of range rides the first bike.
-    if (n < 0 || n >= static_cast<int>(Bikes.size())) n = 0;
+    const int bus = runtime().prefs().getInt("SelectedBus", 1);
+    const int n = bus >= 1 && bus <= static_cast<int>(Bikes.size()) ? bus - 1 : 0;
     if (Object* b = Bikes[n].get()) b->setActive(true);
 }
 

@@ -57,7 +57,12 @@ void AdOverlay::setBanner(int id, bool displayed) {
     if (Object* b = banner.get()) b->setActive(!banners_.empty());
 }
 
+void AdOverlay::release() {
+    if (rt_) rt_->holdRun(false);
+}
+
 void AdOverlay::rebuild(Runtime& rt, Component& controls) {
+    rt_ = &rt;
     if (Object* old = canvas_.get()) rt.destroy(*old);
     Object& canvas = rt.createObject("AdCanvas");
     rt.survive(canvas);
@@ -97,6 +102,7 @@ void AdOverlay::rebuild(Runtime& rt, Component& controls) {
 }
 
 void AdOverlay::refresh(double now) {
+    if (rt_) rt_->holdRun(!open_.empty());
     Object* ov = overlay.get();
     if (!ov) return;
     Entry* e = top();

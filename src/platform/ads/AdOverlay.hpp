@@ -35,8 +35,11 @@ class AdOverlay {
     bool isOpen(int id) const;
     size_t openCount() const { return open_.size(); }
     void setBanner(int id, bool displayed);
+    // Lets go of the run, for services that end while an advert is up.
+    void release();
     size_t bannersDisplayed() const { return banners_.size(); }
 
+    // While an advert covers the screen the run is held (see Runtime::holdRun).
     // (Re)creates the canvas as the last root so it draws, and takes presses, above every scene
     // object; called at start and after each scene load. `controls` receives the button calls.
     void rebuild(Runtime& rt, Component& controls);
@@ -63,6 +66,7 @@ class AdOverlay {
     std::set<int> banners_;
     int nextId_ = 1;
     double lastNow_ = 0;
+    Runtime* rt_ = nullptr;
     Handle<Object> canvas_;
     Handle<Text> title_, countdown_;
     Handle<Image> progress_;

@@ -73,6 +73,7 @@ void AdServices::onEnable() {
 
 void AdServices::onDisable() {
     runtime().removeSceneLoaded(*this);
+    overlay_.release();
 }
 
 void AdServices::rebuildView() {

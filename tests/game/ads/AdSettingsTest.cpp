@@ -40,6 +40,17 @@ TEST(AdSettings, TheShippedIdsHaveTheirNetworksFormAndAWrongOneIsNamed) {
              {"/ads/social/rewardedId", "482915603377164-482917860043605"},
              {"/ads/simulation/fillRate", 1.5},
              {"/ads/simulation/seed", "7"},
+             // Numbers the simulation cannot use, and fields nothing reads (typos).
+             {"/ads/simulation/seed", -1},
+             {"/ads/simulation/seed", 18446744073709551615ULL},
+             {"/ads/simulation/seed", 4294967296LL},
+             {"/ads/simulation/rewardAmount", 1e308},
+             {"/ads/simulation/rewardAmount", -1e308},
+             {"/ads/simulation/rewardType", ""},
+             {"/ads/simulation/seedd", 7},
+             {"/ads/mobile/bannerID", "ca-app-pub-7421093385160274/6672015843"},
+             {"/extra", true},
+             {"/app/privacyPolicyUrl", "https://quorvane.example.com/" + std::string(300, 'p')},
          }) {
         nlohmann::json j = shipped();
         j[nlohmann::json::json_pointer(c.pointer)] = c.value;
@@ -48,6 +59,19 @@ TEST(AdSettings, TheShippedIdsHaveTheirNetworksFormAndAWrongOneIsNamed) {
         EXPECT_FALSE(s.loadText(j.dump(), why)) << c.pointer << " = " << c.value;
         EXPECT_NE(why.find(c.pointer), std::string::npos) << why;
     }
+    // The messages give the allowed range.
+    nlohmann::json j = shipped();
+    j["ads"]["simulation"]["seed"] = -1;
+    Settings s;
+    EXPECT_FALSE(s.loadText(j.dump(), err));
+    EXPECT_NE(err.find("/ads/simulation/seed must be a whole number from 0 to 4294967295"), std::string::npos) << err;
+    j = shipped();
+    j["ads"]["simulation"]["rewardAmount"] = 1e308;
+    EXPECT_FALSE(s.loadText(j.dump(), err));
+    EXPECT_NE(err.find("/ads/simulation/rewardAmount must be from 0 to 1000000"), std::string::npos) << err;
+    j = shipped();
+    j["ads"]["simulation"]["seed"] = 4294967295LL;
+    EXPECT_TRUE(s.loadText(j.dump(), err)) << err;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "physics/BoxCollider.hpp"
 #include "physics/Physics.hpp"
 #include "physics/Rigidbody.hpp"
+#include "platform/ads/AdServices.hpp"
 
 namespace ll {
 namespace {
@@ -126,6 +127,59 @@ TEST(LevelLoaderTest, BadFilesNameTheFileAndThePiece) {
          "bad.json: \"reward\" must be a whole amount"},
         {R"({"reward": 5, "timeLimit": 60, "spawn": {"position": [0,1,0]}, "pieces": [)" + finish + "]}",
          "bad.json: \"start\" is missing"},
+        // Numbers past what the game can use: a negative pay, a time bar of years, NaN positions.
+        {R"({"reward": 3000000000, "timeLimit": 60, "start": {"position": [0,0,0]}, "spawn": {"position": [0,1,0]},
+             "pieces": [)" + finish + "]}",
+         "bad.json: \"reward\" must be a whole amount from 0 to 1000000"},
+        {R"({"reward": 5, "timeLimit": 1e10, "start": {"position": [0,0,0]}, "spawn": {"position": [0,1,0]},
+             "pieces": [)" + finish + "]}",
+         "bad.json: \"timeLimit\" must be from 0 to 3600"},
+        {R"({"reward": 5, "timeLimit": 60, "start": {"position": [0,0,1e39]}, "spawn": {"position": [0,1,0]},
+             "pieces": [)" + finish + "]}",
+         "bad.json: start: \"position\" z must be from -10000 to 10000"},
+        {R"({"reward": 5, "timeLimit": 60, "start": {"position": [0,0,0], "heading": 1e39},
+             "spawn": {"position": [0,1,0]}, "pieces": [)" + finish + "]}",
+         "bad.json: start: \"heading\" must be from -360 to 360"},
+        {R"({"reward": 5, "timeLimit": 60, "start": {"position": [0,0,0]}, "spawn": {"position": [0,1,0], "speed": 3},
+             "pieces": [)" + finish + "]}",
+         "bad.json: spawn: unknown key \"speed\""},
+        {head + R"({"type": "road", "size": [10, 1, 1e39]}, )" + finish + "]}",
+         "bad.json: piece 0 (road): \"size\" z must be above 0 and at most 1000"},
+        {head + R"({"type": "road", "size": [10, 1, 10], "position": [1e39, 0, 0]}, )" + finish + "]}",
+         "bad.json: piece 0 (road): \"position\" x must be from -10000 to 10000"},
+        {head + finish + R"(, {"type": "ramp", "width": 8, "length": 10, "height": 2, "heading": 1e39}]})",
+         "bad.json: piece 1 (ramp): \"heading\" must be from -360 to 360"},
+        {head + R"({"type": "megaramp", "width": 10, "height": 30, "length": 60, "kicker": 120}, )" + finish + "]}",
+         "bad.json: piece 0 (megaramp): \"kicker\" must be above 0 and at most 90"},
+        {head + R"({"type": "road", "size": [10, 1, 10], "color": [1, 2, 0]}, )" + finish + "]}",
+         "bad.json: piece 0 (road): \"color\" must be [r, g, b] or [r, g, b, a], each from 0 to 1"},
+        {head + R"({"type": "hurdle", "size": [1,1,1], "mover": {"class": "HurdleRotation", "speed": 1e39}}, )" +
+             finish + "]}",
+         "bad.json: piece 0 (hurdle): \"mover\" field \"speed\" must be"},
+        {head + R"({"type": "road", "size": [10, 1, 10], "name": ")" + std::string(101, 'n') + R"("}, )" + finish + "]}",
+         "bad.json: piece 0 (road): \"name\" must be a text of at most 100 characters"},
+        // The ground to fall below lies above where the vehicle stands: a crash at once.
+        {R"({"reward": 5, "timeLimit": 60, "fallHeight": 2, "start": {"position": [0,0,0]},
+             "spawn": {"position": [0,1,0]}, "pieces": [)" + finish + "]}",
+         "bad.json: \"fallHeight\" must be below the start and spawn points (y 0)"},
+        // Counts: a mirror grid that would take minutes, more pieces than a level may hold.
+        {head + R"({"type": "mirror", "columns": 200, "rows": 200}, )" + finish + "]}",
+         "bad.json: piece 0 (mirror): \"columns\" must be a whole number from 1 to 32"},
+        {head + R"({"type": "mirror", "columns": 1.5}, )" + finish + "]}",
+         "bad.json: piece 0 (mirror): \"columns\" must be a whole number from 1 to 32"},
+        {head + [] {
+             std::string m;
+             for (int i = 0; i < 5; ++i) m += R"({"type": "mirror", "columns": 32, "rows": 32}, )";
+             return m;
+         }() + finish + "]}",
+         "bad.json: piece 4 (mirror): \"columns\" x \"rows\" brings the level to 5120 mirror pieces; at most 4096"},
+        {head + [] {
+             std::string m;
+             for (int i = 0; i < 2000; ++i) m += R"({"type": "road", "size": [1, 1, 1]}, )";
+             return m;
+         }() + finish + "]}",
+         "bad.json: \"pieces\" holds 2001 pieces; at most 2000"},
+        {head + finish + "]}" + std::string(1024 * 1024, ' '), "bad.json: larger than 1024 KiB"},
     };
     for (auto& c : cases) {
         LevelData d;
@@ -310,6 +364,39 @@ TEST(GameplaySceneTest, FallingBelowTheTrackIsACrashAtOnce) {
     g.run(0.6f);
     EXPECT_EQ(g.watcher().crashes, 1);
     EXPECT_TRUE(pointScript::over);
+}
+
+// The mobile banner sits in the top right corner over the run: the pause and help buttons must
+// lie clear of it and take presses at every point, on a wide and a narrow screen.
+TEST(GameplaySceneTest, PauseAndHelpButtonsLieClearOfTheBanner) {
+    GameplayScene g("gameplay-banner", 1);
+    Runtime& rt = g.rt;
+    AdServices& ads = AdServices::in(rt);
+    ads.view().setBanner(1, true);
+    g.run(0.2f);
+    ASSERT_TRUE(ads.banner->activeInWorld());
+    const auto* banner = ads.banner->getComponent<Image>();
+    for (glm::ivec2 screen : {glm::ivec2(1280, 720), glm::ivec2(960, 720)}) {
+        rt.device().screenWidth = screen.x;
+        rt.device().screenHeight = screen.y;
+        const float aspect = rt.ui().aspect(rt);
+        const UiRect b = banner->rect(aspect);
+        for (const char* name : {"PauseButton", "HelpButton"}) {
+            Object* o = rt.findObject(name);
+            ASSERT_NE(o, nullptr) << name;
+            const UiRect r = o->getComponent<Button>()->rect(aspect);
+            const bool overlap =
+                r.min.x < b.max.x && b.min.x < r.max.x && r.min.y < b.max.y && b.min.y < r.max.y;
+            EXPECT_FALSE(overlap) << name << " under the banner at " << screen.x;
+            const float s = rt.ui().scale(rt);
+            for (glm::vec2 corner :
+                 {r.min, r.max, glm::vec2(r.min.x, r.max.y), glm::vec2(r.max.x, r.min.y)}) {
+                const glm::vec2 inset = corner + glm::sign((r.min + r.max) * 0.5f - corner);
+                EXPECT_EQ(rt.ui().hit(rt, inset * s), o->getComponent<Button>())
+                    << name << " at " << screen.x;
+            }
+        }
+    }
 }
 
 // Stuck with no way on: pressed against a wall with the pedal held, or wedged on a lean, ends
