@@ -17,6 +17,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/services/ContentFile.hpp"
 #include "engine/ui/Text3D.hpp"
+#include "game/gameplay/GateBurst.hpp"
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/LevelScenery.hpp"
 #include "physics/BoxCollider.hpp"
@@ -479,19 +480,22 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         o.tag = finish ? "Finish" : "Checkpoint";
         const glm::vec4 gc = colour(p, finish ? glm::vec4(0.1f, 0.9f, 0.3f, 1) : glm::vec4(1, 0.85f, 0.1f, 1));
         draw(o, gateMesh(w, h), gc);
-        gateBanner(o, w, h, finish, gc);
         boxCollider(o, {w, h, 2.0f}, {0, h * 0.5f, 0}, true);
         if (finish) {
+            // The first child: what the finish switches on when reached.
             Object& fx = o.addChild("FinishEffect");
             fx.setActive(false);
-            auto burst = std::make_shared<Mesh>();
-            for (int i = 0; i < 9; ++i) {
-                const float x = (static_cast<float>(i % 3) - 1.0f) * w * 0.3f,
-                            y = h + 1.0f + static_cast<float>(i / 3);
-                MeshBuilder::append(*burst, *MeshBuilder::box({0.5f, 0.5f, 0.5f}), {x, y, 0});
-            }
-            draw(fx, burst, {1, 0.9f, 0.2f, 1});
+            fx.localPosition = {0, h * 0.8f, 0};
+            auto& burst = fx.addComponent<GateBurst>();
+            burst.pieces = 48;
+            burst.speed = 12.0f;
+        } else {
+            // Beside the gate, which goes away once passed.
+            Object& fx = root.addChild(name + "Burst");
+            fx.localPosition = o.localPosition + glm::vec3(0, h * 0.8f, 0);
+            fx.addComponent<GateBurst>().gate = &o;
         }
+        gateBanner(o, w, h, finish, gc);
     } else if (type == "hurdle") {
         const glm::vec3 s = v3(p, "size", glm::vec3(1.0f));
         o.tag = "hurdle";
