@@ -50,7 +50,6 @@ BENCHMARK(BM_SceneLoad500)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(Spinner) {}
 
 BENCHMARK_MAIN();

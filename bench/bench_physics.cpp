@@ -2,6 +2,7 @@
 // trigger volumes) and 1 or 16 vehicles driving.
 #include <benchmark/benchmark.h>
 
+#include "app/GameSetup.hpp"
 #include "engine/mesh/MeshBuilder.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
@@ -12,7 +13,7 @@
 #include "physics/CarPhysics.hpp"
 #include "physics/MeshCollider.hpp"
 #include "physics/Physics.hpp"
-#include "physics/VehicleBuilder.hpp"
+#include "game/vehicles/VehicleBuilder.hpp"
 
 namespace {
 
@@ -46,6 +47,7 @@ void buildLevel(Runtime& rt) {
 
 void BM_PhysicsStep(benchmark::State& state) {
     Runtime rt;
+    GameSetup::registerClasses();
     rt.log().setEchoLevel(LogLevel::Off);
     Physics::install(rt);
     buildLevel(rt);

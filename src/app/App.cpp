@@ -71,6 +71,8 @@ int App::main(int argc, char** argv) {
         std::fputs(Options::usage(), stdout);
         return 0;
     }
+    // A script names classes and operations, so the registry is filled before it is read.
+    GameSetup::registerClasses();
     ScriptRunner script;
     if (!opt.script.empty()) {
         // A command timed after --seconds would never run, and the script would pass unchecked.

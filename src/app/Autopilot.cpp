@@ -1,4 +1,6 @@
 #include "app/Autopilot.hpp"
+#include "game/core/GameMode.hpp"
+#include "game/core/SaveKeys.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -602,22 +604,15 @@ void Driver::drive(float dt) {
 Autopilot::Result Driver::play() {
     auto& prefs = rt_.prefs();
     std::string scene;
-    if (run_.mode == "ladder") {
-        prefs.setInt("Mode", 1);
-        prefs.setInt("C_Level", run_.level);
-        scene = "Level1";
-    } else if (run_.mode == "megaramp") {
-        prefs.setInt("Mode", 2);
-        prefs.setInt("C_LevelMega", run_.level);
-        scene = "MegaRampMode";
-    } else if (run_.mode == "free") {
-        prefs.setInt("Mode", 0);
-        scene = "FreeMode";
-    } else {
+    const ModeInfo* mode = modeNamed(run_.mode);
+    if (!mode) {
         res_.outcome = "unknown mode " + run_.mode + " (ladder, megaramp or free)";
         return res_;
     }
-    prefs.setInt("SelectedCar", run_.vehicle);
+    storeMode(prefs, mode->mode);
+    if (mode->level) writeSaved(prefs, *mode->level, run_.level);
+    scene = mode->scene;
+    writeSaved(prefs, keys::SelectedCar, run_.vehicle);
     rt_.loadScene(scene);
     rt_.flushSceneLoad();
     // The first frame starts the scene: the level is built and the countdown begins. The follow
@@ -625,12 +620,12 @@ Autopilot::Result Driver::play() {
     // scene that stays.
     for (int i = 0; i < 120; ++i) {
         rt_.frame(run_.dt);
-        if (!rt_.sceneChangePending() && LevelsHandlerScript::instance && LevelInfo::current &&
+        if (!rt_.sceneChangePending() && LevelsHandlerScript::instance && LevelInfo::current(rt_) &&
             GamePlayScript::instance && VehicleManagerScript::SelectedVehhicle)
             break;
     }
 
-    LevelInfo* info = LevelInfo::current.get();
+    LevelInfo* info = LevelInfo::current(rt_);
     GamePlayScript* gp = GamePlayScript::instance.get();
     if (!info || !gp || !setUp()) {
         res_.outcome = !info ? "the level could not be set up (no level was built)"

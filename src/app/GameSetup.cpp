@@ -5,8 +5,14 @@
 #include "app/Autopilot.hpp"
 
 #include <cstdio>
+#include <mutex>
 
+#include "engine/EngineClasses.hpp"
+#include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
+#include "game/GameClasses.hpp"
+#include "physics/PhysicsClasses.hpp"
+#include "platform/PlatformClasses.hpp"
 #include "engine/core/SceneRegistry.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "physics/Physics.hpp"
@@ -17,7 +23,19 @@
 
 namespace ll {
 
+void GameSetup::registerClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Registry& reg = Registry::instance();
+        registerEngineClasses(reg);
+        registerPhysicsClasses(reg);
+        registerPlatformClasses(reg);
+        registerGameClasses(reg);
+    });
+}
+
 std::string GameSetup::install(Runtime& rt, const Options& opt) {
+    registerClasses();
     registerScenes(rt.scenes());
     Physics::install(rt);
     // Scripts and the autopilot drive the simulated ad networks by hand unless --ads auto; play and

@@ -13,6 +13,9 @@ class Runtime;
 // window and autopilot modes. Kept apart from App so tests can set up a runtime the same way.
 class GameSetup {
 public:
+    // Names every component class of every layer in the registry; once per process, and before
+    // install returns.
+    static void registerClasses();
     // Returns an empty string on success, else why the game cannot start.
     static std::string install(Runtime& rt, const Options& opt);
     static bool hasWindow();

@@ -4,6 +4,8 @@
 
 namespace ll {
 
+}  // namespace ll
+
 LL_REFLECT(BikeCamera) {
     r.field("target", &BikeCamera::target);
     r.field("distance", &BikeCamera::distance);
@@ -13,5 +15,3 @@ LL_REFLECT(BikeCamera) {
     r.field("upFollow", &BikeCamera::upFollow);
     r.op("snap", &BikeCamera::snap);
 }
-
-}  // namespace ll

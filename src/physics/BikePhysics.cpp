@@ -11,24 +11,6 @@
 
 namespace ll {
 
-LL_REFLECT(BikePhysics) {
-    r.field("speed", &BikePhysics::speed);
-    r.field("grounded", &BikePhysics::grounded);
-    r.field("steer", &BikePhysics::steer);
-    r.field("currentGear", &BikePhysics::currentGear);
-    r.field("Backward", &BikePhysics::Backward);
-    r.field("NeutralGear", &BikePhysics::NeutralGear);
-    r.field("motorRPM", &BikePhysics::motorRPM);
-    r.field("crash", &BikePhysics::crash);
-    r.field("activeControl", &BikePhysics::activeControl);
-    r.field("accelFwd", &BikePhysics::accelFwd);
-    r.field("accelBack", &BikePhysics::accelBack);
-    r.field("steerAmount", &BikePhysics::steerAmount);
-    r.field("brake", &BikePhysics::brake);
-    r.field("shift", &BikePhysics::shift);
-    r.field("wheels", &BikePhysics::wheels);
-}
-
 namespace {
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 constexpr float kKmh = 3.6f;
@@ -285,3 +267,21 @@ void BikePhysics::onFrame() {
 }
 
 }  // namespace ll
+
+LL_REFLECT(BikePhysics) {
+    r.field("speed", &BikePhysics::speed);
+    r.field("grounded", &BikePhysics::grounded);
+    r.field("steer", &BikePhysics::steer);
+    r.field("currentGear", &BikePhysics::currentGear);
+    r.field("Backward", &BikePhysics::Backward);
+    r.field("NeutralGear", &BikePhysics::NeutralGear);
+    r.field("motorRPM", &BikePhysics::motorRPM);
+    r.field("crash", &BikePhysics::crash);
+    r.field("activeControl", &BikePhysics::activeControl);
+    r.field("accelFwd", &BikePhysics::accelFwd);
+    r.field("accelBack", &BikePhysics::accelBack);
+    r.field("steerAmount", &BikePhysics::steerAmount);
+    r.field("brake", &BikePhysics::brake);
+    r.field("shift", &BikePhysics::shift);
+    r.field("wheels", &BikePhysics::wheels);
+}

@@ -4,10 +4,6 @@
 
 namespace ll {
 
-LL_REFLECT(BoxCollider) {
-    r.field("isTrigger", &BoxCollider::isTrigger);
-}
-
 Collider::Shape BoxCollider::shape() const {
     Shape s;
     s.type = Shape::Type::Box;
@@ -16,3 +12,7 @@ Collider::Shape BoxCollider::shape() const {
 }
 
 }  // namespace ll
+
+LL_REFLECT(BoxCollider) {
+    r.field("isTrigger", &BoxCollider::isTrigger);
+}

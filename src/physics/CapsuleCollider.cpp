@@ -4,13 +4,6 @@
 
 namespace ll {
 
-LL_REFLECT(CapsuleCollider) {
-    r.field("isTrigger", &CapsuleCollider::isTrigger);
-    r.field("radius", &CapsuleCollider::radius);
-    r.field("height", &CapsuleCollider::height);
-    r.field("axis", &CapsuleCollider::axis);
-}
-
 Collider::Shape CapsuleCollider::shape() const {
     Shape s;
     s.type = Shape::Type::Capsule;
@@ -21,3 +14,10 @@ Collider::Shape CapsuleCollider::shape() const {
 }
 
 }  // namespace ll
+
+LL_REFLECT(CapsuleCollider) {
+    r.field("isTrigger", &CapsuleCollider::isTrigger);
+    r.field("radius", &CapsuleCollider::radius);
+    r.field("height", &CapsuleCollider::height);
+    r.field("axis", &CapsuleCollider::axis);
+}

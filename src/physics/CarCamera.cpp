@@ -4,6 +4,8 @@
 
 namespace ll {
 
+}  // namespace ll
+
 LL_REFLECT(CarCamera) {
     r.field("target", &CarCamera::target);
     r.field("distance", &CarCamera::distance);
@@ -13,5 +15,3 @@ LL_REFLECT(CarCamera) {
     r.field("upFollow", &CarCamera::upFollow);
     r.op("snap", &CarCamera::snap);
 }
-
-}  // namespace ll

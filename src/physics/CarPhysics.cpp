@@ -12,21 +12,6 @@
 
 namespace ll {
 
-LL_REFLECT(CarPhysics) {
-    r.field("steerInput", &CarPhysics::steerInput);
-    r.field("throttleInput", &CarPhysics::throttleInput);
-    r.field("brakeInput", &CarPhysics::brakeInput);
-    r.field("handbrakeInput", &CarPhysics::handbrakeInput);
-    r.field("engineForce", &CarPhysics::engineForce);
-    r.field("topSpeed", &CarPhysics::topSpeed);
-    r.field("reverseSpeed", &CarPhysics::reverseSpeed);
-    r.field("brakeDecel", &CarPhysics::brakeDecel);
-    r.field("maxSteerAngle", &CarPhysics::maxSteerAngle);
-    r.field("steepSteer", &CarPhysics::steepSteer);
-    r.field("wheels", &CarPhysics::wheels);
-    r.op("resetVehicle", &CarPhysics::resetVehicle);
-}
-
 namespace {
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 
@@ -203,3 +188,18 @@ void CarPhysics::onFrame() {
 }
 
 }  // namespace ll
+
+LL_REFLECT(CarPhysics) {
+    r.field("steerInput", &CarPhysics::steerInput);
+    r.field("throttleInput", &CarPhysics::throttleInput);
+    r.field("brakeInput", &CarPhysics::brakeInput);
+    r.field("handbrakeInput", &CarPhysics::handbrakeInput);
+    r.field("engineForce", &CarPhysics::engineForce);
+    r.field("topSpeed", &CarPhysics::topSpeed);
+    r.field("reverseSpeed", &CarPhysics::reverseSpeed);
+    r.field("brakeDecel", &CarPhysics::brakeDecel);
+    r.field("maxSteerAngle", &CarPhysics::maxSteerAngle);
+    r.field("steepSteer", &CarPhysics::steepSteer);
+    r.field("wheels", &CarPhysics::wheels);
+    r.op("resetVehicle", &CarPhysics::resetVehicle);
+}

@@ -4,10 +4,6 @@
 
 namespace ll {
 
-LL_REFLECT(ConvexCollider) {
-    r.field("isTrigger", &ConvexCollider::isTrigger);
-}
-
 Collider::Shape ConvexCollider::shape() const {
     Shape s;
     s.type = Shape::Type::Convex;
@@ -16,3 +12,7 @@ Collider::Shape ConvexCollider::shape() const {
 }
 
 }  // namespace ll
+
+LL_REFLECT(ConvexCollider) {
+    r.field("isTrigger", &ConvexCollider::isTrigger);
+}

@@ -4,10 +4,6 @@
 
 namespace ll {
 
-LL_REFLECT(MeshCollider) {
-    r.field("isTrigger", &MeshCollider::isTrigger);
-}
-
 Collider::Shape MeshCollider::shape() const {
     Shape s;
     s.type = Shape::Type::Mesh;
@@ -16,3 +12,7 @@ Collider::Shape MeshCollider::shape() const {
 }
 
 }  // namespace ll
+
+LL_REFLECT(MeshCollider) {
+    r.field("isTrigger", &MeshCollider::isTrigger);
+}

@@ -4,6 +4,8 @@
 
 namespace ll {
 
+}  // namespace ll
+
 LL_REFLECT(PlaneCamera) {
     r.field("target", &PlaneCamera::target);
     r.field("distance", &PlaneCamera::distance);
@@ -13,5 +15,3 @@ LL_REFLECT(PlaneCamera) {
     r.field("upFollow", &PlaneCamera::upFollow);
     r.op("snap", &PlaneCamera::snap);
 }
-
-}  // namespace ll

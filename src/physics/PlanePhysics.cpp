@@ -10,18 +10,6 @@
 
 namespace ll {
 
-LL_REFLECT(PlanePhysics) {
-    r.field("throttle", &PlanePhysics::throttle);
-    r.field("pitch", &PlanePhysics::pitch);
-    r.field("roll", &PlanePhysics::roll);
-    r.field("brakes", &PlanePhysics::brakes);
-    r.field("ceiling", &PlanePhysics::ceiling);
-    r.op("SetThrottle", &PlanePhysics::SetThrottle);
-    r.op("SetPitch", &PlanePhysics::SetPitch);
-    r.op("SetRoll", &PlanePhysics::SetRoll);
-    r.op("SetBrake", &PlanePhysics::SetBrake);
-}
-
 namespace {
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 }
@@ -150,3 +138,15 @@ void PlanePhysics::onPhysicsStep() {
 }
 
 }  // namespace ll
+
+LL_REFLECT(PlanePhysics) {
+    r.field("throttle", &PlanePhysics::throttle);
+    r.field("pitch", &PlanePhysics::pitch);
+    r.field("roll", &PlanePhysics::roll);
+    r.field("brakes", &PlanePhysics::brakes);
+    r.field("ceiling", &PlanePhysics::ceiling);
+    r.op("SetThrottle", &PlanePhysics::SetThrottle);
+    r.op("SetPitch", &PlanePhysics::SetPitch);
+    r.op("SetRoll", &PlanePhysics::SetRoll);
+    r.op("SetBrake", &PlanePhysics::SetBrake);
+}

@@ -11,15 +11,6 @@
 
 namespace ll {
 
-LL_REFLECT(Rigidbody) {
-    r.field("mass", &Rigidbody::mass);
-    r.field("useGravity", &Rigidbody::useGravity);
-    r.field("drag", &Rigidbody::drag);
-    r.field("angularDrag", &Rigidbody::angularDrag);
-    r.field("continuousCollision", &Rigidbody::continuousCollision);
-    r.field("interpolate", &Rigidbody::interpolate);
-}
-
 namespace {
 
 btVector3 bt(glm::vec3 v) {
@@ -28,30 +19,6 @@ btVector3 bt(glm::vec3 v) {
 glm::vec3 gl(const btVector3& v) {
     return {v.x(), v.y(), v.z()};
 }
-
-Rigidbody* bodyOfRef(const FieldRef& ref) {
-    Object* o = ref.object;
-    if (!o && ref.component) o = &ref.component->object();
-    if (auto* rb = dynamic_cast<Rigidbody*>(ref.component)) return rb;
-    return o ? o->getComponent<Rigidbody>() : nullptr;
-}
-
-// "expect field ... kinematic" and "... speed" in automation scripts.
-[[maybe_unused]] const bool probesRegistered = [] {
-    Registry::instance().addProbe("kinematic", [](const FieldRef& ref, Value& out) {
-        Rigidbody* rb = bodyOfRef(ref);
-        if (!rb) return false;
-        out = rb->isKinematic();
-        return true;
-    });
-    Registry::instance().addProbe("speed", [](const FieldRef& ref, Value& out) {
-        Rigidbody* rb = bodyOfRef(ref);
-        if (!rb) return false;
-        out = glm::length(rb->velocity());
-        return true;
-    });
-    return true;
-}();
 
 }  // namespace
 
@@ -250,3 +217,12 @@ void Rigidbody::teleport(glm::vec3 pos, glm::quat q) {
 }
 
 }  // namespace ll
+
+LL_REFLECT(Rigidbody) {
+    r.field("mass", &Rigidbody::mass);
+    r.field("useGravity", &Rigidbody::useGravity);
+    r.field("drag", &Rigidbody::drag);
+    r.field("angularDrag", &Rigidbody::angularDrag);
+    r.field("continuousCollision", &Rigidbody::continuousCollision);
+    r.field("interpolate", &Rigidbody::interpolate);
+}

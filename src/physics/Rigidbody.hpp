@@ -3,6 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
 
+#include "engine/core/MovableBody.hpp"
 #include "engine/core/Object.hpp"
 
 namespace ll {
@@ -14,7 +15,7 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
 // A simulated body. Its shape is made of the colliders on its object and on descendants that
 // have no body of their own. Copies carry the settings only, never the simulation state.
-class Rigidbody : public ComponentOf<Rigidbody> {
+class Rigidbody : public ComponentOf<Rigidbody>, public MovableBody {
   public:
     LL_CLASS(Rigidbody)
     Rigidbody() = default;
@@ -29,7 +30,7 @@ class Rigidbody : public ComponentOf<Rigidbody> {
     bool interpolate = true;           // drawn pose blends the last two steps
     glm::vec3 centerOfMass{0.0f};      // in the object's own axes
 
-    bool isKinematic() const { return kinematic_; }
+    bool isKinematic() const override { return kinematic_; }
     // Keeps the pose; a kinematic body is moved only by code and pushes dynamic bodies.
     void setKinematic(bool on);
 
@@ -41,13 +42,13 @@ class Rigidbody : public ComponentOf<Rigidbody> {
     void addRelativeForce(glm::vec3 localDir, ForceMode mode = ForceMode::Force);
     void addTorque(glm::vec3 t, ForceMode mode = ForceMode::Force);
     // Applied at the next physics step: a kinematic body travels there, a dynamic one is placed.
-    void movePosition(glm::vec3 p);
-    void moveRotation(glm::quat q);
+    void movePosition(glm::vec3 p) override;
+    void moveRotation(glm::quat q) override;
     // A move asked for and not yet applied: the pose read now is the one being left.
     bool movePending() const;
     // The simulated pose of the object (not the blended drawing pose).
-    glm::vec3 position() const;
-    glm::quat rotation() const;
+    glm::vec3 position() const override;
+    glm::quat rotation() const override;
     // At once, with zero velocity: for scripts and resets.
     void teleport(glm::vec3 p, glm::quat q);
     bool simulated() const;  // in a physics world right now

@@ -4,11 +4,6 @@
 
 namespace ll {
 
-LL_REFLECT(SphereCollider) {
-    r.field("isTrigger", &SphereCollider::isTrigger);
-    r.field("radius", &SphereCollider::radius);
-}
-
 Collider::Shape SphereCollider::shape() const {
     Shape s;
     s.type = Shape::Type::Sphere;
@@ -17,3 +12,8 @@ Collider::Shape SphereCollider::shape() const {
 }
 
 }  // namespace ll
+
+LL_REFLECT(SphereCollider) {
+    r.field("isTrigger", &SphereCollider::isTrigger);
+    r.field("radius", &SphereCollider::radius);
+}

@@ -79,7 +79,6 @@ void DailyRewards::refresh() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(DailyRewards) {
     r.field("panel", &DailyRewards::panel);
     r.field("dayText", &DailyRewards::dayText);

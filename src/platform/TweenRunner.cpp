@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/MovableBody.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
 #include "engine/core/Object.hpp"
-#include "physics/Rigidbody.hpp"
 
 namespace ll {
 
@@ -16,7 +16,7 @@ void TweenRunner::add(Tween tween) {
 }
 
 bool TweenRunner::movesBody() const {
-    auto* rb = object().getComponent<Rigidbody>();
+    auto* rb = object().getComponent<MovableBody>();
     return rb && rb->isKinematic();
 }
 
@@ -52,7 +52,7 @@ void TweenRunner::step(double dt, bool framePass) {
     if (!turned && !moved) return;
 
     Object& o = object();
-    if (auto* rb = o.getComponent<Rigidbody>(); rb && rb->isKinematic()) {
+    if (auto* rb = o.getComponent<MovableBody>(); rb && rb->isKinematic()) {
         // Moved through the body, so it travels there during the step and pushes what it meets.
         const glm::quat q = rb->rotation();
         if (moved) rb->movePosition(rb->position() + q * move);
@@ -69,7 +69,6 @@ void TweenRunner::step(double dt, bool framePass) {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(TweenRunner) {
     r.op("Stop", &TweenRunner::Stop);
 }

@@ -105,5 +105,4 @@ bool Tweener::start(Object& target, const TweenOptions& options, bool rotate) {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(Tweener) {}

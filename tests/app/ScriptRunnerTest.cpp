@@ -40,6 +40,7 @@ void PrintTo(const NanCase& c, std::ostream* os) {
 class FoundNan : public ::testing::TestWithParam<NanCase> {};
 
 TEST_P(FoundNan, NeverMatches) {
+    llRegister_NanHolder(Registry::instance());
     Runtime rt;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     Object& o = rt.createObject("holder");

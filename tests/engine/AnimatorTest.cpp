@@ -120,5 +120,4 @@ TEST_F(AnimatorTest, CopyRegistersNoListenersOfTheOriginal) {
 }  // namespace
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(HandPinner) {}

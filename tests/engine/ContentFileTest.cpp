@@ -14,7 +14,7 @@
 #include "engine/services/Log.hpp"
 #include "engine/services/Settings.hpp"
 #include "game/gameplay/LevelLoader.hpp"
-#include "physics/VehicleCatalog.hpp"
+#include "game/vehicles/VehicleCatalog.hpp"
 
 namespace ll {
 namespace {

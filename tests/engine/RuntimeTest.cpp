@@ -89,7 +89,6 @@ public:
 }  // namespace
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(Recorder) {
     r.op("Tick", &Recorder::Tick);
     r.op("Mark", &Recorder::Mark);
@@ -100,11 +99,17 @@ LL_REFLECT(Leaver) { r.op("Leave", &Leaver::Leave); }
 LL_REFLECT(Destroyer) {}
 LL_REFLECT(Linker) { r.field("part", &Linker::part); }
 
+namespace ll {
 namespace {
 
 class RuntimeTest : public ::testing::Test {
 protected:
-    void SetUp() override { g_events = &events; }
+    void SetUp() override {
+        for (auto* reg : {&llRegister_Recorder, &llRegister_Waiter, &llRegister_Leaver,
+                          &llRegister_Destroyer, &llRegister_Linker})
+            reg(Registry::instance());
+        g_events = &events;
+    }
     void TearDown() override { g_events = nullptr; }
     void frames(int n, float dt = 1.0f / 60.0f) {
         for (int i = 0; i < n; ++i) rt.frame(dt);
@@ -357,3 +362,4 @@ TEST_F(RuntimeTest, InactiveObjectsAreCreatedWhenFirstActivated) {
 }
 
 }  // namespace
+}  // namespace ll

@@ -6,7 +6,7 @@
 #include "physics/CarPhysics.hpp"
 #include "physics/MeshCollider.hpp"
 #include "physics/PhysicsFixture.hpp"
-#include "physics/VehicleCatalog.hpp"
+#include "game/vehicles/VehicleCatalog.hpp"
 
 namespace ll::test {
 namespace {

@@ -11,8 +11,8 @@
 #include "physics/BulletPhysics.hpp"
 #include "physics/Physics.hpp"
 #include "physics/Rigidbody.hpp"
-#include "physics/VehicleBuilder.hpp"
-#include "physics/VehicleSpec.hpp"
+#include "game/vehicles/VehicleBuilder.hpp"
+#include "game/vehicles/VehicleSpec.hpp"
 
 namespace ll::test {
 

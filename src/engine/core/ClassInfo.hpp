@@ -43,6 +43,7 @@ struct FieldInfo {
 // The names of one component class: its operations and fields, statics included.
 struct ClassInfo {
     std::string name;
+    bool registered = false;  // its layer's list named it; a class left out has no names
     std::map<std::string, OperationInfo, std::less<>> operations;
     std::map<std::string, FieldInfo, std::less<>> fields;
     const OperationInfo* operation(std::string_view n) const {

@@ -4,7 +4,6 @@
 #include "engine/mesh/SkyLook.hpp"
 #include "engine/core/Registry.hpp"
 
-using namespace ll;
 LL_REFLECT(AudioSource) {
     r.field("volume", &AudioSource::volume);
     r.field("clip", &AudioSource::clip);

@@ -115,7 +115,7 @@ FieldRef refOf(const T& v) {
 template <class C>
 class Reflect {
 public:
-    Reflect() : info_(Registry::of<C>()) {}
+    explicit Reflect(Registry& reg) : info_(reg.add(C::kClassName)) { info_.registered = true; }
 
     template <class R, class B, class... A, class = std::enable_if_t<std::is_base_of_v<B, C>>>
     Reflect& op(const char* name, R (B::*fn)(A...)) {
@@ -230,15 +230,23 @@ const ClassInfo& ComponentOf<Derived, Base>::classInfo() const {
 
 }  // namespace ll
 
-// Registers a component class's names once at program start:
+// Names a component class's operations and fields:
 //   LL_REFLECT(GamePlayScript) { r.op("ShowGameOver", &GamePlayScript::ShowGameOver); }
-#define LL_REFLECT(C)                                              \
-    static void llReflect_##C(::ll::Reflect<C>& r);                \
-    namespace {                                                    \
-    [[maybe_unused]] const bool llRegistered_##C = [] {            \
-        ::ll::Reflect<C> r;                                        \
-        llReflect_##C(r);                                          \
-        return true;                                               \
-    }();                                                           \
-    }                                                              \
-    static void llReflect_##C([[maybe_unused]] ::ll::Reflect<C>& r)
+// It defines ll::llRegister_GamePlayScript(Registry&), which the layer's list of classes calls
+// (LL_REGISTER) from the game's set-up, so a layer can be a static library.
+#define LL_REFLECT(C)                            \
+    namespace ll {                               \
+    void llReflect_##C(Reflect<C>& r);           \
+    void llRegister_##C(Registry& reg) {         \
+        Reflect<C> r(reg);                       \
+        llReflect_##C(r);                        \
+    }                                            \
+    }                                            \
+    void ll::llReflect_##C([[maybe_unused]] Reflect<C>& r)
+
+// One line of a layer's list of classes, in a function of namespace ll.
+#define LL_REGISTER(C, reg)                  \
+    do {                                     \
+        void llRegister_##C(Registry&);      \
+        llRegister_##C(reg);                 \
+    } while (false)

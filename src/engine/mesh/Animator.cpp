@@ -160,7 +160,6 @@ void Animator::evaluate() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(Animator) {
     r.op("passes", &Animator::passes);
 }

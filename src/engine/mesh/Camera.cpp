@@ -45,7 +45,6 @@ Camera* Camera::main(const Runtime& rt) {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(Camera) {
     r.field("fieldOfView", &Camera::fieldOfView);
     r.field("aspect", &Camera::aspect);

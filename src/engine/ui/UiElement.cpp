@@ -28,7 +28,6 @@ UiRect UiElement::rect(float screenAspect) const {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(UiElement) {}
 LL_REFLECT(Image) { r.field("fillAmount", &Image::fillAmount); }
 LL_REFLECT(Text) { r.field("text", &Text::text); }

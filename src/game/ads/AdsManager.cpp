@@ -1,4 +1,5 @@
 #include "game/ads/AdsManager.hpp"
+#include "game/core/SaveKeys.hpp"
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
@@ -67,7 +68,7 @@ void AdsManager::LoadAds() {
 void AdsManager::ShowInterstitial() {
     if (offline()) return;
     auto& prefs = runtime().prefs();
-    const int n = prefs.getInt("AdsCall", 0);
+    const int n = readSaved(prefs, keys::AdsCall);
     SocialAdsClient* social = SocialAdsClient::instance.get();
     MobileAdsClient* mobile = MobileAdsClient::instance.get();
     const bool mobileLoaded = mobile && mobile->IsAdLoaded();
@@ -96,7 +97,7 @@ void AdsManager::ShowInterstitial() {
             LocationInterstitials::of(runtime()).showInterstitial(kGameOver);
         }
     }
-    prefs.setInt("AdsCall", countOn(n));
+    writeSaved(prefs, keys::AdsCall, countOn(n));
 }
 
 void AdsManager::ShowLevelStartAd() {
@@ -153,7 +154,6 @@ void AdsManager::HandleShowResult(ShowResult result) {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(AdsManager) {
     r.field("instance", &AdsManager::instance);
     r.op("ShowInterstitial", &AdsManager::ShowInterstitial);

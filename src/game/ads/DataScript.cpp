@@ -23,7 +23,6 @@ void DataScript::WatchAdSuccess() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(DataScript) {
     r.field("adType", &DataScript::adType, {"cash500", "ResetPlayer", "VideoCash"});
     r.op("WatchAdSuccess", &DataScript::WatchAdSuccess);

@@ -44,7 +44,6 @@ void FreeModeAdLoad::LoadnewAd() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(FreeModeAdLoad) {
     r.field("AdPanel", &FreeModeAdLoad::AdPanel);
     r.field("AdText", &FreeModeAdLoad::AdText);

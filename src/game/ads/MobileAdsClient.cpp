@@ -218,7 +218,6 @@ void MobileAdsClient::HandleRewardBasedVideoLeftApplication() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(MobileAdsClient) {
     r.field("bannerView", &MobileAdsClient::bannerView);
     r.field("interstitial", &MobileAdsClient::interstitial);

@@ -149,7 +149,6 @@ void SocialAdsClient::RewardedVideoActivityDestroyed() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(SocialAdsClient) {
     r.field("InterstitialId", &SocialAdsClient::InterstitialId);
     r.field("RewardedId", &SocialAdsClient::RewardedId);

@@ -11,5 +11,4 @@ void SplashScript::LoadNext() { runtime().loadScene("MainMenu"); }
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(SplashScript) { r.op("LoadNext", &SplashScript::LoadNext); }

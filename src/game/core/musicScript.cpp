@@ -11,7 +11,6 @@ void musicScript::onCreate() { SurvivingInstance<musicScript>::claim(*this, inst
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(musicScript) {
     r.field("ad", &musicScript::ad);
     r.field("instance", &musicScript::instance);

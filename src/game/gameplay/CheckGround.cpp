@@ -45,7 +45,6 @@ void CheckGround::onPhysicsStep() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(CheckGround) {
     r.field("moveto", &CheckGround::moveto);
     r.field("target", &CheckGround::target);

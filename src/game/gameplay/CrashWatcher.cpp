@@ -33,7 +33,7 @@ bool pedalHeld(const Object& v) {
 void CrashWatcher::onFrame() {
     if (!levelRead_) {
         levelRead_ = true;
-        if (LevelInfo* info = LevelInfo::current.get()) fallHeight = info->fallHeight;
+        if (LevelInfo* info = LevelInfo::current(runtime())) fallHeight = info->fallHeight;
     }
     Object* v = VehicleManagerScript::SelectedVehhicle.get();
     GamePlayScript* gp = GamePlayScript::instance.get();
@@ -79,7 +79,6 @@ void CrashWatcher::Crash() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(CrashWatcher) {
     r.field("tippedSeconds", &CrashWatcher::tippedSeconds);
     r.field("tippedSpeed", &CrashWatcher::tippedSpeed);

@@ -15,7 +15,6 @@ void DestroyText::Hide() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(DestroyText) {
     r.op("Hide", &DestroyText::Hide);
 }

@@ -1,4 +1,5 @@
 #include "game/gameplay/GameCompleteScript.hpp"
+#include "game/core/GameMode.hpp"
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
@@ -17,6 +18,14 @@ void leaveForNext(Component& self) {
     if (GamePlayScript* gp = GamePlayScript::instance.get())
         if (Object* l = gp->Loading.get()) l->setActive(true);
 }
+// The ladder's next level, or the main menu after its last.
+void loadNext(Component& self, GameMode mode) {
+    const ModeInfo& m = modeInfo(mode);
+    auto& prefs = self.runtime().prefs();
+    const int n = levelAbove(readSaved(prefs, *m.level));
+    writeSaved(prefs, *m.level, n);
+    self.runtime().loadScene(n <= m.levels ? m.scene : "MainMenu");
+}
 }  // namespace
 
 void GameCompleteScript::NextClicked() {
@@ -25,9 +34,7 @@ void GameCompleteScript::NextClicked() {
 }
 
 void GameCompleteScript::LoadNextLevel() {
-    const int n = levelAbove(runtime().prefs().getInt("C_Level", 0));
-    runtime().prefs().setInt("C_Level", n);
-    runtime().loadScene(n <= 20 ? "Level1" : "MainMenu");
+    loadNext(*this, GameMode::Ladder);
 }
 
 void GameCompleteScript::NextClickedMegaRamp() {
@@ -36,14 +43,11 @@ void GameCompleteScript::NextClickedMegaRamp() {
 }
 
 void GameCompleteScript::LoadNextLevelMegaramp() {
-    const int n = levelAbove(runtime().prefs().getInt("C_LevelMega", 0));
-    runtime().prefs().setInt("C_LevelMega", n);
-    runtime().loadScene(n <= 10 ? "MegaRampMode" : "MainMenu");
+    loadNext(*this, GameMode::MegaRamp);
 }
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(GameCompleteScript) {
     r.op("NextClicked", &GameCompleteScript::NextClicked);
     r.op("LoadNextLevel", &GameCompleteScript::LoadNextLevel);

@@ -17,7 +17,6 @@ void GameFailedScript::HomeClicked() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(GameFailedScript) {
     r.op("RestartClicked", &GameFailedScript::RestartClicked);
     r.op("HomeClicked", &GameFailedScript::HomeClicked);

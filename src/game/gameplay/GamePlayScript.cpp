@@ -1,4 +1,6 @@
 #include "game/gameplay/GamePlayScript.hpp"
+#include "game/core/GameMode.hpp"
+#include "game/core/SaveKeys.hpp"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -45,20 +47,20 @@ glm::quat yawOnly(float deg) {
 }
 
 // One ladder's end of run: reward and unlock, as the levels and the mega-ramp ladders share it.
-void payLevel(Runtime& rt, GamePlayScript& gp, const char* openKey, const char* currentKey, int cap) {
+void payLevel(Runtime& rt, GamePlayScript& gp, const ModeInfo& ladder) {
     auto& prefs = rt.prefs();
-    const int t = prefs.getInt(openKey, 1);
-    const int c = prefs.getInt(currentKey, 0);
+    const int t = readSaved(prefs, *ladder.open);
+    const int c = readSaved(prefs, *ladder.level);
     int r = 0;
     if (c >= 1 && static_cast<size_t>(c) <= gp.LevelReward.size()) {
         r = gp.LevelReward[c - 1];
-        prefs.setFloat("Cash", prefs.getFloat("Cash", 0.0f) + static_cast<float>(r));
+        writeSaved(prefs, keys::Cash, readSaved(prefs, keys::Cash) + static_cast<float>(r));
     } else {
         // A level outside the ladder has no reward entry: nothing is paid.
-        rt.log().info("No reward for level " + std::to_string(c) + " of " + currentKey);
+        rt.log().info("No reward for level " + std::to_string(c) + " of " + ladder.level->name);
     }
     setText(gp.RewardText, std::to_string(r));
-    if (t == c && t < cap) prefs.setInt(openKey, t + 1);
+    if (t == c && t < ladder.levels) writeSaved(prefs, *ladder.open, t + 1);
 }
 }  // namespace
 
@@ -68,12 +70,10 @@ void GamePlayScript::onCreate() {
     resetTries = 3;
     countdownOver = false;
     auto& prefs = runtime().prefs();
-    if (prefs.getInt("Mode", 0) == 0)
-        CurrentMode = "FreeMode";
-    else if (prefs.getInt("Mode", 0) == 1)
-        CurrentMode = "LevelsMode";
-    else if (prefs.getInt("Mode", 0) == 2)
-        CurrentMode = "MegaRampMode";
+    bool known = false;
+    const GameMode mode = storedMode(prefs, &known);
+    if (known)
+        CurrentMode = modeInfo(mode).currentMode;
     else
         CurrentMode.clear();
 }
@@ -90,11 +90,9 @@ void GamePlayScript::onDisable() {
 void GamePlayScript::onStart() {
     startRoutine(StartText());
     auto& prefs = runtime().prefs();
-    if (prefs.getInt("Mode", 0) == 1) {
-        setText(levelText, "Level " + std::to_string(prefs.getInt("C_Level", 0)));
-    } else if (prefs.getInt("Mode", 0) == 2) {
-        setText(levelText, "Level " + std::to_string(prefs.getInt("C_LevelMega", 0)));
-    }
+    bool known = false;
+    const ModeInfo& mode = modeInfo(storedMode(prefs, &known));
+    if (known && mode.level) setText(levelText, "Level " + std::to_string(readSaved(prefs, *mode.level)));
     _nitro = nullptr;
     if (Object* v = VehicleManagerScript::SelectedVehhicle.get()) _nitro = v->getComponent<VehicleNitro>();
 }
@@ -115,10 +113,8 @@ Routine GamePlayScript::StartText() {
 void GamePlayScript::ShowGameComplete() {
     if (AudioSource* s = MainSound.get()) s->stop();
     setShown(completeImg, true);
-    if (CurrentMode == "LevelsMode")
-        payLevel(runtime(), *this, "T_Levels", "C_Level", 20);
-    else if (CurrentMode == "MegaRampMode")
-        payLevel(runtime(), *this, "T_LevelsMegaRamp", "C_LevelMega", 10);
+    for (GameMode ladder : {GameMode::Ladder, GameMode::MegaRamp})
+        if (CurrentMode == modeInfo(ladder).currentMode) payLevel(runtime(), *this, modeInfo(ladder));
     invoke("ShowAdGameComplete", 1.0f);
 }
 
@@ -152,7 +148,7 @@ void GamePlayScript::GameOverFun() {
 
 void GamePlayScript::AddCash(int newCash) {
     auto& prefs = runtime().prefs();
-    prefs.setFloat("Cash", prefs.getFloat("Cash", 0.0f) + static_cast<float>(newCash));
+    writeSaved(prefs, keys::Cash, readSaved(prefs, keys::Cash) + static_cast<float>(newCash));
 }
 
 void GamePlayScript::ShowRewardedForCash() {
@@ -214,7 +210,7 @@ void GamePlayScript::ResetVehicle() {
 void GamePlayScript::ResetPlayerOnWatchVideo() {
     ResetVehicle();
     // A video watched on the time-up screen also buys the run its time back.
-    if (TimeBarScript* t = TimeBarScript::instance.get()) t->Revive();
+    if (TimeBarScript* t = runtime().findFirst<TimeBarScript>()) t->Revive();
 }
 
 void GamePlayScript::ShowRewardedVideoVehicle() {
@@ -296,7 +292,6 @@ void GamePlayScript::GoToHome() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(GamePlayScript) {
     r.field("Controls", &GamePlayScript::Controls);
     r.field("Starttext", &GamePlayScript::Starttext);

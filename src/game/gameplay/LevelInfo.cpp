@@ -1,18 +1,16 @@
 #include "game/gameplay/LevelInfo.hpp"
 
 #include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
 
 namespace ll {
 
-Handle<LevelInfo> LevelInfo::current;
-
-void LevelInfo::onCreate() {
-    current = this;
+LevelInfo* LevelInfo::current(Runtime& rt) {
+    return rt.findFirst<LevelInfo>();
 }
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(LevelInfo) {
     r.field("levelName", &LevelInfo::levelName);
     r.field("file", &LevelInfo::file);
@@ -21,5 +19,4 @@ LL_REFLECT(LevelInfo) {
     r.field("fallHeight", &LevelInfo::fallHeight);
     r.field("ceiling", &LevelInfo::ceiling);
     r.field("objective", &LevelInfo::objective);
-    r.field("current", &LevelInfo::current);
 }

@@ -6,6 +6,8 @@
 
 namespace ll {
 
+class Runtime;
+
 // Sits on the root of every level template: what the level file says beyond its pieces.
 class LevelInfo : public ComponentOf<LevelInfo> {
   public:
@@ -17,9 +19,8 @@ class LevelInfo : public ComponentOf<LevelInfo> {
     float fallHeight = -30.0f;  // below this the vehicle has left the track
     float ceiling = 1e9f;       // above this a plane is sent back down
     std::string objective;
-    static Handle<LevelInfo> current;  // the level built in the running scene
-
-    void onCreate() override;
+    // The level built in the running scene, if any.
+    static LevelInfo* current(Runtime& rt);
 };
 
 }  // namespace ll

@@ -1,4 +1,5 @@
 #include "game/gameplay/LevelLoader.hpp"
+#include "game/core/GameMode.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -705,11 +706,7 @@ LevelLoader::Ladder LevelLoader::loadFree(Runtime& rt) {
 
 int LevelLoader::chosenLevel(Runtime& rt, int levelCount) {
     auto& prefs = rt.prefs();
-    int level = 1;
-    if (prefs.getInt("Mode", 0) == 1)
-        level = prefs.getInt("C_Level", 0);
-    else if (prefs.getInt("Mode", 0) == 2)
-        level = prefs.getInt("C_LevelMega", 0);
+    const int level = storedLevel(prefs, 1);
     return level >= 1 && level <= levelCount ? level : 1;
 }
 

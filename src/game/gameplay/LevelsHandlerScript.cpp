@@ -1,4 +1,5 @@
 #include "game/gameplay/LevelsHandlerScript.hpp"
+#include "game/core/GameMode.hpp"
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
@@ -15,10 +16,7 @@ Handle<LevelsHandlerScript> LevelsHandlerScript::instance;
 void LevelsHandlerScript::onStart() {
     instance = this;
     auto& prefs = runtime().prefs();
-    if (prefs.getInt("Mode", 0) == 1)
-        currentLevel = prefs.getInt("C_Level", 0);
-    else if (prefs.getInt("Mode", 0) == 2)
-        currentLevel = prefs.getInt("C_LevelMega", 0);
+    currentLevel = storedLevel(prefs, currentLevel);
     currentLevel = levelBelow(currentLevel);
     InitializeLevels();
 }
@@ -49,7 +47,6 @@ void LevelsHandlerScript::DeactiveAllLevels() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(LevelsHandlerScript) {
     r.field("CarsPositions", &LevelsHandlerScript::CarsPositions);
     r.field("currentLevel", &LevelsHandlerScript::currentLevel);

@@ -21,7 +21,6 @@ void ObjectiveScript::OKClicked() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(ObjectiveScript) {
     r.field("ObjDialouge", &ObjectiveScript::ObjDialouge);
     r.field("controls", &ObjectiveScript::controls);

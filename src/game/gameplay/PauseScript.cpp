@@ -22,7 +22,6 @@ void PauseScript::HidePauseDialouge() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(PauseScript) {
     r.field("Pausedialouge", &PauseScript::Pausedialouge);
     r.op("ShowPauseDialouge", &PauseScript::ShowPauseDialouge);

@@ -38,7 +38,6 @@ void SpawnedVehicleBindings::onStart() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(SpawnedVehicleBindings) {
     r.field("retargeted", &SpawnedVehicleBindings::retargeted);
 }

@@ -11,12 +11,6 @@
 
 namespace ll {
 
-Handle<TimeBarScript> TimeBarScript::instance;
-
-void TimeBarScript::onCreate() {
-    instance = this;
-}
-
 pointScript* TimeBarScript::vehiclePoints() const {
     Object* v = VehicleManagerScript::SelectedVehhicle.get();
     return v ? v->getComponent<pointScript>() : nullptr;
@@ -29,7 +23,7 @@ void TimeBarScript::showTime() {
 void TimeBarScript::onFrame() {
     if (!levelRead_) {
         levelRead_ = true;
-        if (LevelInfo* info = LevelInfo::current.get()) timeLimit = info->timeLimit;
+        if (LevelInfo* info = LevelInfo::current(runtime())) timeLimit = info->timeLimit;
         timeLeft = timeLimit;
         showTime();
         // A level without a time limit shows no bar that never drains.
@@ -80,9 +74,7 @@ void TimeBarScript::GiveUp() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(TimeBarScript) {
-    r.field("instance", &TimeBarScript::instance);
     r.field("timeLimit", &TimeBarScript::timeLimit);
     r.field("timeLeft", &TimeBarScript::timeLeft);
     r.field("timedOut", &TimeBarScript::timedOut);

@@ -13,7 +13,6 @@ class pointScript;
 class TimeBarScript : public ComponentOf<TimeBarScript> {
   public:
     LL_CLASS(TimeBarScript)
-    static Handle<TimeBarScript> instance;
     float timeLimit = 0.0f;  // taken from the built level on the first frame
     float timeLeft = 0.0f;
     bool timedOut = false;
@@ -21,7 +20,6 @@ class TimeBarScript : public ComponentOf<TimeBarScript> {
     Handle<Object> TimeUpDialog;
     Handle<Object> barFrame;  // the bar's backdrop, hidden with the bar on a level without a clock
 
-    void onCreate() override;
     void onFrame() override;
     void Revive();  // a rewarded video on the time-up screen succeeded
     void ReviveClicked();

@@ -1,4 +1,5 @@
 #include "game/gameplay/VehicleManagerScript.hpp"
+#include "game/core/SaveKeys.hpp"
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
@@ -12,7 +13,7 @@ Handle<Object> VehicleManagerScript::SelectedVehhicle;
 
 void VehicleManagerScript::onCreate() {
     SelectedVehhicle = nullptr;
-    int n = runtime().prefs().getInt("SelectedCar", 0);
+    int n = readSaved(runtime().prefs(), keys::SelectedCar);
     const bool inRange = n >= 0 && static_cast<size_t>(n) < Cars.size() && Cars[n];
     if (!inRange) {
         // A stored vehicle the scene does not hold: drive the first one rather than nothing.
@@ -34,7 +35,6 @@ void VehicleManagerScript::onCreate() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(VehicleManagerScript) {
     r.field("SelectedVehhicle", &VehicleManagerScript::SelectedVehhicle);
     r.field("Cars", &VehicleManagerScript::Cars);

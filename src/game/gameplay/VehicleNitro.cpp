@@ -34,7 +34,6 @@ void VehicleNitro::onTriggerExit(Object& other) {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(VehicleNitro) {
     r.field("mode", &VehicleNitro::mode, {"Acceleration", "Impulse"});
     r.field("minval", &VehicleNitro::minval);

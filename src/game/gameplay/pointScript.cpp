@@ -128,7 +128,6 @@ Routine pointScript::ShowCrashedStatus() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(pointScript) {
     r.field("ad1", &pointScript::ad1);
     r.field("ad2", &pointScript::ad2);

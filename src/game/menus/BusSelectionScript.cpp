@@ -54,10 +54,10 @@ void BusSelectionScript::onCreate() {
     CarStatus = false;
     instance = this;
     auto& prefs = runtime().prefs();
-    prefs.setInt("SelectedCar", 0);
+    writeSaved(prefs, keys::SelectedCar, 0);
     currentCar = 0;
     runtime().setTimeScale(1.0f);
-    showCash(prefs.getFloat("Cash", 0.0f), true);
+    showCash(readSaved(prefs, keys::Cash), true);
     prefs.setInt(busStatusKey(0), 1);
     setShown(Locked, false);
     setText(BusPriceText, "");
@@ -134,7 +134,7 @@ void BusSelectionScript::BusStatus(int busNumber) {
 
 void BusSelectionScript::BuyButtonClicked() {
     if (currentCar <= 0) return;  // vehicle 0 is never for sale
-    float cash = runtime().prefs().getFloat("Cash", 0.0f);
+    float cash = readSaved(runtime().prefs(), keys::Cash);
     int price = priceOf(currentCar);
     if (price >= 0 && cash >= static_cast<float>(price)) {
         setShown(BuyDialog, true);
@@ -149,7 +149,7 @@ void BusSelectionScript::YesButtonClickedBuyDialog() {
     setShown(BuyDialog, false);
     auto& prefs = runtime().prefs();
     int price = priceOf(currentCar);
-    float cash = prefs.getFloat("Cash", 0.0f);
+    float cash = readSaved(prefs, keys::Cash);
     // The dialog only opens when the cash covers a locked vehicle; anything else (the shown
     // vehicle changed under an open dialog, a direct call) must not buy or overdraw.
     bool locked = currentCar > 0 && prefs.getInt(busStatusKey(currentCar), 0) != 1;
@@ -158,7 +158,7 @@ void BusSelectionScript::YesButtonClickedBuyDialog() {
         return;
     }
     prefs.setInt(busStatusKey(currentCar), 1);
-    prefs.setFloat("Cash", cash - static_cast<float>(price));
+    writeSaved(prefs, keys::Cash, cash - static_cast<float>(price));
     showCash(cash - static_cast<float>(price), false);
     setText(BusPriceText, "");
     setShown(Locked, false);
@@ -191,7 +191,7 @@ void BusSelectionScript::SelectButtonClicked() {
         BuyButtonClicked();
         return;
     }
-    prefs.setInt("SelectedCar", currentCar);
+    writeSaved(prefs, keys::SelectedCar, currentCar);
     if (auto* ads = AdsManager::instance.get()) ads->ShowInterstitial();
 }
 
@@ -279,8 +279,8 @@ void BusSelectionScript::RewardPrize(int day) {
 
 void BusSelectionScript::AddCash(float newCash) {
     auto& prefs = runtime().prefs();
-    float cash = prefs.getFloat("Cash", 0.0f) + newCash;
-    prefs.setFloat("Cash", cash);
+    float cash = readSaved(prefs, keys::Cash) + newCash;
+    writeSaved(prefs, keys::Cash, cash);
     showCash(cash, false);
 }
 
@@ -333,12 +333,14 @@ void BusSelectionScript::showLocked(int vehicle) {
 }
 
 void BusSelectionScript::showCash(float cash, bool leadingSpace) {
-    setText(cashText, (leadingSpace ? " " : "") + cashString(cash));
+    // Appended, not "text" + a temporary string, on which gcc 12 warns falsely (-Wrestrict).
+    std::string shown = leadingSpace ? " " : "";
+    shown += cashString(cash);
+    setText(cashText, shown);
 }
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(BusSelectionScript) {
     r.field("vidText", &BusSelectionScript::vidText);
     r.field("Btn", &BusSelectionScript::Btn);

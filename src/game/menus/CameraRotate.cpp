@@ -140,7 +140,6 @@ Routine CameraRotate::SetcameraPosition(float x, float y, float dd) {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(CameraRotate) {
     r.field("targetObject", &CameraRotate::targetObject);
     r.field("averageDistance", &CameraRotate::averageDistance);

@@ -29,7 +29,6 @@ void GarageFlow::VehicleChosen() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(GarageFlow) {
     r.field("garage", &GarageFlow::garage);
     r.field("garageWorld", &GarageFlow::garageWorld);

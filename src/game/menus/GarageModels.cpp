@@ -3,8 +3,8 @@
 #include "engine/core/Runtime.hpp"
 #include "engine/services/Log.hpp"
 #include "engine/core/Object.hpp"
-#include "physics/VehicleBuilder.hpp"
-#include "physics/VehicleCatalog.hpp"
+#include "game/vehicles/VehicleBuilder.hpp"
+#include "game/vehicles/VehicleCatalog.hpp"
 
 namespace ll {
 

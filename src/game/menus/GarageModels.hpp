@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "physics/VehicleSpec.hpp"
+#include "game/vehicles/VehicleSpec.hpp"
 
 namespace ll {
 

@@ -1,4 +1,5 @@
 #include "game/menus/LevelSelectionScript.hpp"
+#include "game/core/GameMode.hpp"
 
 #include <algorithm>
 
@@ -25,19 +26,19 @@ void LevelSelectionScript::onStart() {
 void LevelSelectionScript::CareerClicked() {
     setShown(CareerLevelsPanel, true);
     setShown(MegaRampPanel, false);
-    runtime().prefs().setInt("Mode", 1);
+    storeMode(runtime().prefs(), GameMode::Ladder);
     CheckLevelMode();
 }
 
 void LevelSelectionScript::MegaRampClicked() {
     setShown(CareerLevelsPanel, false);
     setShown(MegaRampPanel, true);
-    runtime().prefs().setInt("Mode", 2);
+    storeMode(runtime().prefs(), GameMode::MegaRamp);
     CheckLevelMode();
 }
 
 void LevelSelectionScript::EndlessClicked() {
-    runtime().prefs().setInt("Mode", 0);
+    storeMode(runtime().prefs(), GameMode::Free);
     setShown(CareerLevelsPanel, false);
     setShown(MegaRampPanel, false);
     setShown(Loading, true);
@@ -46,27 +47,27 @@ void LevelSelectionScript::EndlessClicked() {
 }
 
 void LevelSelectionScript::SelectLevel(int level) {
-    runtime().prefs().setInt("C_Level", levelAbove(level));
+    writeSaved(runtime().prefs(), keys::C_Level, levelAbove(level));
     setShown(Loading, true);
     if (auto* ads = AdsManager::instance.get()) ads->ShowInterstitial();
     invokeSceneChange("loadNextLevel", 1.0f);
 }
 
 void LevelSelectionScript::SelectLevelMegaRamp(int level) {
-    runtime().prefs().setInt("C_LevelMega", levelAbove(level));
+    writeSaved(runtime().prefs(), keys::C_LevelMega, levelAbove(level));
     setShown(Loading, true);
     if (auto* ads = AdsManager::instance.get()) ads->ShowLevelStartAd();
     invokeSceneChange("loadNextLevelMega", 1.0f);
 }
 
 void LevelSelectionScript::loadNextLevelFree() {
-    runtime().loadScene("FreeMode");
+    runtime().loadScene(modeInfo(GameMode::Free).scene);
 }
 void LevelSelectionScript::loadNextLevel() {
-    runtime().loadScene("Level1");
+    runtime().loadScene(modeInfo(GameMode::Ladder).scene);
 }
 void LevelSelectionScript::loadNextLevelMega() {
-    runtime().loadScene("MegaRampMode");
+    runtime().loadScene(modeInfo(GameMode::MegaRamp).scene);
 }
 
 void LevelSelectionScript::BackClicked() {
@@ -74,19 +75,19 @@ void LevelSelectionScript::BackClicked() {
 }
 
 void LevelSelectionScript::CheckLevelMode() {
-    int mode = runtime().prefs().getInt("Mode", 0);
-    if (mode == 1)
-        applyLocks("T_Levels", "C_Level", locks, locks_Img);
-    else if (mode == 2)
-        applyLocks("T_LevelsMegaRamp", "C_LevelMega", locksMegaRamp, locks_ImgMegaRamp);
+    bool known = false;
+    const GameMode mode = storedMode(runtime().prefs(), &known);
+    if (known && mode == GameMode::Ladder)
+        applyLocks(modeInfo(mode), locks, locks_Img);
+    else if (known && mode == GameMode::MegaRamp)
+        applyLocks(modeInfo(mode), locksMegaRamp, locks_ImgMegaRamp);
 }
 
-void LevelSelectionScript::applyLocks(const char* openKey, const char* currentKey,
-                                      std::vector<Handle<Button>>& buttons,
+void LevelSelectionScript::applyLocks(const ModeInfo& ladder, std::vector<Handle<Button>>& buttons,
                                       std::vector<Handle<Image>>& padlocks) {
     auto& prefs = runtime().prefs();
-    int n = prefs.getInt(openKey, 1);
-    prefs.setInt(currentKey, n);
+    int n = readSaved(prefs, *ladder.open);
+    writeSaved(prefs, *ladder.level, n);
     auto set = [&](size_t i, bool open) {
         if (i < buttons.size() && buttons[i]) buttons[i]->interactable = open;
         if (i < padlocks.size() && padlocks[i])
@@ -101,7 +102,6 @@ void LevelSelectionScript::applyLocks(const char* openKey, const char* currentKe
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(LevelSelectionScript) {
     r.field("CareerLevelsPanel", &LevelSelectionScript::CareerLevelsPanel);
     r.field("MegaRampPanel", &LevelSelectionScript::MegaRampPanel);

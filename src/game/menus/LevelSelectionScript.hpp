@@ -8,6 +8,8 @@
 
 namespace ll {
 
+struct ModeInfo;
+
 // Mode and level selection: writes the chosen mode and level and loads the gameplay scene.
 class LevelSelectionScript : public ComponentOf<LevelSelectionScript> {
   public:
@@ -36,7 +38,7 @@ class LevelSelectionScript : public ComponentOf<LevelSelectionScript> {
     void CheckLevelMode();
 
   private:
-    void applyLocks(const char* openKey, const char* currentKey, std::vector<Handle<Button>>& buttons,
+    void applyLocks(const ModeInfo& ladder, std::vector<Handle<Button>>& buttons,
                     std::vector<Handle<Image>>& padlocks);
 };
 

@@ -1,4 +1,5 @@
 #include "game/menus/MainMenuScript.hpp"
+#include "game/core/SaveKeys.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -27,30 +28,30 @@ int MainMenuScript::qualityLevelForFill(float fill) {
 }
 
 void MainMenuScript::applyStoredQuality(Runtime& rt) {
-    const int level = qualityLevelForFill(rt.prefs().getFloat("Quality", 0.0f));
+    const int level = qualityLevelForFill(readSaved(rt.prefs(), keys::Quality));
     if (rt.device().qualityLevel() != level) rt.device().setQualityLevel(level, true);
 }
 
 void MainMenuScript::onStart() {
     auto& prefs = runtime().prefs();
-    if (prefs.getInt("Firrrrr", 0) == 0) {
-        prefs.setFloat("Quality", 0.0f);
-        prefs.setFloat("Music", 1.0f);
-        prefs.setInt("Firrrrr", 1);
+    if (readSaved(prefs, keys::Firrrrr) == 0) {
+        writeSaved(prefs, keys::Quality, 0.0f);
+        writeSaved(prefs, keys::Music, 1.0f);
+        writeSaved(prefs, keys::Firrrrr, 1);
     }
-    setShown(PrivacyDial, prefs.getInt("Privacy", 0) == 0);
+    setShown(PrivacyDial, readSaved(prefs, keys::Privacy) == 0);
 
     // The menu's own player removes itself when one survives from an earlier visit; the volume
     // belongs on the one that plays.
     AudioSource* src = ad.get();
     if ((!src || src->destroyed()) && musicScript::instance)
         src = musicScript::instance->object().getComponent<AudioSource>();
-    if (src) src->volume = prefs.getFloat("Music", 0.0f);
+    if (src) src->volume = readSaved(prefs, keys::Music);
 
-    int r = prefs.getInt("RateCont", 0);
-    int rated = prefs.getInt("AlreadyRated", 0);
+    int r = readSaved(prefs, keys::RateCont);
+    int rated = readSaved(prefs, keys::AlreadyRated);
     setShown(RateDialouge, rated == 0 && r % 3 == 1);
-    prefs.setInt("RateCont", countOn(r));
+    writeSaved(prefs, keys::RateCont, countOn(r));
     applyStoredQuality(runtime());
 }
 
@@ -65,7 +66,7 @@ void MainMenuScript::LL() {
 }
 
 void MainMenuScript::Accept() {
-    runtime().prefs().setInt("Privacy", 1);
+    writeSaved(runtime().prefs(), keys::Privacy, 1);
     setShown(PrivacyDial, false);
 }
 
@@ -75,7 +76,7 @@ void MainMenuScript::decline() {
 
 void MainMenuScript::LikeClicked() {
     runtime().device().openUrl(kRateLink + runtime().device().applicationId);
-    runtime().prefs().setInt("AlreadyRated", 1);
+    writeSaved(runtime().prefs(), keys::AlreadyRated, 1);
     setShown(RateDialouge, false);
 }
 
@@ -106,7 +107,6 @@ void MainMenuScript::ConfirmExit() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(MainMenuScript) {
     r.field("ExitDialouge", &MainMenuScript::ExitDialouge);
     r.field("RateDialouge", &MainMenuScript::RateDialouge);

@@ -14,7 +14,6 @@ void PanelSwitch::Hide() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(PanelSwitch) {
     r.field("panel", &PanelSwitch::panel);
     r.op("Show", &PanelSwitch::Show);

@@ -1,4 +1,5 @@
 #include "game/menus/SettingScript.hpp"
+#include "game/core/SaveKeys.hpp"
 
 #include <algorithm>
 
@@ -27,27 +28,28 @@ void SettingScript::onStart() {
 
     auto& prefs = runtime().prefs();
     // Absent only before the first menu start; the top level then.
-    qualityno = MainMenuScript::qualityLevelForFill(prefs.getFloat("Quality", 5.0f));
-    if (QualtiyBar) QualtiyBar->fillAmount = prefs.getFloat("Quality", 0.0f);
-    if (MusicBar) MusicBar->fillAmount = prefs.getFloat("Music", 0.0f);
+    // The level reads an unset bar as the top one, though the bar itself shows empty.
+    qualityno = MainMenuScript::qualityLevelForFill(prefs.getFloat(keys::Quality.name, 5.0f));
+    if (QualtiyBar) QualtiyBar->fillAmount = readSaved(prefs, keys::Quality);
+    if (MusicBar) MusicBar->fillAmount = readSaved(prefs, keys::Music);
 }
 
 void SettingScript::onFrame() {
-    if (ad) ad->volume = runtime().prefs().getFloat("Music", 0.0f);
+    if (ad) ad->volume = readSaved(runtime().prefs(), keys::Music);
 }
 
 void SettingScript::stepMusic(float by) {
     auto& prefs = runtime().prefs();
-    float fill = stepped(MusicBar ? MusicBar->fillAmount : prefs.getFloat("Music", 0.0f), by);
+    float fill = stepped(MusicBar ? MusicBar->fillAmount : readSaved(prefs, keys::Music), by);
     if (MusicBar) MusicBar->fillAmount = fill;
-    prefs.setFloat("Music", fill);
+    writeSaved(prefs, keys::Music, fill);
 }
 
 void SettingScript::stepQuality(float by, int levelBy) {
     auto& prefs = runtime().prefs();
-    float fill = stepped(QualtiyBar ? QualtiyBar->fillAmount : prefs.getFloat("Quality", 0.0f), by);
+    float fill = stepped(QualtiyBar ? QualtiyBar->fillAmount : readSaved(prefs, keys::Quality), by);
     if (QualtiyBar) QualtiyBar->fillAmount = fill;
-    prefs.setFloat("Quality", fill);
+    writeSaved(prefs, keys::Quality, fill);
     qualityno = std::clamp(qualityno + levelBy, 0, 5);
     runtime().device().setQualityLevel(qualityno, true);
 }
@@ -67,7 +69,6 @@ void SettingScript::QualityDecrease() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(SettingScript) {
     r.field("QualtiyBar", &SettingScript::QualtiyBar);
     r.field("MusicBar", &SettingScript::MusicBar);

@@ -15,7 +15,6 @@ void VehicleRotationScript::onFrame() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(VehicleRotationScript) {
     r.field("speed", &VehicleRotationScript::speed);
     r.field("target", &VehicleRotationScript::target);

@@ -15,7 +15,6 @@ void DandaScript::onFrame() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(DandaScript) {
     r.field("speed", &DandaScript::speed);
     r.field("maxRotation", &DandaScript::maxRotation);

@@ -18,7 +18,6 @@ void ExampleClass::onFrame() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(ExampleClass) {
     r.field("scrollSpeed", &ExampleClass::scrollSpeed);
     r.field("rend", &ExampleClass::rend);

@@ -19,7 +19,6 @@ void HurdleRotation::onFrame() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(HurdleRotation) {
     r.field("speed", &HurdleRotation::speed);
 }

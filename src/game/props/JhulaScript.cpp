@@ -15,7 +15,6 @@ void JhulaScript::onFrame() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(JhulaScript) {
     r.field("speed", &JhulaScript::speed);
     r.field("maxRotation", &JhulaScript::maxRotation);

@@ -13,7 +13,6 @@ void MoveHurdleScript::onStart() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(MoveHurdleScript) {
     r.field("direction", &MoveHurdleScript::direction);
     r.field("directionAmount", &MoveHurdleScript::directionAmount);

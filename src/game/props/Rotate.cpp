@@ -14,7 +14,6 @@ void Rotate::onStart() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(Rotate) {
     r.field("angle", &Rotate::angle);
     r.field("rotationSpeed", &Rotate::rotationSpeed);

@@ -12,5 +12,4 @@ void Rotate1::onStart() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(Rotate1) {}

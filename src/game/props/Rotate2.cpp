@@ -12,5 +12,4 @@ void Rotate2::onStart() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(Rotate2) {}

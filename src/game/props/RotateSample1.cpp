@@ -12,5 +12,4 @@ void RotateSample1::onStart() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(RotateSample1) {}

@@ -14,5 +14,4 @@ void RotatorScript::onFrame() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(RotatorScript) {}

@@ -1,5 +1,7 @@
 #include "game/scenes/DrivingRig.hpp"
 
+#include "game/core/GameMode.hpp"
+
 #include "engine/Engine.hpp"
 #include "engine/core/Object.hpp"
 #include "game/scenes/LayoutKit.hpp"
@@ -24,7 +26,7 @@ const glm::vec2 kSmall{120.0f, 70.0f};
 // Free mode chases with SmoothFollow (and so reloads once per entry); the ladders use the
 // controller with its fixed and chase views. Bikes and the plane ride their own follow cameras.
 void DrivingRig::add(Runtime& rt, Object& camera, Object& controlsPanel, Object& /*canvas*/) {
-    const bool smooth = rt.sceneName() == "FreeMode";
+    const bool smooth = rt.sceneName() == modeInfo(GameMode::Free).scene;
 
     if (smooth)
         camera.addComponent<SmoothFollow>();

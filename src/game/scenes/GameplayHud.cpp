@@ -1,5 +1,7 @@
 #include "game/scenes/GameplayHud.hpp"
 
+#include "game/core/GameMode.hpp"
+
 #include "engine/Engine.hpp"
 #include "engine/services/Log.hpp"
 #include "engine/core/Object.hpp"
@@ -25,8 +27,8 @@
 #include "physics/BoxCollider.hpp"
 #include "physics/CarPhysics.hpp"
 #include "physics/Rigidbody.hpp"
-#include "physics/VehicleBuilder.hpp"
-#include "physics/VehicleCatalog.hpp"
+#include "game/vehicles/VehicleBuilder.hpp"
+#include "game/vehicles/VehicleCatalog.hpp"
 
 namespace ll {
 
@@ -306,9 +308,9 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
 
 void GameplayHud::buildScene(Runtime& rt, Kind kind) {
     // Levels first: the rewards, the templates, and where the chosen level starts.
-    LevelLoader::Ladder ladder = kind == Kind::Free     ? LevelLoader::loadFree(rt)
-                                 : kind == Kind::Ladder ? LevelLoader::loadLadder(rt, "ladder", 20)
-                                                        : LevelLoader::loadLadder(rt, "megaramp", 10);
+    const ModeInfo& mode = modeInfo(kind);
+    LevelLoader::Ladder ladder =
+        kind == Kind::Free ? LevelLoader::loadFree(rt) : LevelLoader::loadLadder(rt, mode.name, mode.levels);
     const int chosen = LevelLoader::chosenLevel(rt, static_cast<int>(ladder.templates.size()));
     const LevelData* level = ladder.data.empty() ? nullptr : &ladder.data[chosen - 1];
 

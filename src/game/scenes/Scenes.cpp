@@ -1,6 +1,7 @@
 #include "game/scenes/Scenes.hpp"
 
 #include "engine/core/SceneRegistry.hpp"
+#include "game/core/GameMode.hpp"
 
 namespace ll {
 
@@ -8,9 +9,9 @@ void registerScenes(SceneRegistry& scenes) {
     scenes.add("Startup", buildStartupScene);
     scenes.add("MainMenu", buildMainMenuScene);
     scenes.add("LevelSelection", buildLevelSelectionScene);
-    scenes.add("FreeMode", buildFreeModeScene);
-    scenes.add("Level1", buildLevel1Scene);
-    scenes.add("MegaRampMode", buildMegaRampModeScene);
+    scenes.add(modeInfo(GameMode::Free).scene, buildFreeModeScene);
+    scenes.add(modeInfo(GameMode::Ladder).scene, buildLevel1Scene);
+    scenes.add(modeInfo(GameMode::MegaRamp).scene, buildMegaRampModeScene);
 }
 
 }  // namespace ll

@@ -18,7 +18,6 @@ void TextBacking::onLateFrame() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(TextBacking) {
     r.field("text", &TextBacking::text);
     r.field("alpha", &TextBacking::alpha);

@@ -25,7 +25,6 @@ void AirplaneController::onFrame() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(AirplaneController) {
     r.field("tyres", &AirplaneController::tyres);
     r.field("fans", &AirplaneController::fans);

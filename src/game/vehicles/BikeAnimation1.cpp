@@ -156,7 +156,6 @@ void BikeAnimation1::onIkPass(Animator& a) {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(BikeAnimation1) {
     r.op("ResetPlayerTime", &BikeAnimation1::ResetPlayerTime);
     r.op("StopBike", &BikeAnimation1::StopBike);

@@ -1,4 +1,5 @@
 #include "game/vehicles/BikeSwitch.hpp"
+#include "game/core/SaveKeys.hpp"
 #include "engine/services/PreferenceStore.hpp"
 #include "engine/core/Object.hpp"
 
@@ -16,7 +17,7 @@ void BikeSwitch::onCreate() {
     }
     if (Bikes.empty()) return;
     // The game never writes the key; anything out of range rides the first bike.
-    const int bus = runtime().prefs().getInt("SelectedBus", 1);
+    const int bus = readSaved(runtime().prefs(), keys::SelectedBus);
     const int n = bus >= 1 && bus <= static_cast<int>(Bikes.size()) ? bus - 1 : 0;
     if (Object* b = Bikes[n].get()) b->setActive(true);
 }
@@ -68,7 +69,6 @@ void BikeSwitch::ShowBikeUI() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(BikeSwitch) {
     r.op("BikeAccelForward", &BikeSwitch::BikeAccelForward);
     r.op("BikeAccelBack", &BikeSwitch::BikeAccelBack);

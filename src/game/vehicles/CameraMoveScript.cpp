@@ -46,7 +46,6 @@ void CameraMoveScript::onFrame() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(CameraMoveScript) {
     r.field("x", &CameraMoveScript::x);
     r.field("cam", &CameraMoveScript::cam);

@@ -10,5 +10,4 @@ void CarScript::onFrame() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(CarScript) {}

@@ -30,7 +30,6 @@ void IKSCRIPT::onIkPass(Animator& a) {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(IKSCRIPT) {
     r.field("rightHand", &IKSCRIPT::rightHand);
     r.field("leftHand", &IKSCRIPT::leftHand);

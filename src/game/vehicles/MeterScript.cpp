@@ -48,7 +48,6 @@ void MeterScript::onFrame() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(MeterScript) {
     r.field("bikeScript", &MeterScript::bikeScript);
     r.field("gearst", &MeterScript::gearst);

@@ -27,7 +27,6 @@ void Player::onFrame() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(Player) {
     r.field("startTime", &Player::startTime);
 }

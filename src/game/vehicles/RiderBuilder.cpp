@@ -152,12 +152,12 @@ void RiderBuilder::equipBike(Object& bike) {
     Object& speedText = dash.addChild("SpeedText");
     speedText.localPosition = {0.06f, 0.0f, 0.0f};
     auto& st = speedText.addComponent<Text3D>();
-    st.text = "0";
+    st.text = std::string("0");  // a literal assigned to a string trips gcc 12's false -Wrestrict
     st.characterSize = 0.05f;
     Object& gearText = dash.addChild("GearText");
     gearText.localPosition = {-0.08f, 0.0f, 0.0f};
     auto& gt = gearText.addComponent<Text3D>();
-    gt.text = "N";
+    gt.text = std::string("N");
     gt.characterSize = 0.05f;
     Object& needle = dash.addChild("Needle");
     Object& needleLook = needle.addChild("NeedleMesh");

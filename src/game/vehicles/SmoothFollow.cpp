@@ -1,4 +1,5 @@
 #include "game/vehicles/SmoothFollow.hpp"
+#include "game/core/SaveKeys.hpp"
 #include "engine/services/PreferenceStore.hpp"
 #include "engine/services/Device.hpp"
 #include "engine/core/Object.hpp"
@@ -18,7 +19,7 @@ void SmoothFollow::onStart() {
 
 Routine SmoothFollow::startUp() {
     Runtime& rt = runtime();
-    const int res = rt.prefs().getInt("Resolution", 0);
+    const int res = readSaved(rt.prefs(), keys::Resolution);
     if (res == 506 || res == 720 || res == 1080) {
         if (res == 506)
             rt.device().setResolution(900, 506, true);
@@ -28,11 +29,11 @@ Routine SmoothFollow::startUp() {
             rt.device().setResolution(1920, 1080, true);
         if (Camera* cam = object().getComponent<Camera>()) cam->aspect = 1.7777778f;
     }
-    if (rt.prefs().getInt("Loaded", 0) == 3) {
-        rt.prefs().setInt("Loaded", 7);
+    if (readSaved(rt.prefs(), keys::Loaded) == 3) {
+        writeSaved(rt.prefs(), keys::Loaded, 7);
     } else {
         rt.loadScene(rt.sceneName());
-        rt.prefs().setInt("Loaded", 3);
+        writeSaved(rt.prefs(), keys::Loaded, 3);
     }
     co_await EndOfFrame{};
     if (Object* t = target.get()) CarRigidBody = t->getComponent<Rigidbody>();
@@ -60,7 +61,6 @@ void SmoothFollow::onFrame() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(SmoothFollow) {
     r.field("target", &SmoothFollow::target);
     r.field("distance", &SmoothFollow::distance);

@@ -86,7 +86,6 @@ void VehicleCameraController::chaseView(float dt) {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(VehicleCameraController) {
     r.op("ChangeCameraView", &VehicleCameraController::ChangeCameraView);
     r.op("ResetCamera", &VehicleCameraController::ResetCamera);

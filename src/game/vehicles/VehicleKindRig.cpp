@@ -84,7 +84,7 @@ void VehicleKindRig::onStart() {
 void VehicleKindRig::onFrame() {
     // The level is built when its scene starts, maybe after this rig started.
     if (kind == Kind::Plane && !ceilingSet_)
-        if (LevelInfo* info = LevelInfo::current.get()) {
+        if (LevelInfo* info = LevelInfo::current(runtime())) {
             Object* v = VehicleManagerScript::SelectedVehhicle.get();
             if (PlanePhysics* p = v ? v->getComponent<PlanePhysics>() : nullptr) p->ceiling = info->ceiling;
             ceilingSet_ = true;
@@ -138,7 +138,6 @@ void VehicleKindRig::onPhysicsStep() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(VehicleKindRig) {
     r.field("kind", &VehicleKindRig::kind, {"None", "Car", "Bike", "Plane"});
     r.field("useSmoothFollow", &VehicleKindRig::useSmoothFollow);

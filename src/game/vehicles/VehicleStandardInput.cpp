@@ -59,7 +59,6 @@ void VehicleStandardInput::onPhysicsStep() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(VehicleStandardInput) {
     r.op("MySteer", &VehicleStandardInput::MySteer);
     r.op("MyRace", &VehicleStandardInput::MyRace);

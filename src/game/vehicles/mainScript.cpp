@@ -64,7 +64,6 @@ void mainScript::onPhysicsStep() {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(mainScript) {
     r.field("distance", &mainScript::distance);
     r.field("hasSwiped", &mainScript::hasSwiped);

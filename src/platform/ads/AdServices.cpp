@@ -181,9 +181,11 @@ std::string checkEventForm(const std::vector<std::string>& w) {
             return "LocationInterstitials ads are interstitial or rewarded";
         if (!oneOf(ev, {"cached", "uncached", "closed"})) return "LocationInterstitials has no event " + ev;
         if (std::string why = quoted("the location"); !why.empty()) return why;
-        return LocationInterstitials::isLocation(textOf(w[3]))
+        // Named, not a temporary: gcc 12 warns falsely (-Wrestrict) on "text" + a temporary string.
+        const std::string location = textOf(w[3]);
+        return LocationInterstitials::isLocation(location)
                    ? ""
-                   : "\"" + textOf(w[3]) + "\" is not a location of LocationInterstitials";
+                   : "\"" + location + "\" is not a location of LocationInterstitials";
     }
     return "unknown ad network " + net +
            " (SocialAdSdk, MobileAdSdk, EngineVideoAds or LocationInterstitials)";
@@ -216,7 +218,6 @@ std::string AdServices::raiseEvent(const std::vector<std::string>& w) {
 
 }  // namespace ll
 
-using namespace ll;
 LL_REFLECT(AdServices) {
     r.op("CloseAd", &AdServices::CloseAd);
     r.op("SkipAd", &AdServices::SkipAd);

@@ -446,8 +446,8 @@ TEST(GameplaySceneTest, StaticsOfTheLastRunReadEmptyInTheMenu) {
     ASSERT_NE(GamePlayScript::instance.get(), nullptr);
     ASSERT_NE(VehicleManagerScript::SelectedVehhicle.get(), nullptr);
     ASSERT_NE(LevelsHandlerScript::lastCheckPointPosition.get(), nullptr);
-    ASSERT_NE(LevelInfo::current.get(), nullptr);
-    EXPECT_EQ(LevelInfo::current->file, "levels/ladder/02.json");
+    ASSERT_NE(LevelInfo::current(rt), nullptr);
+    EXPECT_EQ(LevelInfo::current(rt)->file, "levels/ladder/02.json");
     rt.loadScene("MainMenu");
     rt.frame(1.0f / 60);
     EXPECT_EQ(GamePlayScript::instance.get(), nullptr);
@@ -455,7 +455,7 @@ TEST(GameplaySceneTest, StaticsOfTheLastRunReadEmptyInTheMenu) {
     EXPECT_EQ(LevelsHandlerScript::lastCheckPointPosition.get(), nullptr);
     EXPECT_EQ(LevelsHandlerScript::instance.get(), nullptr);
     EXPECT_EQ(VehicleNitro::instance.get(), nullptr);
-    EXPECT_EQ(LevelInfo::current.get(), nullptr);
+    EXPECT_EQ(LevelInfo::current(rt), nullptr);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "game/gameplay/pointScript.hpp"
 #include "physics/CarPhysics.hpp"
 #include "physics/PhysicsFixture.hpp"
-#include "physics/VehicleCatalog.hpp"
+#include "game/vehicles/VehicleCatalog.hpp"
 
 namespace ll::test {
 namespace {

@@ -23,8 +23,8 @@
 #include "game/scenes/Scenes.hpp"
 #include "physics/Collider.hpp"
 #include "physics/Rigidbody.hpp"
-#include "physics/VehicleBuilder.hpp"
-#include "physics/VehicleCatalog.hpp"
+#include "game/vehicles/VehicleBuilder.hpp"
+#include "game/vehicles/VehicleCatalog.hpp"
 
 namespace ll {
 namespace {

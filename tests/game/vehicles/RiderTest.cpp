@@ -21,8 +21,8 @@
 #include "physics/CapsuleCollider.hpp"
 #include "physics/Physics.hpp"
 #include "physics/Rigidbody.hpp"
-#include "physics/VehicleBuilder.hpp"
-#include "physics/VehicleCatalog.hpp"
+#include "game/vehicles/VehicleBuilder.hpp"
+#include "game/vehicles/VehicleCatalog.hpp"
 
 namespace ll {
 namespace {

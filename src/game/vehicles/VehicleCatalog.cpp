@@ -1,4 +1,4 @@
-#include "physics/VehicleCatalog.hpp"
+#include "game/vehicles/VehicleCatalog.hpp"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -44,7 +44,8 @@ class Entry {
   public:
     Entry(const json& j, const std::string& where) : j_(j), where_(where) {}
     [[noreturn]] void fail(const std::string& field, const std::string& what) const {
-        throw Failure{where_ + ": field \"" + field + "\" " + what};
+        // Worded as the level files word theirs: file, entry, "field", what is wrong.
+        throw Failure{where_ + ": \"" + field + "\" " + what};
     }
     const json& need(const char* field) const {
         if (!j_.contains(field)) fail(field, "is missing");
@@ -173,7 +174,7 @@ bool VehicleCatalog::load(const std::filesystem::path& file, std::vector<Vehicle
                           std::string& error) {
     out.clear();
     std::string text;
-    if (!ContentFile::read(file, file.string(), kMaxFileBytes, text, error)) return false;
+    if (!ContentFile::read(file, file.filename().string(), kMaxFileBytes, text, error)) return false;
     return parse(text, file.filename().string(), out, error);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "physics/VehicleSpec.hpp"
+#include "game/vehicles/VehicleSpec.hpp"
 
 namespace ll {
 

@@ -1,4 +1,4 @@
-#include "physics/VehicleBuilder.hpp"
+#include "game/vehicles/VehicleBuilder.hpp"
 
 #include <algorithm>
 #include <vector>

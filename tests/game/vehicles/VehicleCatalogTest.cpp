@@ -8,7 +8,7 @@
 #include "physics/CarPhysics.hpp"
 #include "physics/PhysicsFixture.hpp"
 #include "physics/PlanePhysics.hpp"
-#include "physics/VehicleCatalog.hpp"
+#include "game/vehicles/VehicleCatalog.hpp"
 
 namespace ll::test {
 namespace {

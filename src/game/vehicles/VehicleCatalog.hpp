@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/services/ContentFile.hpp"
-#include "physics/VehicleSpec.hpp"
+#include "game/vehicles/VehicleSpec.hpp"
 
 namespace ll {
 
