@@ -1,9 +1,11 @@
 #include "game/gameplay/GateBurst.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
+#include "engine/services/Device.hpp"
 #include "engine/mesh/MeshBuilder.hpp"
 #include "engine/mesh/MeshRenderer.hpp"
 
@@ -19,8 +21,9 @@ void GateBurst::fire() {
     static const glm::vec4 colours[] = {{1, 0.2f, 0.2f, 1}, {1, 0.85f, 0.1f, 1}, {0.2f, 0.9f, 0.3f, 1},
                                         {0.2f, 0.6f, 1, 1},  {1, 0.4f, 0.9f, 1},  {1, 1, 1, 1}};
     state_.clear();
-    // Pieces are made on the first burst and thrown again on the next.
-    for (int i = 0; i < pieces; ++i) {
+    // Fewer pieces on the lower qualities; made on the first burst and thrown again on the next.
+    const int count = std::max(6, pieces * (2 + runtime().device().qualityLevel()) / 7);
+    for (int i = 0; i < count; ++i) {
         Object* o = i < static_cast<int>(object().childCount()) ? object().child(static_cast<size_t>(i)) : nullptr;
         if (!o) {
             auto& r = MeshRenderer::addPart(object(), "Flake", flake, glm::vec3(0.0f), colours[i % 6]);
