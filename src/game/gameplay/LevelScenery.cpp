@@ -194,7 +194,7 @@ void LevelScenery::build(Object& root, const LevelData& data) {
     const float groundY = std::min(data.fallHeight, lowest - 6.0f) - 3.0f;
     const glm::vec2 mid = 0.5f * (lo + hi);
 
-    Object& ground = root.addChild("Ground");
+    Object& ground = root.addChild("Land");
     ground.localPosition = {mid.x, groundY, mid.y};
     auto& g = ground.addComponent<MeshRenderer>();
     g.mesh = MeshBuilder::quad(6000.0f, 6000.0f, 6.0f);
@@ -266,7 +266,7 @@ void LevelScenery::build(Object& root, const LevelData& data) {
     static const auto ball = MeshBuilder::sphere(1.0f, 7, 5);
     static const auto block = MeshBuilder::box({1.0f, 1.0f, 1.0f});
     Rng rng{0x9e3779b9u ^ static_cast<uint32_t>(std::hash<std::string>{}(data.file))};
-    const float margin = 260.0f, spacing = 34.0f;
+    const float margin = 240.0f, spacing = 40.0f;
     const glm::vec2 from = lo - glm::vec2(margin), to = hi + glm::vec2(margin);
     const float groundCentreY = groundY;
     for (float z = from.y; z < to.y; z += spacing)
@@ -331,7 +331,8 @@ void LevelScenery::build(Object& root, const LevelData& data) {
     int index = 0;
     for (auto& [key, mesh] : buckets.meshes) {
         const auto [chunk, material, tier] = key;
-        Object& o = root.addChild("Scenery" + std::to_string(index++));
+        // Stilts stand under the track on purpose; everything else keeps clear of it.
+        Object& o = root.addChild((material == Concrete ? "Stilts" : "Scenery") + std::to_string(index++));
         auto& r = o.addComponent<MeshRenderer>();
         r.mesh = mesh;
         r.color = look.colours[material];
