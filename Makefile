@@ -1,6 +1,6 @@
 # The two set-up commands of the README, plus benchmarks.
 JOBS ?= $(shell nproc)
-.PHONY: run test bench deps release ci
+.PHONY: run test bench deps release ci fuzz
 
 deps:
 	./scripts/install-deps
@@ -18,6 +18,11 @@ ci: deps
 
 test: ci
 	ctest --preset ci -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS (default 300), on the corpus the tests keep growing.
+FUZZ_SECONDS ?= 300
+fuzz: ci
+	./scripts/run-fuzz build/ci/fuzz $(FUZZ_SECONDS)
 
 bench: release
 	./scripts/run-bench

@@ -45,7 +45,8 @@ int App::setUp(Runtime& rt, const Options& opt) {
             std::fprintf(stderr, "loopline: another game is already running on the data folder %s\n", data.c_str());
             return 2;
         case PreferenceStore::OpenResult::Failed:
-            std::fprintf(stderr, "loopline: the data folder %s cannot be used\n", data.c_str());
+            std::fprintf(stderr, "loopline: the saved progress in %s cannot be used: %s\n", data.c_str(),
+                         rt.prefs().failure().c_str());
             return 2;
     }
     if (std::string why = GameSetup::install(rt, opt); !why.empty()) {

@@ -10,6 +10,8 @@ void registerGameClasses(Registry& reg) {
     LL_REGISTER(BikeAnimation1, reg);
     LL_REGISTER(BikeSwitch, reg);
     LL_REGISTER(BusSelectionScript, reg);
+    LL_REGISTER(ButtonClickSound, reg);
+    LL_REGISTER(CameraFeel, reg);
     LL_REGISTER(CameraMoveScript, reg);
     LL_REGISTER(CameraRotate, reg);
     LL_REGISTER(CarScript, reg);
@@ -48,6 +50,7 @@ void registerGameClasses(Registry& reg) {
     LL_REGISTER(Rotate2, reg);
     LL_REGISTER(RotateSample1, reg);
     LL_REGISTER(RotatorScript, reg);
+    LL_REGISTER(RunFeedback, reg);
     LL_REGISTER(SettingScript, reg);
     LL_REGISTER(SmoothFollow, reg);
     LL_REGISTER(SocialAdsClient, reg);
@@ -60,6 +63,7 @@ void registerGameClasses(Registry& reg) {
     LL_REGISTER(VehicleManagerScript, reg);
     LL_REGISTER(VehicleNitro, reg);
     LL_REGISTER(VehicleRotationScript, reg);
+    LL_REGISTER(VehicleSounds, reg);
     LL_REGISTER(VehicleStandardInput, reg);
 }
 

@@ -31,6 +31,17 @@ void VehicleFollowCamera::onLateFrame() {
     if (!t) return;
     float dt = runtime().time().deltaTime;
     glm::quat tr = t->rotation();
+    glm::vec3 tp = t->position();
+    // A target put somewhere else (a reset) gets a cut, not a swing from the old spot.
+    if (placed_ && dt > 0.0f) {
+        float speed = glm::length(tp - lastTarget_) / dt;
+        bool far = glm::length(tp - lastTarget_) > 1.2f + 2.0f * lastSpeed_ * dt;
+        bool turned = std::abs(glm::dot(tr, lastTurn_)) < 0.9f;  // over ~50 degrees in a frame
+        if (far || turned) placed_ = false;
+        lastSpeed_ = far ? 0.0f : speed;
+    }
+    lastTarget_ = tp;
+    lastTurn_ = tr;
     if (!placed_) {
         smooth_ = tr;
         placed_ = true;
@@ -47,7 +58,6 @@ void VehicleFollowCamera::onLateFrame() {
     glm::vec3 flat = f - up * glm::dot(f, up);
     if (glm::length(flat) < 1e-3f) flat = smooth_ * glm::vec3(0, -1, 0) * glm::sign(glm::dot(f, up));
     flat = glm::normalize(flat);
-    glm::vec3 tp = t->position();
     glm::vec3 pos = tp - flat * distance + up * height;
     glm::vec3 look = tp + up * lookHeight;
     object().setPosition(pos);

@@ -24,6 +24,9 @@ class VehicleFollowCamera : public Component {
   private:
     bool placed_ = false;
     glm::quat smooth_{1, 0, 0, 0};
+    glm::vec3 lastTarget_{0.0f};
+    glm::quat lastTurn_{1, 0, 0, 0};
+    float lastSpeed_ = 0.0f;
 };
 
 }  // namespace ll

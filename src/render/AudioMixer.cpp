@@ -77,6 +77,7 @@ void AudioMixer::remove(uint64_t id) {
 void AudioMixer::mix(float* out, int frames) {
     const double rateRatio = static_cast<double>(ClipSynth::kRate) / outRate_;
     for (auto& v : voices_) {
+        v.peak = 0;
         if (v.done || !v.clip || v.clip->samples.empty()) {
             v.done = v.done || !v.loop;
             continue;
@@ -85,11 +86,22 @@ void AudioMixer::mix(float* out, int frames) {
         const double n = static_cast<double>(s.size());
         const double step = std::clamp(v.pitch, 0.05f, 4.0f) * rateRatio;
         const float gain = std::clamp(v.volume, 0.0f, 1.0f) * masterVolume;
+        if (gain <= 0.0f) {
+            // Silent (a muted loop): keep its place without mixing it.
+            v.position += step * frames;
+            if (v.position >= n) {
+                if (v.loop) v.position = std::fmod(v.position, n);
+                else v.done = true;
+            }
+            continue;
+        }
+        float peak = 0;
         for (int i = 0; i < frames; ++i) {
             size_t a = static_cast<size_t>(v.position);
             size_t b = a + 1 < s.size() ? a + 1 : (v.loop ? 0 : a);
             float f = static_cast<float>(v.position - static_cast<double>(a));
             float x = (s[a] + (s[b] - s[a]) * f) * gain;
+            peak = std::max(peak, std::abs(x));
             out[2 * i] += x;
             out[2 * i + 1] += x;
             v.position += step;
@@ -101,12 +113,20 @@ void AudioMixer::mix(float* out, int frames) {
                 v.position = std::fmod(v.position, n);
             }
         }
+        v.peak = peak;
     }
     // A gentle limiter instead of hard clipping when several sounds pile up.
     for (int i = 0; i < frames * 2; ++i) {
         float x = out[i];
         out[i] = std::abs(x) < 0.8f ? x : std::copysign(0.8f + 0.2f * std::tanh((std::abs(x) - 0.8f) * 5.0f), x);
     }
+}
+
+float AudioMixer::peakOf(const std::string& name) const {
+    float p = 0;
+    for (const auto& v : voices_)
+        if (v.name == name) p = std::max(p, v.peak);
+    return p;
 }
 
 void AudioMixer::sync(Runtime& rt, float unscaledDt) {
@@ -148,7 +168,7 @@ void AudioMixer::sync(Runtime& rt, float unscaledDt) {
         } else {
             if (!v || src->playCount() != tr.playCount) {
                 if (v) remove(tr.voice);
-                voices_.push_back({nextVoice_, clip(src->clip)});
+                voices_.push_back({nextVoice_, clip(src->clip), src->clip});
                 tr.voice = nextVoice_++;
                 v = &voices_.back();
             }

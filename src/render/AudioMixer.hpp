@@ -34,11 +34,16 @@ public:
 
     // Mixes frames of interleaved stereo into out; the device callback and tests use it.
     void mix(float* out, int frames);
+    // The loudest sample the voices of a clip gave in the last mix (0 when none played); for
+    // tests, which mix themselves without a device.
+    float peakOf(const std::string& clip) const;
 
 private:
     struct Voice {
         uint64_t id;
         std::shared_ptr<const Clip> clip;
+        std::string name;
+        float peak = 0;  // of the last mix
         double position = 0;  // in clip samples
         float volume = 1, pitch = 1;
         bool loop = false, done = false;

@@ -1,5 +1,6 @@
 #include "render/ClipSynth.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -77,11 +78,118 @@ std::shared_ptr<Clip> music() {
     return c;
 }
 
+// An engine loop of one second: whole cycles of `base` Hz and of the wobble, so it repeats without
+// a seam. `odd` favours odd harmonics (a lumpy twin or a diesel), `buzz` adds a rasp on top.
+std::shared_ptr<Clip> engineVoice(float base, float wobble, float odd, float buzz, float drive) {
+    auto c = std::make_shared<Clip>();
+    c->loopable = true;
+    c->samples.resize(ClipSynth::kRate);
+    for (int i = 0; i < ClipSynth::kRate; ++i) {
+        float t = static_cast<float>(i) / ClipSynth::kRate;
+        float ph = kTau * base * t;
+        float w = 0.25f * std::sin(kTau * wobble * t);
+        float v = 0.55f * std::sin(ph) + 0.3f * std::sin(2 * ph + w) + odd * std::sin(3 * ph) +
+                  0.15f * std::sin(4 * ph + w) + odd * 0.5f * std::sin(5 * ph) + buzz * std::sin(8 * ph + 2 * w) +
+                  buzz * 0.6f * std::sin(11 * ph);
+        c->samples[i] = 0.32f * std::tanh(drive * v);
+    }
+    return c;
+}
+
+// Looped noise through a band of two one-pole filters; the end is cross-faded into the start.
+std::shared_ptr<Clip> noiseLoop(float seconds, float lowCut, float highCut, float gain) {
+    auto c = std::make_shared<Clip>();
+    c->loopable = true;
+    const int n = frames(seconds), fade = frames(0.05f);
+    std::vector<float> raw(n + fade);
+    Noise noise;
+    float lo = 0, hi = 0;
+    for (auto& x : raw) {
+        float r = noise.next();
+        hi += highCut * (r - hi);
+        lo += lowCut * (hi - lo);
+        x = std::clamp((hi - lo) * gain, -0.9f, 0.9f);
+    }
+    c->samples.assign(raw.begin(), raw.begin() + n);
+    for (int i = 0; i < fade; ++i) {
+        float k = static_cast<float>(i) / fade;
+        c->samples[i] = c->samples[i] * k + raw[n + i] * (1 - k);
+    }
+    return c;
+}
+
+// The driving loop: eight bars at 128 bpm in A minor, with a pushing bass, a stab on the
+// off-beats, kick and hat. Tails past the end are folded onto the start, as in the menu loop.
+std::shared_ptr<Clip> driveMusic() {
+    const float beat = 60.0f / 128.0f;
+    auto c = std::make_shared<Clip>();
+    c->loopable = true;
+    const int total = frames(beat * 32);
+    c->samples.assign(total + frames(1.5f), 0.0f);
+    const int roots[8] = {57, 57, 53, 53, 55, 55, 52, 52};
+    const int thirds[8] = {60, 60, 57, 57, 59, 59, 56, 56};
+    Noise noise;
+    for (int bar = 0; bar < 8; ++bar) {
+        float t0 = bar * 4 * beat;
+        for (int k = 0; k < 8; ++k)  // eighth-note bass
+            tone(c->samples, t0 + k * beat * 0.5f, midi(roots[bar] - 24 + (k == 7 ? 12 : 0)), beat * 0.5f, 0.16f,
+                 9.0f, 0.7f);
+        for (int k = 0; k < 4; ++k) {  // off-beat stabs
+            float t = t0 + (k + 0.5f) * beat;
+            tone(c->samples, t, midi(roots[bar]), beat * 0.4f, 0.05f, 12.0f, 0.4f);
+            tone(c->samples, t, midi(thirds[bar]), beat * 0.4f, 0.05f, 12.0f, 0.4f);
+            tone(c->samples, t, midi(roots[bar] + 7), beat * 0.4f, 0.05f, 12.0f, 0.4f);
+        }
+        if (bar % 2 == 1)  // a short lead answer every second bar
+            for (int k = 0; k < 3; ++k)
+                tone(c->samples, t0 + (2 + k * 0.5f) * beat, midi(roots[bar] + 12 + (k == 1 ? 3 : k == 2 ? 7 : 0)),
+                     beat * 0.5f, 0.06f, 6.0f, 0.25f);
+        for (int k = 0; k < 4; ++k) {  // kick on every beat
+            int s0 = frames(t0 + k * beat);
+            for (int i = 0; i < frames(0.18f); ++i) {
+                float t = static_cast<float>(i) / ClipSynth::kRate;
+                c->samples[s0 + i] += 0.3f * std::sin(kTau * (50.0f + 90.0f * std::exp(-t * 30.0f)) * t) * std::exp(-t * 18.0f);
+            }
+        }
+        for (int k = 0; k < 8; ++k) {  // hat on the eighths
+            int s0 = frames(t0 + k * beat * 0.5f);
+            float g = k % 2 ? 0.035f : 0.02f;
+            float prev = 0;
+            for (int i = 0; i < frames(0.04f); ++i) {
+                float r = noise.next();
+                c->samples[s0 + i] += g * (r - prev) * std::exp(-i / 250.0f);
+                prev = r;
+            }
+        }
+    }
+    for (size_t i = total; i < c->samples.size(); ++i) c->samples[i - total] += c->samples[i];
+    c->samples.resize(total);
+    return c;
+}
+
+// A decaying burst: low thud plus filtered noise; `low` is the thud's pitch.
+void thud(std::vector<float>& s, float low, float noiseGain, float thudGain, float decay, Noise& noise) {
+    float lp = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        float t = static_cast<float>(i) / ClipSynth::kRate;
+        lp += 0.05f * (noise.next() - lp);
+        float f = low * (1.0f + 1.5f * std::exp(-t * 25.0f));
+        s[i] += thudGain * std::sin(kTau * f * t) * std::exp(-t * decay) + noiseGain * lp * 4.0f * std::exp(-t * decay * 1.5f);
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<const Clip> ClipSynth::make(const std::string& name) {
     if (name == "engine") return engine();
     if (name == "music") return music();
+    if (name == "drive") return driveMusic();
+    // One voice per vehicle kind; the game bends their pitch with the revs.
+    if (name == "engine_car") return engineVoice(60.0f, 6.0f, 0.2f, 0.05f, 1.6f);
+    if (name == "engine_bus") return engineVoice(38.0f, 2.0f, 0.35f, 0.12f, 2.2f);
+    if (name == "engine_bike") return engineVoice(75.0f, 15.0f, 0.3f, 0.14f, 2.0f);
+    if (name == "engine_plane") return engineVoice(50.0f, 25.0f, 0.15f, 0.2f, 1.4f);
+    if (name == "tyres") return noiseLoop(1.0f, 0.08f, 0.35f, 0.8f);
     auto c = std::make_shared<Clip>();
     auto& s = c->samples;
     Noise noise;
@@ -116,6 +224,34 @@ std::shared_ptr<const Clip> ClipSynth::make(const std::string& name) {
             float env = std::min(1.0f, t * 10.0f) * std::exp(-t * 2.0f);
             s[i] = 0.7f * lp * env;
         }
+    } else if (name == "impact") {
+        s.assign(frames(0.5f), 0.0f);
+        thud(s, 70.0f, 0.5f, 0.45f, 11.0f, noise);
+        tone(s, 0.0f, 420.0f, 0.3f, 0.08f, 18.0f, 0.8f);  // a bit of bodywork rattling
+    } else if (name == "landing") {
+        s.assign(frames(0.45f), 0.0f);
+        thud(s, 48.0f, 0.25f, 0.6f, 9.0f, noise);
+    } else if (name == "hurdle") {
+        // A metal clang and a low buzz: something was hit and a try is gone.
+        s.assign(frames(0.7f), 0.0f);
+        thud(s, 60.0f, 0.4f, 0.35f, 10.0f, noise);
+        tone(s, 0.0f, 523.0f, 0.6f, 0.14f, 6.0f, 0.9f);
+        tone(s, 0.0f, 741.0f, 0.6f, 0.1f, 7.0f, 0.6f);
+        tone(s, 0.12f, 110.0f, 0.5f, 0.16f, 5.0f, 1.0f);
+    } else if (name == "glass") {
+        s.assign(frames(0.9f), 0.0f);
+        float prev = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            float t = static_cast<float>(i) / kRate;
+            float r = noise.next();
+            s[i] = 0.5f * (r - prev) * std::exp(-t * 7.0f);  // bright crackle
+            prev = r;
+        }
+        const float pings[] = {2637.0f, 3136.0f, 3951.0f, 2349.0f, 4699.0f, 2960.0f};
+        for (int k = 0; k < 6; ++k) tone(s, 0.03f + 0.07f * k, pings[k], 0.4f, 0.06f, 14.0f, 0.1f);
+    } else if (name == "shift") {
+        s.assign(frames(0.08f), 0.0f);
+        thud(s, 180.0f, 0.3f, 0.25f, 60.0f, noise);
     } else if (name == "click") {
         s.assign(frames(0.04f), 0.0f);
         tone(s, 0.0f, 1800.0f, 0.04f, 0.25f, 90.0f, 0.0f);

@@ -12,8 +12,10 @@ struct Clip {
 };
 
 // The game's sounds, made from oscillators and noise rather than shipped as files:
-// "engine" (a rumble whose pitch the game raises with speed), "checkpoint", "finish", "fail",
-// "crash", "nitro", "music" (the menu loop) and "click".
+// "engine" (a rumble whose pitch the game raises with speed), the vehicles' engines
+// "engine_car", "engine_bus", "engine_bike" and "engine_plane", "tyres" (a loop of skid noise),
+// "impact", "landing", "hurdle", "glass", "shift" (a gear change), "checkpoint", "finish",
+// "fail", "crash", "nitro", "click", and the loops "music" (menus) and "drive" (a run).
 class ClipSynth {
 public:
     static constexpr int kRate = 44100;

@@ -143,8 +143,9 @@ bool Window::Impl::open(std::string& error) {
     }
     scene->setQuality(QualityPreset::forLevel(rt.device().qualityLevel()));
     // Unseen runs (tests, benchmarks, screenshots without a display) stay silent but keep the
-    // clips' timing.
-    stats.sound = driver != "offscreen" && audio.open();
+    // clips' timing, unless an audio driver was asked for by name (the disk driver records a run).
+    const char* askedAudio = SDL_getenv("SDL_AUDIODRIVER");
+    stats.sound = (driver != "offscreen" || (askedAudio && *askedAudio)) && audio.open();
 
     Device& dev = rt.device();
     prevQuality = dev.onQualityChanged;

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <random>
 #include <regex>
 
+#include "engine/FileSizeLimit.hpp"
 #include "engine/services/Log.hpp"
 #include "engine/services/PreferenceStore.hpp"
 
@@ -57,6 +59,34 @@ std::vector<fs::path> corruptCopies(const fs::path& dir) {
     for (auto& e : fs::directory_iterator(dir))
         if (std::regex_match(e.path().filename().string(), name)) found.push_back(e.path());
     return found;
+}
+
+void removeWithSidecarsForTest(const fs::path& db) {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db.string() + suffix);
+}
+
+// Every file of a folder with its bytes, to show that nothing was touched. The -shm index holds
+// nothing of its own (it is rebuilt from the journal at every open), so only its presence counts.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (auto& e : fs::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (!e.is_regular_file()) continue;
+        files[name] = name.ends_with("-shm") ? "" : readBytes(e.path());
+    }
+    return files;
+}
+
+bool loggedAt(const Log& log, LogLevel level, const std::string& text) {
+    for (auto& l : log.lines())
+        if (l.level == level && l.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+size_t errorLines(const Log& log) {
+    size_t n = 0;
+    for (auto& l : log.lines()) n += l.level == LogLevel::Error;
+    return n;
 }
 
 class PreferenceStoreTest : public ::testing::Test {
@@ -255,15 +285,18 @@ TEST_F(PreferenceStoreTest, ValueSurvivesSigkillRightAfterTheWriteReturned) {
 
 // BadFreelist is damage that reading every row would not notice, only the file check.
 enum class Damage { Garbage, Truncated, GarbageWithStaleJournal, BadFreelist };
-enum class Backup { Sound, Damaged, Missing };
+// EmptyFile and NoKeys are no backup at all: nothing to restore, and said so.
+enum class Backup { Sound, Damaged, Missing, EmptyFile, NoKeys };
 
 TEST_F(PreferenceStoreTest, DamagedFileIsMovedAsideAndTheStoreGoesOnFromBackupOrDefaults) {
     const char* damageNames[] = {"garbage", "truncated", "garbage+stale-wal", "bad-freelist"};
-    const char* backupNames[] = {"sound", "damaged", "missing"};
+    const char* backupNames[] = {"sound", "damaged", "missing", "empty-file", "no-keys"};
     constexpr int kFillers = 300;
     for (Damage damage :
          {Damage::Garbage, Damage::Truncated, Damage::GarbageWithStaleJournal, Damage::BadFreelist}) {
-        for (Backup backup : {Backup::Sound, Backup::Damaged, Backup::Missing}) {
+        for (Backup backup : {Backup::Sound, Backup::Damaged, Backup::Missing, Backup::EmptyFile, Backup::NoKeys}) {
+            bool emptyBackup = backup == Backup::EmptyFile || backup == Backup::NoKeys;
+            if (emptyBackup && damage != Damage::Garbage && damage != Damage::Truncated) continue;
             std::string name = std::string(damageNames[int(damage)]) + "-" + backupNames[int(backup)];
             SCOPED_TRACE(name);
             fs::path dir = caseDir(name);
@@ -294,6 +327,15 @@ TEST_F(PreferenceStoreTest, DamagedFileIsMovedAsideAndTheStoreGoesOnFromBackupOr
             }
             if (backup == Backup::Damaged) writeBytes(bak, garbage(8192, 2));
             if (backup == Backup::Missing) fs::remove(bak);
+            if (backup == Backup::EmptyFile) writeBytes(bak, "");
+            if (backup == Backup::NoKeys) {
+                PreferenceStore empty;
+                ASSERT_EQ(empty.open(dir / "empty", log_), OpenResult::Ok);
+                ASSERT_TRUE(empty.writeBackup());
+                empty.close();
+                fs::copy_file(dir / "empty" / "prefs.db.bak", bak, fs::copy_options::overwrite_existing);
+            }
+            std::string backupBytes = fs::exists(bak) ? readBytes(bak) : "";
 
             if (damage == Damage::Truncated) {
                 fs::resize_file(db, fs::file_size(db) / 2);
@@ -331,6 +373,10 @@ TEST_F(PreferenceStoreTest, DamagedFileIsMovedAsideAndTheStoreGoesOnFromBackupOr
                 EXPECT_EQ(s.size(), 0u);
                 EXPECT_EQ(s.getFloat("Cash", 0), 0.0f);
                 EXPECT_TRUE(loggedError(log_, "defaults"));
+                if (emptyBackup) {
+                    EXPECT_TRUE(loggedError(log_, bak.string() + " is empty"));
+                    EXPECT_TRUE(readBytes(bak) == backupBytes);
+                }
             }
 
             // The new file is a working store.
@@ -392,6 +438,232 @@ TEST_F(PreferenceStoreTest, MissingFolderIsCreatedAndAnUnusableOneFails) {
     // Still usable for the session.
     s.setInt("Mode", 2);
     EXPECT_EQ(s.getInt("Mode", 0), 2);
+}
+
+// Fills dir with a store of `keys` keys and its backup, then closes it cleanly.
+void makeStoreWithBackup(const fs::path& dir, Log& log, int keys) {
+    PreferenceStore s;
+    ASSERT_EQ(s.open(dir, log), OpenResult::Ok);
+    s.setFloat("Cash", 700.0f);
+    for (int i = 1; i < keys; ++i) s.setInt("Key" + std::to_string(i), i);
+    ASSERT_TRUE(s.writeBackup());
+}
+
+TEST_F(PreferenceStoreTest, MissingOrEmptyFileIsRestoredFromABackupThatHoldsKeys) {
+    enum class Loss { Missing, ZeroLength, EmptyStore, ZeroLengthWithStaleShm };
+    const struct {
+        const char* name;
+        Loss loss;
+    } cases[] = {{"missing", Loss::Missing},
+                 {"zero-length", Loss::ZeroLength},
+                 {"empty-store", Loss::EmptyStore},
+                 {"zero-length-stale-shm", Loss::ZeroLengthWithStaleShm}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path dir = caseDir(c.name);
+        fs::path db = dir / "prefs.db";
+        makeStoreWithBackup(dir, log_, 12);
+        std::string backup = readBytes(dir / "prefs.db.bak");
+        removeWithSidecarsForTest(db);
+        if (c.loss == Loss::ZeroLength || c.loss == Loss::ZeroLengthWithStaleShm) writeBytes(db, "");
+        if (c.loss == Loss::ZeroLengthWithStaleShm) writeBytes(dir / "prefs.db-shm", garbage(32768, 4));
+        if (c.loss == Loss::EmptyStore) {
+            PreferenceStore fresh;  // an empty store file, as a fresh install leaves it
+            ASSERT_EQ(fresh.open(dir / "fresh", log_), OpenResult::Ok);
+            fresh.close();
+            fs::copy_file(dir / "fresh" / "prefs.db", db);
+        }
+
+        log_.clear();
+        PreferenceStore s;
+        ASSERT_EQ(s.open(dir, log_), OpenResult::Ok);
+        EXPECT_EQ(s.size(), 12u);
+        EXPECT_EQ(s.getFloat("Cash", 0), 700.0f);
+        EXPECT_TRUE(loggedAt(log_, LogLevel::Warning, (dir / "prefs.db.bak").string() + " holds 12 keys"));
+        EXPECT_TRUE(corruptCopies(dir).empty());
+        // The clean exit keeps the backup whole, and the restored file is a working store.
+        s.setInt("Later", 1);
+        EXPECT_TRUE(s.writeBackup());
+        s.close();
+        ASSERT_EQ(s.open(dir, log_), OpenResult::Ok);
+        EXPECT_EQ(s.size(), 13u);
+        EXPECT_FALSE(readBytes(dir / "prefs.db.bak") == backup);
+    }
+}
+
+TEST_F(PreferenceStoreTest, BackupIsReplacedByOneWithFewerKeysOnlyForANamedReason) {
+    enum class Old { MoreKeys, FewerKeys, Damaged, ZeroLength };
+    const struct {
+        const char* name;
+        Old old;
+        bool replaced;
+        LogLevel level;
+        const char* logged;
+    } cases[] = {
+        {"more-keys", Old::MoreKeys, false, LogLevel::Error, "kept"},
+        {"fewer-keys", Old::FewerKeys, true, LogLevel::Info, "wrote"},
+        {"damaged", Old::Damaged, true, LogLevel::Warning, "cannot be read"},
+        {"zero-length", Old::ZeroLength, true, LogLevel::Info, "wrote"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path dir = caseDir(c.name);
+        fs::path other = caseDir(std::string(c.name) + "-other");
+        makeStoreWithBackup(other, log_, c.old == Old::MoreKeys ? 9 : 2);
+        PreferenceStore s;
+        ASSERT_EQ(s.open(dir, log_), OpenResult::Ok);
+        s.setInt("Mode", 1);
+        s.setInt("C_Level", 2);
+        s.setInt("T_Levels", 3);
+        // A backup that appeared while the game ran, as after a restore from another copy.
+        if (c.old == Old::Damaged)
+            writeBytes(dir / "prefs.db.bak", garbage(4096, 3));
+        else if (c.old == Old::ZeroLength)
+            writeBytes(dir / "prefs.db.bak", "");
+        else
+            fs::copy_file(other / "prefs.db.bak", dir / "prefs.db.bak");
+        std::string before = readBytes(dir / "prefs.db.bak");
+
+        log_.clear();
+        EXPECT_EQ(s.writeBackup(), c.replaced);
+        EXPECT_EQ(readBytes(dir / "prefs.db.bak") != before, c.replaced);
+        EXPECT_TRUE(loggedAt(log_, c.level, c.logged));
+        EXPECT_FALSE(fs::exists(dir / "prefs.db.bak.tmp"));
+    }
+}
+
+TEST_F(PreferenceStoreTest, FullDiskAtOpenLeavesEveryFileAsItIsAndFails) {
+    enum class State { Healthy, Damaged, Missing, HealthyWithJournal };
+    const struct {
+        const char* name;
+        State state;
+    } cases[] = {{"healthy", State::Healthy},
+                 {"healthy-with-journal", State::HealthyWithJournal},
+                 {"damaged", State::Damaged},
+                 {"missing", State::Missing}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path dir = caseDir(c.name);
+        makeStoreWithBackup(dir, log_, 8);
+        if (c.state == State::HealthyWithJournal) {
+            // A session killed after its writes: they live only in the -wal journal.
+            pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                Log log;
+                log.setEchoLevel(LogLevel::Off);
+                PreferenceStore s;
+                if (s.open(dir, log) != OpenResult::Ok) ::_exit(3);
+                s.setFloat("Cash", 800.0f);
+                ::kill(::getpid(), SIGKILL);
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            ASSERT_TRUE(fs::exists(dir / "prefs.db-wal"));
+        }
+        if (c.state == State::Damaged) writeBytes(dir / "prefs.db", garbage(8192, 5));
+        if (c.state == State::Missing) fs::remove(dir / "prefs.db");
+        auto before = snapshot(dir);
+
+        log_.clear();
+        PreferenceStore s;
+        {
+            FileSizeLimit full(0);
+            ASSERT_TRUE(full.ok());
+            EXPECT_EQ(s.open(dir, log_), OpenResult::Failed);
+        }
+        EXPECT_FALSE(s.isOpen());
+        EXPECT_NE(s.failure().find("Free some disk space"), std::string::npos) << s.failure();
+        EXPECT_TRUE(loggedError(log_, s.failure()));
+        auto after = snapshot(dir);
+        if (c.state == State::Damaged) {
+            // Only the damaged file may move; the backup and everything else stay.
+            ASSERT_EQ(corruptCopies(dir).size(), 1u);
+            EXPECT_FALSE(fs::exists(dir / "prefs.db"));
+            after.erase(corruptCopies(dir)[0].filename().string());
+            before.erase("prefs.db");
+        }
+        EXPECT_TRUE(after == before);
+        if (c.state != State::Damaged) {
+            EXPECT_TRUE(corruptCopies(dir).empty());
+        }
+
+        // With space again, the progress is all there.
+        ASSERT_EQ(s.open(dir, log_), OpenResult::Ok);
+        EXPECT_EQ(s.size(), 8u);
+        EXPECT_EQ(s.getFloat("Cash", 0), c.state == State::HealthyWithJournal ? 800.0f : 700.0f);
+    }
+}
+
+TEST_F(PreferenceStoreTest, RefusedSavesAreReportedOnceAndWrittenWhenTheDiskTakesThemAgain) {
+    PreferenceStore s;
+    ASSERT_EQ(s.open(dir_, log_), OpenResult::Ok);
+    s.setFloat("Cash", 100.0f);
+    ASSERT_FALSE(s.savesRefused());
+    {
+        // The journal may not grow any further: every save is refused.
+        FileSizeLimit full(fs::file_size(dir_ / "prefs.db-wal"));
+        ASSERT_TRUE(full.ok());
+        s.setFloat("Cash", 600.0f);
+        EXPECT_TRUE(s.savesRefused());
+        for (int i = 0; i < 20; ++i) s.setInt("Lvl" + std::to_string(i % 4), i);
+        EXPECT_TRUE(s.savesRefused());
+        EXPECT_EQ(errorLines(log_), 1u);
+        EXPECT_TRUE(loggedError(log_, "Cash"));
+        // The session goes on with the values it was given.
+        EXPECT_EQ(s.getFloat("Cash", 0), 600.0f);
+        EXPECT_EQ(s.getInt("Lvl3", 0), 19);
+    }
+    s.setInt("Mode", 2);
+    EXPECT_FALSE(s.savesRefused());
+    EXPECT_TRUE(loggedAt(log_, LogLevel::Info, "saving works again"));
+    s.close();
+    ASSERT_EQ(s.open(dir_, log_), OpenResult::Ok);
+    EXPECT_EQ(s.getFloat("Cash", 0), 600.0f);
+    EXPECT_EQ(s.getInt("Lvl0", 0), 16);
+    EXPECT_EQ(s.getInt("Lvl3", 0), 19);
+    EXPECT_EQ(s.getInt("Mode", 0), 2);
+}
+
+TEST_F(PreferenceStoreTest, RefusedSavesAreWrittenAtCloseWhenTheDiskTakesThemThen) {
+    PreferenceStore s;
+    ASSERT_EQ(s.open(dir_, log_), OpenResult::Ok);
+    s.setInt("T_Levels", 1);
+    {
+        FileSizeLimit full(fs::file_size(dir_ / "prefs.db-wal"));
+        ASSERT_TRUE(full.ok());
+        s.setInt("T_Levels", 5);
+        EXPECT_TRUE(s.savesRefused());
+    }
+    s.close();
+    ASSERT_EQ(s.open(dir_, log_), OpenResult::Ok);
+    EXPECT_EQ(s.getInt("T_Levels", 0), 5);
+}
+
+TEST_F(PreferenceStoreTest, RemovingFilesOfTheFolderDoesNotLetASecondGameIn) {
+    PreferenceStore first;
+    ASSERT_EQ(first.open(dir_, log_), OpenResult::Ok);
+    first.setInt("Mode", 1);
+    // Whatever sits in the folder besides the store itself, a lock file included.
+    for (auto& e : fs::directory_iterator(dir_))
+        if (e.path().filename().string().rfind("prefs.db", 0) != 0) fs::remove(e.path());
+    fs::remove(dir_ / "prefs.lock");
+
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        Log log;
+        log.setEchoLevel(LogLevel::Off);
+        PreferenceStore other;
+        ::_exit(other.open(dir_, log) == OpenResult::Locked ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    first.close();
+    PreferenceStore second;
+    EXPECT_EQ(second.open(dir_, log_), OpenResult::Ok);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/services/Log.hpp"
 #include "engine/services/PreferenceStore.hpp"
 #include "engine/services/Settings.hpp"
+#include "engine/ui/SaveNotice.hpp"
 #include "engine/ui/UiSystem.hpp"
 
 namespace ll {
@@ -33,6 +34,7 @@ Runtime::Runtime()
       prefs_(std::make_unique<PreferenceStore>()),
       settings_(std::make_unique<Settings>()),
       ui_(std::make_unique<UiSystem>()),
+      saveNotice_(std::make_unique<SaveNotice>()),
       scenes_(std::make_unique<SceneRegistry>()) {}
 
 void Runtime::forEachObject(const std::function<void(Object&)>& f) const {
@@ -165,6 +167,12 @@ void Runtime::destroy(Component& c) {
 void Runtime::survive(Object& o) {
     if (o.parent_) o.setParent(nullptr, true);
     o.survive_ = true;
+}
+
+void Runtime::bringToFront(Object& root) {
+    if (root.parent_) return;
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&](const auto& r) { return r.get() == &root; });
+    if (it != roots_.end() && it + 1 != roots_.end()) std::rotate(it, it + 1, roots_.end());
 }
 
 Object* Runtime::findObject(const std::string& name) const {
@@ -585,6 +593,7 @@ void Runtime::frame(float unscaledDt) {
         Component* c = live_[i];
         if (c && c->started_ && c->isActiveAndEnabled()) c->onAnimationPass();
     }
+    saveNotice_->update(*this);
     if (drawHook) drawHook();
     runEndOfFrame();
     flushDestroys();

@@ -30,6 +30,7 @@ class Log;
 class Object;
 class PhysicsSystem;
 class PreferenceStore;
+class SaveNotice;
 class SceneRegistry;
 class Settings;
 class UiSystem;
@@ -55,6 +56,7 @@ public:
     PreferenceStore& prefs() { return *prefs_; }
     Settings& settings() { return *settings_; }
     UiSystem& ui() { return *ui_; }
+    const SaveNotice& saveNotice() const { return *saveNotice_; }
     GameTime& time() { return time_; }
     const GameTime& time() const { return time_; }
     float timeScale() const { return time_.timeScale; }
@@ -80,6 +82,8 @@ public:
     void destroy(Component& c);
     // Keeps a top-level object across scene loads.
     void survive(Object& o);
+    // Moves a top-level object to the end of the roots: drawn last, so over the others.
+    void bringToFront(Object& root);
     const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
     Object* findObject(const std::string& name) const;  // active objects in the world
     Object* findWithTag(const std::string& tag, int n = 0) const;
@@ -170,6 +174,7 @@ private:
     std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<SaveNotice> saveNotice_;
     GameTime time_;
     std::unique_ptr<SceneRegistry> scenes_;
     std::unique_ptr<PhysicsSystem> physics_;

@@ -58,6 +58,12 @@ void UiSystem::releaseAll() {
     keys_.clear();
 }
 
+void UiSystem::click(Button& b) {
+    // Hold controls (pedals, steering) bind press and release only; they do not click.
+    if (!b.onClick.empty()) ++clicks_;
+    fire(b.onClick);
+}
+
 void UiSystem::dispatch(Runtime& rt) {
     Input& in = rt.input();
     for (auto& ev : in.pointerEvents()) {
@@ -84,7 +90,7 @@ void UiSystem::dispatch(Runtime& rt) {
                 // (an advert that opened meanwhile).
                 if (b->object().activeInWorld() && b->rect(aspect(rt)).contains(toReference(rt, ev.position)) &&
                     within(hit(rt, ev.position), b->object()))
-                    fire(b->onClick);
+                    click(*b);
             }
             if (DragArea* d = held.drag.get()) {
                 d->dragging = false;
@@ -101,7 +107,7 @@ void UiSystem::dispatch(Runtime& rt) {
         for (auto& h : held)
             if (Button* b = h.get(); b && letGo(*b) && !b->keysOnlyLight) {
                 fire(b->onRelease);
-                fire(b->onClick);
+                click(*b);
             }
     }
     for (const std::string& k : in.keysDownThisFrame()) {

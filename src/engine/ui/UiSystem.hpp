@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <map>
 #include <string>
@@ -25,8 +26,12 @@ public:
     UiElement* hit(Runtime& rt, glm::vec2 screen) const;
     bool overControl(Runtime& rt, glm::vec2 screen) const { return hit(rt, screen) != nullptr; }
     void releaseAll();
+    // Buttons clicked so far, for the click sound.
+    uint64_t clicks() const { return clicks_; }
 
 private:
+    void click(Button& b);
+    uint64_t clicks_ = 0;
     static bool letGo(Button& b);
     static bool within(const UiElement* e, const Object& o);
     struct Held {

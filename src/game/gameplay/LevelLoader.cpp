@@ -167,7 +167,8 @@ bool checkPiece(const json& p, Checker& c) {
     auto it = rules().find(type);
     if (it == rules().end()) return c.fail("unknown type \"" + type + "\"");
     const PieceRule& rule = it->second;
-    for (auto& [k, v] : p.items()) {
+    for (auto& item : p.items()) {
+        const std::string& k = item.key();  // a named variable: clang 14 cannot capture bindings
         auto has = [&](const std::vector<Key>& l) {
             return std::any_of(l.begin(), l.end(), [&](const Key& key) { return key.name == k; });
         };

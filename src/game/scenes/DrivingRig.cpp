@@ -6,13 +6,17 @@
 #include "engine/core/Object.hpp"
 #include "game/scenes/LayoutKit.hpp"
 #include "game/vehicles/BikeSwitch.hpp"
+#include "game/vehicles/CameraFeel.hpp"
 #include "game/vehicles/RiderBuilder.hpp"
 #include "game/vehicles/SmoothFollow.hpp"
 #include "game/vehicles/VehicleCameraController.hpp"
 #include "game/vehicles/VehicleKindRig.hpp"
+#include "game/vehicles/VehicleSounds.hpp"
 #include "game/vehicles/VehicleStandardInput.hpp"
 #include "physics/BikeCamera.hpp"
+#include "physics/BikePhysics.hpp"
 #include "physics/PlaneCamera.hpp"
+#include "physics/PlanePhysics.hpp"
 
 namespace ll {
 
@@ -21,11 +25,19 @@ const glm::vec2 kPedal{150.0f, 170.0f};
 const glm::vec2 kSteer{150.0f, 150.0f};
 const glm::vec2 kSmall{120.0f, 70.0f};
 
+Text* findText(Object& o, const std::string& name) {
+    if (o.name == name)
+        if (auto* t = o.getComponent<Text>()) return t;
+    for (auto& c : o.children())
+        if (Text* t = findText(*c, name)) return t;
+    return nullptr;
+}
+
 }  // namespace
 
 // Free mode chases with SmoothFollow (and so reloads once per entry); the ladders use the
 // controller with its fixed and chase views. Bikes and the plane ride their own follow cameras.
-void DrivingRig::add(Runtime& rt, Object& camera, Object& controlsPanel, Object& /*canvas*/) {
+void DrivingRig::add(Runtime& rt, Object& camera, Object& controlsPanel, Object& canvas) {
     const bool smooth = rt.sceneName() == modeInfo(GameMode::Free).scene;
 
     if (smooth)
@@ -34,6 +46,8 @@ void DrivingRig::add(Runtime& rt, Object& camera, Object& controlsPanel, Object&
         camera.addComponent<VehicleCameraController>();
     camera.addComponent<BikeCamera>().setEnabled(false);
     camera.addComponent<PlaneCamera>().setEnabled(false);
+    // Last on the camera, so it works on the view the follow camera has just placed.
+    camera.addComponent<CameraFeel>();
 
     Object& driving = rt.createObject("Driving");
     auto& input = driving.addComponent<VehicleStandardInput>();
@@ -43,6 +57,7 @@ void DrivingRig::add(Runtime& rt, Object& camera, Object& controlsPanel, Object&
     rig.useSmoothFollow = smooth;
     rig.cameraObject = &camera;
     rig.bikeSwitch = &bikes;
+    rig.helpText = findText(canvas, "Keys");
 
     // Cars and buses: steer left and right, forward and reverse pedals.
     Object& car = LayoutKit::group(controlsPanel, "CarControls");
@@ -104,9 +119,15 @@ void DrivingRig::add(Runtime& rt, Object& camera, Object& controlsPanel, Object&
     rig.planeControls = &plane;
 }
 
-void DrivingRig::equip(Runtime& /*rt*/, Object& vehicleTemplate) {
+void DrivingRig::equip(Runtime& /*rt*/, Object& vehicleTemplate, bool bus) {
     RiderBuilder::equipBike(vehicleTemplate);
     RiderBuilder::equipPlane(vehicleTemplate);
+    using K = VehicleSounds::Kind;
+    const K kind = vehicleTemplate.getComponent<BikePhysics>()    ? K::Bike
+                   : vehicleTemplate.getComponent<PlanePhysics>() ? K::Plane
+                   : bus                                          ? K::Bus
+                                                                  : K::Car;
+    VehicleSounds::equip(vehicleTemplate, kind);
 }
 
 }  // namespace ll

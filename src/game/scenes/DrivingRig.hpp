@@ -15,10 +15,10 @@ class Runtime;
 //
 //   equip(): call for every vehicle template before it goes into VehicleManagerScript::Cars. Adds
 //   the rider, dashboard and bike components to motorbikes and the wheel and propeller spinner to
-//   the plane; cars and buses need nothing.
+//   the plane, and to every vehicle its sounds (a bus has its own engine voice).
 struct DrivingRig {
     static void add(Runtime& rt, Object& camera, Object& controlsPanel, Object& canvas);
-    static void equip(Runtime& rt, Object& vehicleTemplate);
+    static void equip(Runtime& rt, Object& vehicleTemplate, bool bus = false);
 };
 
 }  // namespace ll

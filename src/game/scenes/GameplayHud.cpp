@@ -15,6 +15,7 @@
 #include "game/gameplay/LevelsHandlerScript.hpp"
 #include "game/gameplay/ObjectiveScript.hpp"
 #include "game/gameplay/PauseScript.hpp"
+#include "game/gameplay/RunFeedback.hpp"
 #include "game/gameplay/SpawnedVehicleBindings.hpp"
 #include "game/gameplay/TimeBarScript.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
@@ -125,7 +126,8 @@ std::vector<Object*> vehicleTemplates(Runtime& rt) {
     for (int i = 0; i < VehicleCatalog::kVehicleCount; ++i) {
         Object& car =
             static_cast<size_t>(i) < specs.size() ? VehicleBuilder::build(rt, specs[i]) : fallbackCar(rt, i);
-        DrivingRig::equip(rt, car);
+        DrivingRig::equip(rt, car,
+                          static_cast<size_t>(i) < specs.size() && specs[i].kind == VehicleKind::Bus);
         car.setActive(false);
         out.push_back(&car);
     }
@@ -205,10 +207,32 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
     LayoutKit::button(canvas, "HelpButton", "?", {1, 1}, {-120, belowBanner}, {64, 64}, pause,
                       "ShowPauseDialouge");
 
+    // Speed for cars, buses and the plane, under the clock where it never covers the vehicle or
+    // a control; the bike shows its own dashboard.
+    Image& speedo = LayoutKit::image(controls, "Speedometer", {0.5f, 1}, {0, -96}, {170, 74},
+                                     {0.03f, 0.04f, 0.08f, 0.45f}, "banner");
+    Text& speed = LayoutKit::text(speedo.object(), "SpeedText", "0", {0.5f, 0.5f}, {0, 9}, {160, 52}, 46);
+    LayoutKit::text(speedo.object(), "SpeedUnit", "km/h", {0.5f, 0}, {0, 4}, {160, 24}, 20, kMessage);
+
+    // A hurdle hit: the screen flashes red and a banner says what it cost.
+    Image& flash = LayoutKit::fullPanel(canvas, "HitFlash", {0.9f, 0.1f, 0.05f, 0.0f});
+    flash.raycastTarget = false;  // the controls beneath still take presses
+    flash.object().setActive(false);
+    Image& hitBanner = banner(canvas, "HitBanner", "HURDLE HIT!  -1 RESET", kRed);
+    hitBanner.anchor = {0.5f, 0.4f};
+    auto& fb = controller.addComponent<RunFeedback>();
+    fb.speedometer = &speedo.object();
+    fb.speedText = &speed;
+    fb.hitFlash = &flash;
+    fb.hitBanner = &hitBanner;
+
     // Banners.
     gp.completeImg = &banner(canvas, "CompleteBanner", "LEVEL COMPLETE", kGreen);
     gp.failedImg = &banner(canvas, "FailedBanner", "LEVEL FAILED", kRed);
     gp.CrashedImage = &banner(canvas, "CrashedBanner", "CRASHED!", kOrange);
+    fb.crashedImage = gp.CrashedImage;
+    fb.crashSound = &sound(controller, "CrashSound", "crash");
+    fb.music = gp.MainSound;
 
     // Stunt failed: go on from the last checkpoint, or give up.
     Object* stunt = nullptr;
@@ -328,7 +352,7 @@ void GameplayHud::buildScene(Runtime& rt, Kind kind) {
     gp.ad2 = &sound(controller, "FinishSound", "finish");
     gp.ad3 = &sound(controller, "FailSound", "fail");
     gp.nitroSound = &sound(controller, "NitroSound", "nitro", true);
-    AudioSource& music = sound(controller, "MainSound", "drive", true);
+    AudioSource& music = sound(controller, "MainSound", "drive", true);  // RunFeedback sets its volume
     music.playOnStart = true;
     gp.MainSound = &music;
 

@@ -3,6 +3,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "game/core/ButtonClickSound.hpp"
+
 namespace ll {
 
 Camera& LayoutKit::camera(Runtime& rt, const std::string& name, glm::vec3 pos, glm::vec3 lookAt, float fov) {
@@ -19,6 +21,8 @@ Camera& LayoutKit::camera(Runtime& rt, const std::string& name, glm::vec3 pos, g
 }
 
 Object& LayoutKit::canvas(Runtime& rt, const std::string& name) {
+    // Every screen with buttons clicks when one is clicked.
+    ButtonClickSound::ensure(rt);
     Object& o = rt.createObject(name);
     auto& e = o.addComponent<UiElement>();
     e.stretch = true;

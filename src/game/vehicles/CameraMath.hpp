@@ -37,10 +37,22 @@ inline void lookAt(Object& o, glm::vec3 p) {
     o.setEuler({pitch, yaw, 0.0f});
 }
 
-// The nitro view: field of view toward 80 while nitro burns, else toward 50.
-inline float nitroFov(float fov, bool nitro, float dt) {
-    float goal = nitro ? 80.0f : 50.0f;
+// The nitro view: field of view toward 80 while nitro burns, else toward 50; `wider` (degrees,
+// from speedFov) opens it a little more at speed.
+inline float nitroFov(float fov, bool nitro, float dt, float wider = 0.0f) {
+    float goal = (nitro ? 80.0f : 50.0f) + wider;
     return fov + (goal - fov) * std::min(1.0f, 5.0f * dt);
+}
+
+// Extra field of view for a speed in units/s: none up to 12, 8 degrees from 50 on.
+inline float speedFov(float speed) {
+    return 8.0f * std::clamp((speed - 12.0f) / 38.0f, 0.0f, 1.0f);
+}
+
+// A target that moved much further than its speed explains was put somewhere (a reset), and
+// the view should cut instead of swinging over.
+inline bool teleported(glm::vec3 last, glm::vec3 now, float speed, float dt) {
+    return glm::length(now - last) > 1.2f + 2.0f * speed * std::max(dt, 0.0f);
 }
 
 }  // namespace ll::cammath

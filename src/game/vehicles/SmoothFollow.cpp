@@ -49,12 +49,27 @@ void SmoothFollow::onFrame() {
     const glm::vec3 wanted =
         t->position() + glm::angleAxis(glm::radians(wantedHeading), glm::vec3(0, 1, 0)) * offset;
     const float wantedHeight = wanted.y + height;
-    rotationDamping = rotationDampingFor(glm::length(body->velocity()));
-    const float heading =
-        cammath::lerpAngle(cam.heading(), wantedHeading, cammath::rateStep(rotationDamping, dt));
-    const float h = glm::mix(cam.position().y, wantedHeight, cammath::rateStep(heightDamping, dt));
-    glm::vec3 p = wanted - cammath::headingDir(heading) * distance;
-    p.y = h;
+    const float speed = glm::length(body->velocity());
+    rotationDamping = rotationDampingFor(speed);
+    // Its own heading and height, so effects laid over the camera later in the frame do not feed
+    // back; after a reset it cuts to behind the vehicle.
+    const glm::vec3 tp = t->position();
+    const bool cut = placed_ && cammath::teleported(lastTarget_, tp, lastSpeed_, dt);
+    if (!placed_) {
+        heading_ = cam.heading();
+        height_ = cam.position().y;
+        placed_ = true;
+    }
+    if (cut) {
+        heading_ = wantedHeading;
+        height_ = wantedHeight;
+    }
+    lastTarget_ = tp;
+    lastSpeed_ = speed;
+    heading_ = cammath::lerpAngle(heading_, wantedHeading, cammath::rateStep(rotationDamping, dt));
+    height_ = glm::mix(height_, wantedHeight, cammath::rateStep(heightDamping, dt));
+    glm::vec3 p = wanted - cammath::headingDir(heading_) * distance;
+    p.y = height_;
     cam.setPosition(p);
     cammath::lookAt(cam, wanted);
 }

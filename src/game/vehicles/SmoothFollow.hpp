@@ -25,6 +25,9 @@ class SmoothFollow : public ComponentOf<SmoothFollow> {
 
   private:
     Routine startUp();
+    bool placed_ = false;
+    float heading_ = 0.0f, height_ = 0.0f, lastSpeed_ = 0.0f;
+    glm::vec3 lastTarget_{0.0f};
 };
 
 }  // namespace ll

@@ -42,6 +42,7 @@ void VehicleCameraController::onLateFrame() {
                                             : Mode::Fixed;
     if (mode != m_prevMode) {
         ResetCamera();
+        placed_ = false;  // the chase starts again from wherever the camera is
         m_prevMode = mode;
     }
     if (mode == Mode::SmoothFollow)
@@ -64,8 +65,13 @@ void VehicleCameraController::chaseView(float dt) {
     if (!t || !cam || dt <= 0.0f) return;
     const CameraSmoothFollowSettings& s = smoothFollowSettings;
     const glm::vec3 tp = t->position();
+    // After a reset the view cuts to behind the vehicle instead of swinging over from the old spot.
+    const bool cut = hasLastTarget_ && cammath::teleported(m_smoothLastPos, tp, lastSpeed_, dt);
+    if (cut) ResetCamera();
     glm::vec3 v = (tp - m_smoothLastPos) / dt;
+    lastSpeed_ = cut || !hasLastTarget_ ? 0.0f : glm::length(v);
     m_smoothLastPos = tp;
+    hasLastTarget_ = true;
     v.y = 0.0f;
     if (glm::length(v) > 1.0f) {
         m_smoothVelocity = glm::mix(m_smoothVelocity, v, cammath::rateStep(s.velocityDamping, dt));
@@ -73,15 +79,25 @@ void VehicleCameraController::chaseView(float dt) {
     }
     if (!s.followVelocity) m_smoothTargetAngle = t->heading();
     const float wantedHeight = tp.y + s.height;
-    const float heading =
-        cammath::lerpAngle(cam->heading(), m_smoothTargetAngle, cammath::rateStep(s.rotationDamping, dt));
-    const float height = glm::mix(cam->position().y, wantedHeight, cammath::rateStep(s.heightDamping, dt));
-    glm::vec3 p = tp - cammath::headingDir(heading) * s.distance;
-    p.y = height;
+    // Heading and height go on from where this view left them, so effects laid over the camera
+    // afterwards (shake, keeping out of walls) do not feed back into the chase.
+    if (!placed_) {
+        heading_ = cam->heading();
+        height_ = cam->position().y;
+        placed_ = true;
+    }
+    if (cut) {
+        heading_ = t->heading();
+        height_ = wantedHeight;
+    }
+    heading_ = cammath::lerpAngle(heading_, m_smoothTargetAngle, cammath::rateStep(s.rotationDamping, dt));
+    height_ = glm::mix(height_, wantedHeight, cammath::rateStep(s.heightDamping, dt));
+    glm::vec3 p = tp - cammath::headingDir(heading_) * s.distance;
+    p.y = height_;
     cam->setPosition(p);
     cammath::lookAt(*cam, tp + glm::vec3(0.0f, s.height * s.viewHeightRatio, 0.0f));
     if (Camera* c = thisCam.get())
-        c->fieldOfView = cammath::nitroFov(c->fieldOfView, VehicleNitro::isNitro, dt);
+        c->fieldOfView = cammath::nitroFov(c->fieldOfView, VehicleNitro::isNitro, dt, cammath::speedFov(lastSpeed_));
 }
 
 }  // namespace ll

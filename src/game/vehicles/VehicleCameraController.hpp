@@ -35,6 +35,8 @@ class VehicleCameraController : public ComponentOf<VehicleCameraController> {
   private:
     void fixedView();
     void chaseView(float dt);
+    bool placed_ = false, hasLastTarget_ = false;
+    float heading_ = 0.0f, height_ = 0.0f, lastSpeed_ = 0.0f;
 };
 
 }  // namespace ll

@@ -57,9 +57,11 @@ class Entry {
         return v.get<float>();
     }
     void only(const json& j, std::initializer_list<const char*> keys, const std::string& prefix) const {
-        for (auto& [k, v] : j.items())
+        for (auto& item : j.items()) {
+            const std::string& k = item.key();  // a named variable: clang 14 cannot capture bindings
             if (std::none_of(keys.begin(), keys.end(), [&](const char* key) { return k == key; }))
                 fail(prefix + k, "is unknown");
+        }
     }
     const json& j_;
     std::string where_;

@@ -2,6 +2,7 @@
 #include "engine/core/Object.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "game/gameplay/GamePlayScript.hpp"
@@ -79,6 +80,25 @@ void VehicleKindRig::onStart() {
         }
     }
     lastTries = GamePlayScript::resetTries;
+    if (Text* h = helpText.get()) h->text = helpFor(kind, !useSmoothFollow);
+}
+
+std::string VehicleKindRig::helpFor(Kind k, bool cameraKey) {
+    const std::string tail = "Nitro: Space   Pause: Escape   Resume: Backspace";
+    switch (k) {
+        case Kind::Bike:
+            return "Steer: Left/Right or A/D   Throttle: Up/W   Back: Down/S\n"
+                   "Brake: X   Shift gear: Left Shift   Get on: Return\n" +
+                   tail;
+        case Kind::Plane:
+            return "Throttle: Up/W   Brake: Down/S   Roll: Left/Right or A/D\n"
+                   "Pitch up: Q   Pitch down: E\n" +
+                   tail;
+        case Kind::Car:
+        case Kind::None: break;
+    }
+    return std::string("Steer: Left/Right or A/D   Drive: Up/Down or W/S\n") + "Flip: Return" +
+           (cameraKey ? "   Camera: C" : "") + "\n" + tail;
 }
 
 void VehicleKindRig::onFrame() {
@@ -99,13 +119,34 @@ void VehicleKindRig::onFrame() {
 }
 
 void VehicleKindRig::onLateFrame() {
-    if (kind != Kind::Plane) return;
     Object* cam = cameraObject.get();
-    if (!cam) return;
-    auto* follow = cam->getComponent<PlaneCamera>();
+    Object* v = VehicleManagerScript::SelectedVehhicle.get();
+    if (!cam || !v) return;
     Camera* c = cam->getComponent<Camera>();
-    if (!follow || !follow->isActiveAndEnabled() || !follow->target || !c || !c->isActiveAndEnabled()) return;
-    c->fieldOfView = cammath::nitroFov(c->fieldOfView, VehicleNitro::isNitro, runtime().time().deltaTime);
+    if (!c || !c->isActiveAndEnabled()) return;
+    // The chase controller of the ladders widens its own view; every other follow camera gets the
+    // same nitro and speed widening here.
+    float speed = 0.0f;
+    bool follows = false;
+    if (kind == Kind::Plane) {
+        auto* follow = cam->getComponent<PlaneCamera>();
+        auto* p = v->getComponent<PlanePhysics>();
+        follows = follow && follow->isActiveAndEnabled() && follow->target;
+        speed = p ? p->speed() : 0.0f;
+    } else if (kind == Kind::Bike) {
+        auto* follow = cam->getComponent<BikeCamera>();
+        auto* b = v->getComponent<BikePhysics>();
+        follows = follow && follow->isActiveAndEnabled() && follow->target;
+        speed = b ? std::abs(b->forwardSpeed()) : 0.0f;
+    } else if (kind == Kind::Car) {
+        auto* s = cam->getComponent<SmoothFollow>();
+        auto* rb = v->getComponent<Rigidbody>();
+        follows = s && s->isActiveAndEnabled() && s->target;
+        speed = rb ? glm::length(rb->velocity()) : 0.0f;
+    }
+    if (!follows) return;
+    c->fieldOfView = cammath::nitroFov(c->fieldOfView, VehicleNitro::isNitro, runtime().time().deltaTime,
+                                       cammath::speedFov(speed));
 }
 
 void VehicleKindRig::onPhysicsStep() {
@@ -146,5 +187,6 @@ LL_REFLECT(VehicleKindRig) {
     r.field("bikeControls", &VehicleKindRig::bikeControls);
     r.field("planeControls", &VehicleKindRig::planeControls);
     r.field("cameraButton", &VehicleKindRig::cameraButton);
+    r.field("helpText", &VehicleKindRig::helpText);
     r.field("stopDistance", &VehicleKindRig::stopDistance);
 }

@@ -11,7 +11,8 @@ namespace ll {
 // switches on the ones that fit the spawned vehicle, points the controller's own follow camera at
 // it, and gives the plane's camera the nitro view. A fallen rider gets back on by his own
 // button (shown only while he is off) and with every reset to the checkpoint. Once the run is
-// over the bike and the plane brake to a stop, as the car's own adapter does for cars.
+// over the bike and the plane brake to a stop, as the car's own adapter does for cars. The
+// controls help lists the keys of the vehicle being driven.
 class VehicleKindRig : public ComponentOf<VehicleKindRig> {
   public:
     LL_CLASS(VehicleKindRig)
@@ -24,9 +25,12 @@ class VehicleKindRig : public ComponentOf<VehicleKindRig> {
     Handle<Button> bikeResetButton;
     Handle<BikeSwitch> bikeSwitch;
     Handle<BikeAnimation1> rider;
+    Handle<Text> helpText;  // the controls help, written for the vehicle being driven
     int lastTries = 0;
 
     static Kind kindOf(const Object* vehicle);
+    // Every key of a vehicle kind, as the controls help lists them.
+    static std::string helpFor(Kind kind, bool cameraKey);
 
     void onStart() override;
     void onFrame() override;
