@@ -135,10 +135,11 @@ class TimedPhysics : public BulletPhysics {
     double ms = 0;
 };
 
-// "Level1", level 1, in the window: the car drives with the pedal held. Per frame: the game's
-// own work (every frame hook, routines, UI), physics steps, and drawing (the picture's commands,
-// the swap and the wait for the rasteriser).
-void BM_Level1InWindow(benchmark::State& state) {
+// A level in the window, the car driving with the pedal held: range(0) the quality, range(1) the
+// mode (1 ladder, 2 mega ramp), range(2) the level. Per frame: the game's own work (every frame
+// hook, routines, UI), physics steps, and drawing (the picture's commands, the swap and the wait
+// for the rasteriser). load_ms is the scene load with its world, level pieces and vehicle.
+void BM_LevelInWindow(benchmark::State& state) {
     namespace fs = std::filesystem;
     Runtime rt;
     const fs::path dir = fs::temp_directory_path() / ("bench-render-" + std::to_string(::getpid()));
@@ -151,8 +152,11 @@ void BM_Level1InWindow(benchmark::State& state) {
     rt.log().setEchoLevel(LogLevel::Off);
     rt.device().fixReachability(Reachability::NotReachable);
     rt.prefs().setInt("Privacy", 1);
-    rt.prefs().setInt("Mode", 1);
-    rt.prefs().setInt("C_Level", 1);
+    const bool mega = state.range(1) == 2;
+    const int level = static_cast<int>(state.range(2));
+    const char* scene = mega ? "MegaRampMode" : "Level1";
+    rt.prefs().setInt("Mode", mega ? 2 : 1);
+    rt.prefs().setInt(mega ? "C_LevelMega" : "C_Level", level);
 
     auto win = openWindow(rt, state);
     if (!win) return;
@@ -175,11 +179,18 @@ void BM_Level1InWindow(benchmark::State& state) {
             rt.input().keyEvent("Up", down);
         }
     };
+    double loadMs = 0;
+    int loads = 0;
     auto startRun = [&] {
         drawing = false;
         pedal(false);
-        rt.loadScene("Level1");
+        const auto l0 = Clock::now();
+        rt.loadScene(scene);
         rt.flushSceneLoad();
+        loadMs += msSince(l0);
+        ++loads;
+        // A mega ramp's objective holds the run until it is read.
+        if (Component* objective = rt.findComponent("ObjectiveScript")) objective->call("OKClicked");
         // The countdown, then the car gets going before timing starts.
         for (int i = 0; i < 240; ++i) rt.frame(1.0f / 60.0f);
         pedal(true);
@@ -239,19 +250,20 @@ void BM_Level1InWindow(benchmark::State& state) {
     travelled += carZ() - z0;
     state.counters["metres_per_s"] = travelled / (n / 60.0);  // the car really drives
     state.counters["meshes"] = win->stats().meshesDrawn;
-    state.SetLabel(win->glRenderer() + " / " + win->videoDriver());
+    state.counters["load_ms"] = loadMs / loads;
+    state.SetLabel(std::string(mega ? "mega " : "ladder ") + std::to_string(level) + " " + win->glRenderer() + " / " +
+                   win->videoDriver());
     rt.drawHook = windowDraw;
     win.reset();
     rt.prefs().close();
     fs::remove_all(dir);
 }
-BENCHMARK(BM_Level1InWindow)
-    ->Arg(0)
-    ->Arg(3)
-    ->Arg(5)
+BENCHMARK(BM_LevelInWindow)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1}, {20}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {2}, {10}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(3);
+    ->MinTime(2);
 
 }  // namespace
 }  // namespace ll

@@ -1,5 +1,7 @@
 #include "app/GameSetup.hpp"
 
+#include <map>
+
 #include "app/Autopilot.hpp"
 
 #include <cstdio>
@@ -56,13 +58,36 @@ bool GameSetup::hasWindow() {
 namespace {
 // The open window while a script runs in it, for its screenshot command.
 Window* g_scriptWindow = nullptr;
+// What each screenshot showed, for the script's picture expectations.
+struct Saved {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+};
+std::map<std::string, Saved> g_pictures;
 }  // namespace
 #endif
+
+bool GameSetup::picture(const std::string& file, std::vector<unsigned char>& rgb, int& width, int& height) {
+#ifdef LOOPLINE_HAS_WINDOW
+    auto it = g_pictures.find(file);
+    if (it == g_pictures.end()) return false;
+    rgb = it->second.rgb;
+    width = it->second.w;
+    height = it->second.h;
+    return true;
+#else
+    (void)file, (void)rgb, (void)width, (void)height;
+    return false;
+#endif
+}
 
 std::string GameSetup::screenshot(const std::string& file) {
 #ifdef LOOPLINE_HAS_WINDOW
     if (!g_scriptWindow) return "screenshots need the window (run without --headless)";
-    return g_scriptWindow->screenshot(file) ? "" : "could not write the screenshot " + file;
+    if (!g_scriptWindow->screenshot(file)) return "could not write the screenshot " + file;
+    Saved& s = g_pictures[file];
+    if (!g_scriptWindow->capture(s.rgb, s.w, s.h)) return "could not read the picture back for " + file;
+    return "";
 #else
     (void)file;
     return "this build has no window";

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
+#include "app/GameSetup.hpp"
 #include "app/NumberText.hpp"
 #include "app/ScriptParser.hpp"
 #include "engine/services/AudioSource.hpp"
@@ -507,6 +509,38 @@ class SoundExpectation : public ScriptCommand {
     }
 };
 
+// A screenshot of this run is not blank (varied), or is not the same picture as another.
+class PictureExpectation : public ScriptCommand {
+  public:
+    std::string file, other;  // other empty: varied
+    std::string run(Runtime&) override {
+        std::vector<unsigned char> a, b;
+        int aw = 0, ah = 0, bw = 0, bh = 0;
+        if (!GameSetup::picture(file, a, aw, ah)) return "expected picture " + file + ", found no such screenshot";
+        if (other.empty()) {
+            glm::dvec3 sum(0);
+            for (size_t i = 0; i + 2 < a.size(); i += 3) sum += glm::dvec3(a[i], a[i + 1], a[i + 2]);
+            const glm::dvec3 mean = sum / std::max<double>(1.0, static_cast<double>(a.size() / 3));
+            size_t far = 0;
+            for (size_t i = 0; i + 2 < a.size(); i += 3)
+                if (glm::length(glm::dvec3(a[i], a[i + 1], a[i + 2]) - mean) > 40.0) ++far;
+            const double share = static_cast<double>(far) / std::max<double>(1.0, static_cast<double>(a.size() / 3));
+            if (share > 0.02) return "";
+            return "expected picture " + file + " varied, found " + std::to_string(share * 100.0) +
+                   "% of it away from its mean colour";
+        }
+        if (!GameSetup::picture(other, b, bw, bh)) return "expected picture " + other + ", found no such screenshot";
+        if (aw != bw || ah != bh) return "";
+        size_t diff = 0;
+        for (size_t i = 0; i + 2 < a.size(); i += 3)
+            if (std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 60) ++diff;
+        const double share = static_cast<double>(diff) / std::max<double>(1.0, static_cast<double>(a.size() / 3));
+        if (share > 0.03) return "";
+        return "expected picture " + file + " unlike " + other + ", found " + std::to_string(share * 100.0) +
+               "% of it different";
+    }
+};
+
 Ptr makeExpect(const Words& w, std::string& error) {
     if (w.size() < 3) return refuse(error, "expect needs what to check");
     const std::string& what = w[1];
@@ -527,6 +561,18 @@ Ptr makeExpect(const Words& w, std::string& error) {
         c->word = w[2];
         if (!Comparison::parse(w[2], c->cmp))
             return refuse(error, "the time scale " + w[2] + " is not a finite number");
+        return c;
+    }
+    if (what == "picture") {
+        auto c = std::make_unique<PictureExpectation>();
+        if (w.size() == 4 && w[3] == "varied") {
+            c->file = ScriptParser::textOf(w[2]);
+        } else if (w.size() == 5 && w[3] == "unlike") {
+            c->file = ScriptParser::textOf(w[2]);
+            c->other = ScriptParser::textOf(w[4]);
+        } else {
+            return refuse(error, "expected \"expect picture FILE.png varied\" or \"expect picture FILE.png unlike OTHER.png\"");
+        }
         return c;
     }
     if (what == "absent") {

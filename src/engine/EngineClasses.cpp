@@ -12,6 +12,7 @@ void registerEngineClasses(Registry& reg) {
     LL_REGISTER(DragArea, reg);
     LL_REGISTER(Image, reg);
     LL_REGISTER(MeshRenderer, reg);
+    LL_REGISTER(SkyLook, reg);
     LL_REGISTER(Text, reg);
     LL_REGISTER(Text3D, reg);
     LL_REGISTER(UiElement, reg);

@@ -26,6 +26,7 @@ void registerGameClasses(Registry& reg) {
     LL_REGISTER(GameFailedScript, reg);
     LL_REGISTER(GamePlayScript, reg);
     LL_REGISTER(GarageFlow, reg);
+    LL_REGISTER(GateBurst, reg);
     LL_REGISTER(HurdleRotation, reg);
     LL_REGISTER(IKSCRIPT, reg);
     LL_REGISTER(JhulaScript, reg);
@@ -38,6 +39,7 @@ void registerGameClasses(Registry& reg) {
     LL_REGISTER(MeterScript, reg);
     LL_REGISTER(MobileAdsClient, reg);
     LL_REGISTER(MoveHurdleScript, reg);
+    LL_REGISTER(NitroFlame, reg);
     LL_REGISTER(musicScript, reg);
     LL_REGISTER(ObjectiveScript, reg);
     LL_REGISTER(PanelSwitch, reg);

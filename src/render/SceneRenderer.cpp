@@ -8,6 +8,8 @@
 
 #include "engine/mesh/Camera.hpp"
 #include "engine/mesh/MeshRenderer.hpp"
+#include "engine/mesh/SkyLook.hpp"
+#include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/ui/Text3D.hpp"
@@ -33,6 +35,7 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLight;
 flat out vec4 vColor;
+flat out float vGlow;
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
@@ -41,6 +44,7 @@ void main() {
     // Looking the shadow up a texel off the surface keeps it from shadowing itself in stripes.
     vLight = uLightVP * vec4(w.xyz + normalize(vNormal) * uNormalOffset, 1.0);
     vColor = iColor;
+    vGlow = iUvOffset.z;
     gl_Position = uViewProj * w;
 }
 )";
@@ -51,6 +55,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vLight;
 flat in vec4 vColor;
+flat in float vGlow;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform int uHasTex, uShadowOn, uSoft, uEdge;
@@ -85,6 +90,7 @@ void main() {
     float sh = (uShadowOn == 1 && ndl > 0.0) ? shadowAt(n) : 1.0;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vec3 c = base.rgb * (ambient + uSunColor * ndl * sh);
+    c = mix(c, base.rgb * 1.3, vGlow);
     oColor = vec4(mix(c, uFogColor, fog), base.a);
 }
 )";
@@ -112,17 +118,38 @@ void main() {
 const char* kSkyFs = R"(#version 330 core
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
-uniform vec3 uEye, uHorizon, uZenith, uLightDir;
-uniform int uSun;
+uniform vec3 uEye, uHorizon, uZenith, uLightDir, uSunColor, uCloudColor;
+uniform int uSun, uCloudOctaves;
+uniform float uClouds;
 out vec4 oColor;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
+}
 void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uEye);
     float h = dir.y;
     vec3 c = h > 0.0 ? mix(uHorizon, uZenith, pow(h, 0.5)) : uHorizon * (1.0 + 0.1 * h);
-    if (uSun == 1) {
-        float s = max(dot(dir, uLightDir), 0.0);
-        c += vec3(1.0, 0.9, 0.7) * (pow(s, 600.0) * 2.0 + pow(s, 12.0) * 0.15);
+    float s = max(dot(dir, uLightDir), 0.0);
+    // The sun's disc is always there; its haze only where the quality pays for it.
+    c += uSunColor * pow(s, 900.0) * 3.0;
+    if (uSun == 1) c += uSunColor * pow(s, 10.0) * 0.25;
+    if (uCloudOctaves > 0 && h > 0.01) {
+        // Clouds on a flat layer overhead; thinner towards the horizon where they would alias.
+        vec2 p = dir.xz / h * 1.6 + uEye.xz * 0.0015;
+        float n = 0.0, a = 0.5;
+        for (int i = 0; i < 4; ++i) {
+            if (i >= uCloudOctaves) break;
+            n += a * noise(p);
+            p = p * 2.03 + vec2(17.0, 9.0);
+            a *= 0.5;
+        }
+        float cover = smoothstep(1.0 - uClouds, 1.0 - uClouds + 0.25, n) * smoothstep(0.01, 0.2, h);
+        vec3 cloud = uCloudColor * (0.85 + 0.25 * s);
+        c = mix(c, cloud, cover * 0.9);
     }
     oColor = vec4(c, 1.0);
 }
@@ -252,6 +279,7 @@ void SceneRenderer::setQuality(const QualityPreset& q) {
 void SceneRenderer::collect(Runtime& rt, const glm::mat4& viewProj, const glm::vec3& eye) {
     items_.clear();
     texts_.clear();
+    skyLook_ = nullptr;
     (void)viewProj;
     rt.forEachObject([&](Object& o) {
         if (!o.activeInWorld()) return;
@@ -260,6 +288,7 @@ void SceneRenderer::collect(Runtime& rt, const glm::mat4& viewProj, const glm::v
         for (auto& c : o.components()) {
             if (!c->enabled() || c->destroyed()) continue;
             if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
+                if (mr->minQuality > quality_.level) continue;
                 const GpuMesh* g = meshes_.get(mr->mesh);
                 if (!g || g->indexCount == 0 || mr->color.w <= 0.0f) continue;
                 if (!haveModel) model = o.worldMatrix(), haveModel = true;
@@ -268,6 +297,8 @@ void SceneRenderer::collect(Runtime& rt, const glm::mat4& viewProj, const glm::v
                 float dist = glm::distance(center, eye);
                 Item it{mr, g, model, center, radius, dist};
                 items_.push_back(it);
+            } else if (auto* sky = dynamic_cast<const SkyLook*>(c.get())) {
+                if (!skyLook_) skyLook_ = sky;
             } else if (auto* t = dynamic_cast<const Text3D*>(c.get())) {
                 if (!haveModel) model = o.worldMatrix(), haveModel = true;
                 if (!t->text.empty()) texts_.push_back({t, model});
@@ -279,8 +310,8 @@ void SceneRenderer::collect(Runtime& rt, const glm::mat4& viewProj, const glm::v
 glm::mat4 SceneRenderer::shadowPass(const glm::vec3& eye, const glm::vec3& forward) {
     const float r = quality_.shadowRange;
     glm::vec3 focus = eye + forward * (r * 0.6f);
-    glm::vec3 up = std::abs(lightDirection.y) > 0.99f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
-    glm::mat4 lightView = glm::lookAt(glm::vec3(0.0f), -lightDirection, up);
+    glm::vec3 up = std::abs(sun_.y) > 0.99f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+    glm::mat4 lightView = glm::lookAt(glm::vec3(0.0f), -sun_, up);
     // Snap the centre to whole texels so shadow edges stay still while the camera moves.
     glm::vec3 lc = glm::vec3(lightView * glm::vec4(focus, 1.0f));
     float texel = 2.0f * r / static_cast<float>(shadowSize_);
@@ -336,7 +367,7 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
     for (auto& g : groups)
         for (const Item* it : g.members) {
             glm::mat3 n = pass == Pass::Shadow ? glm::mat3(1.0f) : glm::transpose(glm::inverse(glm::mat3(it->model)));
-            instances_.push_back({it->model, it->renderer->color, glm::vec4(it->renderer->textureOffset("_MainTex"), 0, 0),
+            instances_.push_back({it->model, it->renderer->color, glm::vec4(it->renderer->textureOffset("_MainTex"), it->renderer->glow, 0),
                                   {glm::vec4(n[0], 0), glm::vec4(n[1], 0), glm::vec4(n[2], 0)}});
         }
     if (instances_.empty()) return;
@@ -411,9 +442,13 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
     const glm::vec3 eye = glm::vec3(invView[3]);
     const glm::vec3 forward = -glm::normalize(glm::vec3(invView[2]));
     const float drawDistance = std::min(quality_.drawDistance, cam->farClip);
-    fogColor_ = horizon;
-
     collect(rt, viewProj, eye);
+    SkyLook fallback;
+    fallback.horizon = horizon;
+    const SkyLook& look = skyLook_ ? *skyLook_ : fallback;
+    horizon = look.horizon;
+    sun_ = skyLook_ ? glm::normalize(look.sunDirection) : lightDirection;
+    fogColor_ = horizon;
     Plane planes[6];
     frustumPlanes(viewProj, planes);
 
@@ -448,12 +483,12 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
     lit_.set("uViewProj", viewProj);
     lit_.set("uLightVP", lightVP);
     lit_.set("uEye", eye);
-    lit_.set("uLightDir", lightDirection);
-    lit_.set("uSunColor", glm::vec3(1.0f, 0.95f, 0.85f) * 0.85f);
-    lit_.set("uSkyAmbient", glm::vec3(0.42f, 0.47f, 0.56f));
-    lit_.set("uGroundAmbient", glm::vec3(0.27f, 0.25f, 0.23f));
+    lit_.set("uLightDir", sun_);
+    lit_.set("uSunColor", look.sunColour);
+    lit_.set("uSkyAmbient", look.skyAmbient);
+    lit_.set("uGroundAmbient", look.groundAmbient);
     lit_.set("uFogColor", horizon);
-    lit_.set("uFog", glm::vec2(drawDistance * 0.35f, drawDistance));
+    lit_.set("uFog", glm::vec2(drawDistance * look.fogStart, drawDistance));
     lit_.set("uShadowOn", shadows ? 1 : 0);
     lit_.set("uSoft", quality_.softShadows ? 1 : 0);
     lit_.set("uShadowTexel", shadows ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
@@ -476,7 +511,7 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
     if (quality_.edges) {
         std::vector<const Item*> lined;
         for (auto* it : opaque)
-            if (it->mesh->edgeCount > 0 && it->viewDistance < drawDistance * 0.6f + it->radius) lined.push_back(it);
+            if (it->mesh->edgeCount > 0 && it->renderer->edges && it->viewDistance < drawDistance * 0.6f + it->radius) lined.push_back(it);
         lit_.set("uEdge", 1);
         drawBatched(lined, Pass::Edges);
         lit_.set("uEdge", 0);
@@ -487,9 +522,13 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
     sky_.set("uInvViewProj", glm::inverse(viewProj));
     sky_.set("uEye", eye);
     sky_.set("uHorizon", horizon);
-    sky_.set("uZenith", glm::vec3(0.18f, 0.38f, 0.72f));
-    sky_.set("uLightDir", lightDirection);
+    sky_.set("uZenith", look.zenith);
+    sky_.set("uLightDir", sun_);
     sky_.set("uSun", quality_.sunGlow ? 1 : 0);
+    sky_.set("uSunColor", look.sunColour);
+    sky_.set("uCloudColor", look.cloudColour);
+    sky_.set("uClouds", skyLook_ ? look.clouds : 0.0f);
+    sky_.set("uCloudOctaves", std::clamp(quality_.level, 1, 4));
     glDepthMask(GL_FALSE);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);

@@ -16,6 +16,7 @@ namespace ll {
 class Runtime;
 class MeshRenderer;
 class Text3D;
+class SkyLook;
 
 // Draws the world as the main camera sees it: sky, lit and shadowed meshes with fog, crease
 // lines, see-through meshes and 3D texts. Reads the runtime's objects each frame; keeps only GPU
@@ -82,6 +83,8 @@ private:
     std::vector<TextItem> texts_;
     Stats stats_;
     glm::vec3 fogColor_{0.5f};
+    const SkyLook* skyLook_ = nullptr;
+    glm::vec3 sun_ = lightDirection;  // this frame's direction towards the sun  // this frame's, if the scene has one
     int frames_ = 0;
 };
 

@@ -69,6 +69,13 @@ Rgba surfacePattern(const std::string& name, float u, float v, int tx, int ty) {
         if (std::abs(u - 0.5f) < 0.015f && std::fmod(v, 0.5f) < 0.3f) c = {1, 0.9f, 0.4f, 1};
         return c;
     }
+    if (name == "flag") return ((static_cast<int>(u * 8) + static_cast<int>(v * 2)) % 2) ? light : Rgba{0.05f, 0.05f, 0.06f, 1};
+    if (name == "windows") {
+        // Two storeys of two windows per tile (a tile is 4 m of wall).
+        const float fu = std::fmod(u * 2.0f, 1.0f), fv = std::fmod(v * 2.0f, 1.0f);
+        const bool glass = fu > 0.2f && fu < 0.8f && fv > 0.3f && fv < 0.85f;
+        return glass ? Rgba{0.25f, 0.32f, 0.42f, 1} : light;
+    }
     if (name == "grid") return (std::fmod(u, 0.25f) < 0.02f || std::fmod(v, 0.25f) < 0.02f) ? dark : light;
     float n = 0.75f + 0.25f * hash(tx, ty);  // "noise"
     return {n, n, n, 1};
@@ -111,7 +118,7 @@ void TextureLibrary::unknown(const std::string& what, const std::string& name) {
 GLuint TextureLibrary::surface(const std::string& name) {
     if (name.empty()) return 0;
     if (auto it = surfaces_.find(name); it != surfaces_.end()) return it->second;
-    static const char* known[] = {"stripes", "checker", "arrows", "road", "grid", "noise"};
+    static const char* known[] = {"stripes", "checker", "arrows", "road", "grid", "noise", "flag", "windows"};
     if (std::find(std::begin(known), std::end(known), name) == std::end(known)) {
         unknown("texture", name);
         return surfaces_[name] = 0;

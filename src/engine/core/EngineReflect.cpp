@@ -1,6 +1,7 @@
 // Names of the engine's own components that scripts and bindings use.
 #include "engine/services/AudioSource.hpp"
 #include "engine/mesh/MeshRenderer.hpp"
+#include "engine/mesh/SkyLook.hpp"
 #include "engine/core/Registry.hpp"
 
 LL_REFLECT(AudioSource) {
@@ -11,3 +12,4 @@ LL_REFLECT(AudioSource) {
     r.op("isPlaying", &AudioSource::isPlaying);
 }
 LL_REFLECT(MeshRenderer) { r.field("texture", &MeshRenderer::texture); }
+LL_REFLECT(SkyLook) { r.field("clouds", &SkyLook::clouds); }

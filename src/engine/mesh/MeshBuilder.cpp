@@ -296,4 +296,57 @@ void MeshBuilder::append(Mesh& dst, const Mesh& src, glm::vec3 offset) {
     for (auto i : src.indices) dst.indices.push_back(base + i);
 }
 
+void MeshBuilder::append(Mesh& dst, const Mesh& src, const glm::mat4& transform) {
+    uint32_t base = static_cast<uint32_t>(dst.positions.size());
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(transform)));
+    for (auto& p : src.positions) dst.positions.push_back(glm::vec3(transform * glm::vec4(p, 1.0f)));
+    for (auto& n : src.normals) dst.normals.push_back(glm::normalize(nm * n));
+    dst.uvs.insert(dst.uvs.end(), src.uvs.begin(), src.uvs.end());
+    // A mirroring transform flips the winding; keep triangles counter-clockwise from outside.
+    const bool flip = glm::determinant(glm::mat3(transform)) < 0.0f;
+    for (size_t i = 0; i + 2 < src.indices.size(); i += 3) {
+        dst.indices.push_back(base + src.indices[i]);
+        dst.indices.push_back(base + src.indices[i + (flip ? 2 : 1)]);
+        dst.indices.push_back(base + src.indices[i + (flip ? 1 : 2)]);
+    }
+}
+
+std::shared_ptr<Mesh> MeshBuilder::cone(float radius, float height, int segments) {
+    auto m = std::make_shared<Mesh>();
+    const float slope = radius / height;
+    for (int s = 0; s < segments; ++s) {
+        const float a0 = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
+        const float a1 = 2.0f * kPi * static_cast<float>(s + 1) / static_cast<float>(segments);
+        const float am = 0.5f * (a0 + a1);
+        auto base = static_cast<uint32_t>(m->positions.size());
+        // Side: one flat-shaded face per segment reads well at a distance.
+        glm::vec3 n = glm::normalize(glm::vec3(std::sin(am), slope, std::cos(am)));
+        m->positions.insert(m->positions.end(), {glm::vec3(std::sin(a0) * radius, 0, std::cos(a0) * radius),
+                                                 glm::vec3(std::sin(a1) * radius, 0, std::cos(a1) * radius),
+                                                 glm::vec3(0, height, 0)});
+        m->normals.insert(m->normals.end(), {n, n, n});
+        m->uvs.insert(m->uvs.end(), {glm::vec2(0, 0), glm::vec2(1, 0), glm::vec2(0.5f, 1)});
+        m->indices.insert(m->indices.end(), {base, base + 1, base + 2});
+        // Base.
+        base = static_cast<uint32_t>(m->positions.size());
+        m->positions.insert(m->positions.end(), {glm::vec3(0), glm::vec3(std::sin(a1) * radius, 0, std::cos(a1) * radius),
+                                                 glm::vec3(std::sin(a0) * radius, 0, std::cos(a0) * radius)});
+        m->normals.insert(m->normals.end(), 3, glm::vec3(0, -1, 0));
+        m->uvs.insert(m->uvs.end(), {glm::vec2(0.5f), glm::vec2(1, 0), glm::vec2(0, 0)});
+        m->indices.insert(m->indices.end(), {base, base + 1, base + 2});
+    }
+    return m;
+}
+
+std::shared_ptr<Mesh> MeshBuilder::quad(float width, float length, float uvTile) {
+    auto m = std::make_shared<Mesh>();
+    const float x = width * 0.5f, z = length * 0.5f;
+    m->positions = {{-x, 0, -z}, {x, 0, -z}, {x, 0, z}, {-x, 0, z}};
+    m->normals.assign(4, glm::vec3(0, 1, 0));
+    const float u = width / uvTile, v = length / uvTile;
+    m->uvs = {{0, 0}, {u, 0}, {u, v}, {0, v}};
+    m->indices = {0, 2, 1, 0, 3, 2};
+    return m;
+}
+
 }  // namespace ll

@@ -39,6 +39,12 @@ class MeshBuilder {
                                        const std::vector<glm::vec3>& normal, float width, float thickness);
     // Appends src moved by offset into dst (for composite visuals).
     static void append(Mesh& dst, const Mesh& src, glm::vec3 offset = glm::vec3(0.0f));
+    // Appends src placed by a full transform (turned, scaled), normals turned with it.
+    static void append(Mesh& dst, const Mesh& src, const glm::mat4& transform);
+    // Cone along y from a base of radius at y = 0 to a point at height (trees, flames).
+    static std::shared_ptr<Mesh> cone(float radius, float height, int segments = 8);
+    // Flat square of the given edge at y = 0, facing up, uvs in units of uvTile.
+    static std::shared_ptr<Mesh> quad(float width, float length, float uvTile);
 };
 
 }  // namespace ll

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string_view>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/ClassInfo.hpp"
 #include "engine/mesh/MeshBuilder.hpp"
@@ -18,7 +19,10 @@
 #include "engine/services/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/services/ContentFile.hpp"
+#include "engine/ui/Text3D.hpp"
+#include "game/gameplay/GateBurst.hpp"
 #include "game/gameplay/LevelInfo.hpp"
+#include "game/gameplay/LevelScenery.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/MeshCollider.hpp"
 #include "physics/Rigidbody.hpp"
@@ -323,14 +327,98 @@ bool addMover(Object& o, const json& m, std::string& error) {
     return true;
 }
 
-// A gate's frame: two posts and a bar over a road `width` wide.
+// A gate's frame: two round posts on feet and a flat arch over a road `width` wide, its top
+// `height` over the road.
 std::shared_ptr<Mesh> gateMesh(float width, float height) {
     auto m = std::make_shared<Mesh>();
-    auto post = MeshBuilder::box({0.6f, height, 0.6f});
-    MeshBuilder::append(*m, *post, {-width * 0.5f, height * 0.5f, 0});
-    MeshBuilder::append(*m, *post, {width * 0.5f, height * 0.5f, 0});
-    MeshBuilder::append(*m, *MeshBuilder::box({width + 0.6f, 0.6f, 0.6f}), {0, height, 0});
+    const float rise = std::min(2.0f, height * 0.3f), postH = height - rise;
+    auto post = MeshBuilder::cylinder(0.45f, postH, 12, 1);
+    auto foot = MeshBuilder::box({1.4f, 0.5f, 1.4f});
+    for (float s : {-1.0f, 1.0f}) {
+        MeshBuilder::append(*m, *post, {s * width * 0.5f, postH * 0.5f, 0});
+        MeshBuilder::append(*m, *foot, {s * width * 0.5f, 0.25f, 0});
+    }
+    // The arch: short bars along half an ellipse from post to post.
+    const int n = 14;
+    for (int i = 0; i < n; ++i) {
+        auto at = [&](float t) {
+            const float a = kPi * t;
+            return glm::vec3(-std::cos(a) * width * 0.5f, postH + std::sin(a) * rise, 0);
+        };
+        const glm::vec3 p0 = at(static_cast<float>(i) / n), p1 = at(static_cast<float>(i + 1) / n);
+        const glm::vec3 d = p1 - p0;
+        glm::mat4 t = glm::translate(glm::mat4(1.0f), 0.5f * (p0 + p1));
+        t = glm::rotate(t, std::atan2(d.y, d.x), glm::vec3(0, 0, 1));
+        MeshBuilder::append(*m, *MeshBuilder::box({glm::length(d) + 0.15f, 0.7f, 0.8f}), t);
+    }
     return m;
+}
+
+// The road's top: asphalt with edge lines and a dashed centre, a strip `width` by `length`
+// just over the surface at y = 0, its texture repeating every 8 m.
+std::shared_ptr<Mesh> roadTop(float width, float length) {
+    auto m = std::make_shared<Mesh>();
+    const float x = width * 0.5f, z = length * 0.5f, y = 0.03f;
+    m->positions = {{-x, y, -z}, {x, y, -z}, {x, y, z}, {-x, y, z}};
+    m->normals.assign(4, glm::vec3(0, 1, 0));
+    m->uvs = {{0, 0}, {1, 0}, {1, length / 8.0f}, {0, length / 8.0f}};
+    m->indices = {0, 2, 1, 0, 3, 2};
+    return m;
+}
+
+// Red and white kerb blocks along both edges of a strip; `odd` picks which of the two colours.
+std::shared_ptr<Mesh> kerbs(float width, float length, bool odd) {
+    auto m = std::make_shared<Mesh>();
+    const float block = 2.0f;
+    const int n = std::max(1, static_cast<int>(length / block));
+    const float step = length / static_cast<float>(n);
+    auto piece = MeshBuilder::box({0.7f, 0.08f, step});
+    for (int i = 0; i < n; ++i) {
+        if ((i % 2 == 1) != odd) continue;
+        const float z = -length * 0.5f + step * (static_cast<float>(i) + 0.5f);
+        for (float s : {-1.0f, 1.0f}) MeshBuilder::append(*m, *piece, {s * (width * 0.5f - 0.35f), 0.04f, z});
+    }
+    return m;
+}
+
+void roadDressing(Object& o, glm::vec3 s, bool road, glm::vec4 base) {
+    Object& top = o.addChild("RoadTop");
+    auto& r = top.addComponent<MeshRenderer>();
+    r.mesh = roadTop(s.x - 1.4f, s.z);
+    r.texture = "road";
+    r.castShadows = false;
+    r.edges = false;
+    // Platforms keep their own colour under the markings; roads are plain asphalt.
+    r.color = road ? glm::vec4(1.0f) : glm::vec4(glm::min(glm::vec3(base) * 1.8f, glm::vec3(1.0f)), 1.0f);
+    for (bool odd : {false, true}) {
+        Object& k = o.addChild(odd ? "KerbWhite" : "KerbRed");
+        auto& kr = k.addComponent<MeshRenderer>();
+        kr.mesh = kerbs(s.x, s.z, odd);
+        kr.color = odd ? glm::vec4(0.95f, 0.95f, 0.95f, 1) : glm::vec4(0.85f, 0.12f, 0.1f, 1);
+        kr.castShadows = false;
+        kr.edges = false;
+    }
+}
+
+// A banner across the top of a gate with its word on both faces.
+void gateBanner(Object& o, float width, float height, bool finish, glm::vec4 c) {
+    const float rise = std::min(2.0f, height * 0.3f), postH = height - rise;
+    Object& b = o.addChild("Banner");
+    b.localPosition = {0, postH - 0.9f, 0};
+    auto& r = b.addComponent<MeshRenderer>();
+    r.mesh = MeshBuilder::box({width - 0.9f, 1.5f, 0.2f});
+    r.color = finish ? glm::vec4(1.0f) : glm::vec4(glm::vec3(c) * 0.35f, 1.0f);
+    r.texture = finish ? "flag" : "";
+    r.edges = false;
+    if (finish) return;  // the chequers say it
+    for (float side : {-1.0f, 1.0f}) {
+        Object& t = b.addChild("Word");
+        t.localPosition = {0, 0, side * 0.12f};
+        auto& w = t.addComponent<Text3D>();
+        w.text = "CHECKPOINT";
+        w.characterSize = 0.11f;
+        w.color = c;
+    }
 }
 
 bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& meshes, std::string& error) {
@@ -348,8 +436,10 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         // Position is the centre of the top surface.
         auto mesh = std::make_shared<Mesh>();
         MeshBuilder::append(*mesh, *meshes.box(s), {0, -s.y * 0.5f, 0});
-        draw(o, mesh,
-             colour(p, type == "road" ? glm::vec4(0.26f, 0.27f, 0.3f, 1) : glm::vec4(0.3f, 0.55f, 0.35f, 1)));
+        const glm::vec4 base =
+            colour(p, type == "road" ? glm::vec4(0.26f, 0.27f, 0.3f, 1) : glm::vec4(0.3f, 0.55f, 0.35f, 1));
+        draw(o, mesh, base);
+        if (s.x >= 3.0f && s.y >= 0.2f) roadDressing(o, s, type == "road", base);
         boxCollider(o, s, {0, -s.y * 0.5f, 0}, false);
         if (p.contains("mover")) {
             // A moving platform is a kinematic body so it carries the vehicle.
@@ -361,6 +451,7 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
     } else if (type == "ramp") {
         auto mesh = MeshBuilder::ramp(num(p, "width", 8), num(p, "length", 10), num(p, "height", 2));
         draw(o, mesh, colour(p, {0.95f, 0.55f, 0.12f, 1}));
+        o.getComponent<MeshRenderer>()->texture = "arrows";  // chevrons up the slope
         meshCollider(o, mesh);
     } else if (type == "megaramp") {
         const float w = num(p, "width", 10), h = num(p, "height", 30), len = num(p, "length", 60);
@@ -391,24 +482,29 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         const float w = num(p, "width", 12), h = num(p, "height", 6);
         // The object sits on the road: a reset puts the vehicle 1.6 above it.
         o.tag = finish ? "Finish" : "Checkpoint";
-        draw(o, gateMesh(w, h),
-             colour(p, finish ? glm::vec4(0.1f, 0.9f, 0.3f, 1) : glm::vec4(1, 0.85f, 0.1f, 1)));
+        const glm::vec4 gc = colour(p, finish ? glm::vec4(0.1f, 0.9f, 0.3f, 1) : glm::vec4(1, 0.85f, 0.1f, 1));
+        draw(o, gateMesh(w, h), gc);
         boxCollider(o, {w, h, 2.0f}, {0, h * 0.5f, 0}, true);
         if (finish) {
+            // The first child: what the finish switches on when reached.
             Object& fx = o.addChild("FinishEffect");
             fx.setActive(false);
-            auto burst = std::make_shared<Mesh>();
-            for (int i = 0; i < 9; ++i) {
-                const float x = (static_cast<float>(i % 3) - 1.0f) * w * 0.3f,
-                            y = h + 1.0f + static_cast<float>(i / 3);
-                MeshBuilder::append(*burst, *MeshBuilder::box({0.5f, 0.5f, 0.5f}), {x, y, 0});
-            }
-            draw(fx, burst, {1, 0.9f, 0.2f, 1});
+            fx.localPosition = {0, h * 0.8f, 0};
+            auto& burst = fx.addComponent<GateBurst>();
+            burst.pieces = 48;
+            burst.speed = 12.0f;
+        } else {
+            // Beside the gate, which goes away once passed.
+            Object& fx = root.addChild(name + "Burst");
+            fx.localPosition = o.localPosition + glm::vec3(0, h * 0.8f, 0);
+            fx.addComponent<GateBurst>().gate = &o;
         }
+        gateBanner(o, w, h, finish, gc);
     } else if (type == "hurdle") {
         const glm::vec3 s = v3(p, "size", glm::vec3(1.0f));
         o.tag = "hurdle";
-        draw(o, meshes.box(s), colour(p, {0.9f, 0.15f, 0.15f, 1}));
+        draw(o, meshes.box(s), colour(p, {1.0f, 0.78f, 0.08f, 1}));
+        o.getComponent<MeshRenderer>()->texture = "stripes";  // hazard bands
         boxCollider(o, s, glm::vec3(0.0f), true);
         auto& rb = o.addComponent<Rigidbody>();
         rb.useGravity = false;
@@ -439,6 +535,10 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         auto strip = std::make_shared<Mesh>();
         MeshBuilder::append(*strip, *meshes.box({s.x, 0.05f, s.z}), {0, 0.04f, 0});
         draw(o, strip, colour(p, {0.1f, 0.85f, 1.0f, 0.8f}));
+        auto& glowing = *o.getComponent<MeshRenderer>();
+        glowing.glow = 1.0f;
+        glowing.texture = "arrows";
+        glowing.edges = false;
         boxCollider(o, s, {0, s.y * 0.5f, 0}, true);
     } else if (type == "loopzone") {
         const glm::vec3 s = v3(p, "size", glm::vec3(1.0f));
@@ -606,6 +706,7 @@ Object* LevelLoader::build(Runtime& rt, const LevelData& data, std::string& erro
             return nullptr;
         }
     }
+    LevelScenery::build(root, data);
     return &root;
 }
 

@@ -19,6 +19,7 @@
 #include "game/gameplay/SpawnedVehicleBindings.hpp"
 #include "game/gameplay/TimeBarScript.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
+#include "game/gameplay/NitroFlame.hpp"
 #include "game/gameplay/VehicleNitro.hpp"
 #include "game/gameplay/pointScript.hpp"
 #include "game/scenes/DrivingRig.hpp"
@@ -396,10 +397,7 @@ void GameplayHud::buildScene(Runtime& rt, Kind kind) {
         Object& flame = car->addChild("NitroParticles");
         flame.localPosition = {0, 0.5f, -2.6f};
         flame.setActive(false);
-        auto& fr = flame.addComponent<MeshRenderer>();
-        fr.mesh = MeshBuilder::box({0.8f, 0.5f, 1.6f});
-        fr.color = {1.0f, 0.5f, 0.05f, 0.9f};
-        fr.castShadows = false;
+        NitroFlame::build(flame, 2.0f, 4.5f);
         nitro.NitroParticles = &flame;
         if (!firstPoints) firstPoints = &ps;
     }

@@ -1,6 +1,7 @@
 #include "game/vehicles/VehicleBuilder.hpp"
 
 #include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
 #include "engine/mesh/MeshBuilder.hpp"
@@ -69,6 +70,72 @@ struct Drawn {
     Object* body = nullptr;  // the bike's leaning part
 };
 
+// A rim with spokes on both faces of a wheel (its axle along x), so its turning shows.
+void hub(Object& wheel, float radius, float width, const VehicleSpec& s) {
+    auto m = std::make_shared<Mesh>();
+    MeshBuilder::append(*m, *MeshBuilder::cylinder(radius * 0.55f, width + 0.02f, 12, 0));
+    for (int k = 0; k < 3; ++k) {
+        glm::mat4 t = glm::rotate(glm::mat4(1.0f), glm::radians(60.0f * static_cast<float>(k)), glm::vec3(1, 0, 0));
+        MeshBuilder::append(*m, *MeshBuilder::box({width + 0.04f, radius * 1.5f, radius * 0.16f}), t);
+    }
+    const glm::vec4 rim = glm::vec4(glm::mix(glm::vec3(0.75f), glm::vec3(s.bodyColor), 0.25f), 1.0f);
+    MeshRenderer::addPart(wheel, "Rim", m, glm::vec3(0.0f), rim).castShadows = false;
+}
+
+glm::vec4 shade(glm::vec4 c, float f) {
+    return {glm::min(glm::vec3(c) * f, glm::vec3(1.0f)), c.a};
+}
+
+// What makes a box a car or a bus: a roof over the glass, bumpers, lamps, windows in rows.
+void carDetails(Object& root, const VehicleSpec& s, float lift) {
+    const bool bus = s.kind == VehicleKind::Bus;
+    const float r = carWheelRadius(s), lowerH = carLowerHeight(s), cabinH = s.size.y - lowerH;
+    const float bottom = -0.5f * r + lift, top = bottom + s.size.y, half = s.size.z * 0.5f;
+    const glm::vec4 glass{0.12f, 0.16f, 0.22f, 1}, dark{0.1f, 0.1f, 0.11f, 1};
+    // Roof: the body's colour, a little lighter, so from above it is never the road's grey.
+    const glm::vec3 roof = bus ? glm::vec3(s.size.x * 0.98f, 0.12f, s.size.z * 0.98f)
+                               : glm::vec3(s.size.x * 0.86f, 0.1f, s.size.z * 0.46f);
+    part(root, "Roof", {0.0f, top + 0.05f, bus ? 0.0f : -0.08f * s.size.z}, MeshBuilder::box(roof),
+         shade(s.bodyColor, 1.15f));
+    // Bumpers low at both ends.
+    const float by = bottom + 0.22f;
+    for (float e : {-1.0f, 1.0f})
+        part(root, e > 0 ? "BumperFront" : "BumperRear", {0.0f, by, e * (half + 0.06f)},
+             MeshBuilder::box({s.size.x * 1.02f, 0.22f, 0.16f}), dark);
+    // Lamps: white at the front, red at the back; both shine.
+    const float ly = bottom + lowerH * (bus ? 0.3f : 0.62f);
+    for (float side : {-1.0f, 1.0f}) {
+        auto& head = MeshRenderer::addPart(root, "HeadLamp", MeshBuilder::box({0.34f, 0.14f, 0.06f}),
+                                           {side * s.size.x * 0.34f, ly, half + 0.02f}, {1, 0.97f, 0.85f, 1});
+        head.glow = 1.0f;
+        auto& tail = MeshRenderer::addPart(root, "TailLamp", MeshBuilder::box({0.3f, 0.14f, 0.06f}),
+                                           {side * s.size.x * 0.38f, ly, -half - 0.02f}, {0.9f, 0.08f, 0.06f, 1});
+        tail.glow = 0.8f;
+    }
+    if (!bus) {
+        // Bonnet line and a grille under the windscreen.
+        part(root, "Grille", {0.0f, bottom + lowerH * 0.45f, half + 0.02f},
+             MeshBuilder::box({s.size.x * 0.4f, lowerH * 0.3f, 0.05f}), dark);
+        part(root, "Bonnet", {0.0f, bottom + lowerH + 0.02f, half * 0.6f},
+             MeshBuilder::box({s.size.x * 0.9f, 0.04f, s.size.z * 0.28f}), shade(s.bodyColor, 0.85f));
+        // A stripe along the flanks in the accent colour tells cars apart.
+        part(root, "Stripe", {0.0f, bottom + lowerH * 0.7f, 0.0f},
+             MeshBuilder::box({s.size.x + 0.02f, 0.1f, s.size.z * 0.8f}), shade(s.accentColor, 1.6f));
+        return;
+    }
+    // A bus: a row of windows down each side and a big windscreen.
+    const int windows = std::max(3, static_cast<int>(s.size.z / 1.6f));
+    const float pitch = s.size.z * 0.9f / static_cast<float>(windows);
+    const float wy = bottom + lowerH + cabinH * 0.52f;
+    auto pane = MeshBuilder::box({s.size.x * 0.985f + 0.04f, cabinH * 0.62f, pitch * 0.78f});
+    for (int i = 0; i < windows; ++i)
+        part(root, "Window", {0.0f, wy, -s.size.z * 0.45f + pitch * (static_cast<float>(i) + 0.5f)}, pane, glass);
+    part(root, "Windscreen", {0.0f, wy, half * 0.985f + 0.03f},
+         MeshBuilder::box({s.size.x * 0.86f, cabinH * 0.75f, 0.06f}), glass);
+    part(root, "Stripe", {0.0f, bottom + lowerH + 0.04f, 0.0f},
+         MeshBuilder::box({s.size.x + 0.03f, 0.14f, s.size.z * 1.0f}), shade(s.accentColor, 1.8f));
+}
+
 Drawn drawCar(Object& root, const VehicleSpec& s, float lift) {
     Drawn d;
     float r = carWheelRadius(s);
@@ -82,11 +149,16 @@ Drawn drawCar(Object& root, const VehicleSpec& s, float lift) {
                           : glm::vec3(s.size.x * 0.84f, cabinH, s.size.z * 0.5f);
     part(root, "Cabin", {0.0f, bottom + lowerH + cabinH * 0.5f, bus ? 0.0f : -0.08f * s.size.z},
          MeshBuilder::box(cabin), s.cabinColor);
+    carDetails(root, s, lift);
     auto wheelMesh = MeshBuilder::cylinder(r, 0.35f, 18, 0);
     float x = carTrack(s) * 0.5f, z = carWheelBase(s) * 0.5f, y = -kCarRest + lift;
     const char* names[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
     const glm::vec3 at[4] = {{-x, y, z}, {x, y, z}, {-x, y, -z}, {x, y, -z}};
-    for (int i = 0; i < 4; ++i) d.wheels.push_back(&part(root, names[i], at[i], wheelMesh, s.accentColor));
+    for (int i = 0; i < 4; ++i) {
+        Object& w = part(root, names[i], at[i], wheelMesh, s.accentColor);
+        hub(w, r, 0.36f, s);
+        d.wheels.push_back(&w);
+    }
     return d;
 }
 
@@ -104,9 +176,23 @@ Drawn drawBike(Object& root, const VehicleSpec& s, float lift) {
     part(body, "Seat", {0.0f, ground + 0.55f, -0.3f}, MeshBuilder::box({0.3f, 0.1f, 0.6f}), s.cabinColor);
     part(body, "Bars", {0.0f, ground + 0.75f, wb - 0.15f}, MeshBuilder::box({0.7f, 0.05f, 0.05f}),
          s.accentColor);
+    // Forks from the bars down to the front axle, raked back.
+    for (float side : {-1.0f, 1.0f}) {
+        auto& fork = MeshRenderer::addPart(body, "Fork", MeshBuilder::box({0.05f, 0.75f, 0.05f}),
+                                           {side * 0.1f, ground + 0.38f, wb - 0.08f}, {0.75f, 0.75f, 0.78f, 1});
+        fork.object().setLocalEuler({-18.0f, 0.0f, 0.0f});
+    }
+    auto& lamp = MeshRenderer::addPart(body, "HeadLamp", MeshBuilder::box({0.18f, 0.14f, 0.06f}),
+                                       {0.0f, ground + 0.68f, wb - 0.02f}, {1, 0.97f, 0.85f, 1});
+    lamp.glow = 1.0f;
+    part(body, "Exhaust", {0.18f, ground + 0.05f, -0.35f}, MeshBuilder::cylinder(0.06f, 0.7f, 8, 2),
+         {0.7f, 0.7f, 0.72f, 1});
     auto wheelMesh = MeshBuilder::cylinder(kBikeWheel, 0.14f, 18, 0);
-    d.wheels.push_back(&part(body, "FrontWheel", {0.0f, ground, wb}, wheelMesh, s.accentColor));
-    d.wheels.push_back(&part(body, "RearWheel", {0.0f, ground, -wb}, wheelMesh, s.accentColor));
+    for (const char* name : {"FrontWheel", "RearWheel"}) {
+        Object& w = part(body, name, {0.0f, ground, name[0] == 'F' ? wb : -wb}, wheelMesh, s.accentColor);
+        hub(w, kBikeWheel, 0.15f, s);
+        d.wheels.push_back(&w);
+    }
     return d;
 }
 

@@ -1,0 +1,347 @@
+#include "game/gameplay/LevelScenery.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Object.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
+#include "engine/mesh/MeshRenderer.hpp"
+#include "engine/mesh/SkyLook.hpp"
+#include "game/gameplay/LevelLoader.hpp"
+
+namespace ll {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+float num(const json& j, const char* key, float def) { return j.contains(key) ? j[key].get<float>() : def; }
+glm::vec3 v3(const json& j, const char* key, glm::vec3 def) {
+    if (!j.contains(key)) return def;
+    return {j[key][0].get<float>(), j[key][1].get<float>(), j[key][2].get<float>()};
+}
+float yawOf(const json& p) { return p.contains("rotation") ? p["rotation"][1].get<float>() : num(p, "heading", 0); }
+
+// Same numbers for the same level every time, so screenshots and runs stay comparable.
+struct Rng {
+    uint32_t s;
+    float next() {
+        s ^= s << 13, s ^= s >> 17, s ^= s << 5;
+        return static_cast<float>(s & 0xffffff) / static_cast<float>(0x1000000);
+    }
+    float range(float a, float b) { return a + (b - a) * next(); }
+};
+
+enum Material { Trunk, Leaves, Leaves2, Rock, Cactus, Concrete, Wall, Wall2, Roof, MaterialCount };
+
+struct ThemeLook {
+    glm::vec3 ground, horizon, zenith, sunDir, sunColour, skyAmbient, groundAmbient, cloud;
+    float clouds;
+    glm::vec4 colours[MaterialCount];
+    float trees, rocks, cacti, buildings;  // shares of the scenery
+};
+
+const ThemeLook& lookOf(LevelScenery::Theme t) {
+    static const ThemeLook looks[] = {
+        // Meadow: green hills, a high sun, fair-weather clouds.
+        {{0.36f, 0.56f, 0.27f}, {0.72f, 0.83f, 0.93f}, {0.22f, 0.45f, 0.82f}, {0.35f, 0.85f, 0.4f},
+         {0.88f, 0.84f, 0.74f}, {0.42f, 0.48f, 0.58f}, {0.3f, 0.3f, 0.22f}, {1, 1, 1}, 0.45f,
+         {{0.42f, 0.28f, 0.16f, 1}, {0.2f, 0.5f, 0.18f, 1}, {0.3f, 0.58f, 0.2f, 1}, {0.52f, 0.52f, 0.5f, 1},
+          {0.3f, 0.55f, 0.25f, 1}, {0.66f, 0.65f, 0.62f, 1}, {0.85f, 0.8f, 0.7f, 1}, {0.75f, 0.55f, 0.45f, 1},
+          {0.55f, 0.22f, 0.18f, 1}},
+         0.7f, 0.25f, 0, 0.05f},
+        // Desert: sand, mesas and cacti under a hazy sky.
+        {{0.82f, 0.68f, 0.45f}, {0.94f, 0.85f, 0.7f}, {0.32f, 0.55f, 0.85f}, {0.3f, 0.9f, 0.3f},
+         {0.95f, 0.86f, 0.7f}, {0.5f, 0.47f, 0.45f}, {0.42f, 0.34f, 0.24f}, {1, 0.97f, 0.92f}, 0.15f,
+         {{0.45f, 0.33f, 0.2f, 1}, {0.35f, 0.5f, 0.25f, 1}, {0.4f, 0.55f, 0.3f, 1}, {0.72f, 0.42f, 0.26f, 1},
+          {0.28f, 0.52f, 0.28f, 1}, {0.78f, 0.7f, 0.58f, 1}, {0.86f, 0.76f, 0.6f, 1}, {0.8f, 0.62f, 0.45f, 1},
+          {0.6f, 0.4f, 0.3f, 1}},
+         0.05f, 0.5f, 0.4f, 0.05f},
+        // Dusk: a low orange sun, long shadows, dark pines.
+        {{0.24f, 0.3f, 0.22f}, {0.96f, 0.6f, 0.4f}, {0.2f, 0.2f, 0.45f}, {0.75f, 0.22f, 0.62f},
+         {1.0f, 0.62f, 0.38f}, {0.36f, 0.32f, 0.45f}, {0.22f, 0.18f, 0.2f}, {1, 0.72f, 0.6f}, 0.35f,
+         {{0.3f, 0.2f, 0.14f, 1}, {0.12f, 0.3f, 0.18f, 1}, {0.16f, 0.36f, 0.2f, 1}, {0.42f, 0.4f, 0.42f, 1},
+          {0.2f, 0.4f, 0.2f, 1}, {0.55f, 0.52f, 0.55f, 1}, {0.7f, 0.6f, 0.55f, 1}, {0.5f, 0.4f, 0.45f, 1},
+          {0.35f, 0.2f, 0.2f, 1}},
+         0.75f, 0.2f, 0, 0.05f},
+        // City: blocks of flats and towers around an elevated track.
+        {{0.4f, 0.41f, 0.42f}, {0.78f, 0.82f, 0.87f}, {0.3f, 0.48f, 0.75f}, {0.4f, 0.8f, 0.45f},
+         {0.9f, 0.87f, 0.8f}, {0.45f, 0.48f, 0.55f}, {0.3f, 0.29f, 0.28f}, {0.95f, 0.95f, 0.97f}, 0.3f,
+         {{0.4f, 0.3f, 0.2f, 1}, {0.25f, 0.48f, 0.22f, 1}, {0.3f, 0.52f, 0.25f, 1}, {0.5f, 0.5f, 0.5f, 1},
+          {0.3f, 0.5f, 0.3f, 1}, {0.62f, 0.62f, 0.64f, 1}, {0.72f, 0.74f, 0.78f, 1}, {0.78f, 0.66f, 0.55f, 1},
+          {0.35f, 0.36f, 0.4f, 1}},
+         0.2f, 0.05f, 0, 0.75f},
+    };
+    return looks[static_cast<int>(t)];
+}
+
+// Merged meshes by (chunk along the track, material, tier) keep the draw calls few.
+struct Buckets {
+    std::map<std::tuple<int, int, int>, std::shared_ptr<Mesh>> meshes;
+    void add(int chunk, Material m, int tier, const Mesh& part, const glm::mat4& at) {
+        auto& mesh = meshes[{chunk, static_cast<int>(m), tier}];
+        if (!mesh) mesh = std::make_shared<Mesh>();
+        MeshBuilder::append(*mesh, part, at);
+    }
+};
+
+glm::mat4 place(glm::vec3 p, float yawDeg, glm::vec3 scale) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), p);
+    m = glm::rotate(m, glm::radians(yawDeg), glm::vec3(0, 1, 0));
+    return glm::scale(m, scale);
+}
+
+}  // namespace
+
+float LevelScenery::Footprint::distance(glm::vec2 p) const {
+    const float a = glm::radians(yawDeg);
+    const glm::vec2 d = p - centre;
+    // Into the strip's own axes: its length runs along (sin a, cos a).
+    const float along = d.x * std::sin(a) + d.y * std::cos(a);
+    const float across = d.x * std::cos(a) - d.y * std::sin(a);
+    const float dx = std::max(std::abs(across) - halfWidth, 0.0f), dz = std::max(std::abs(along) - halfLength, 0.0f);
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+LevelScenery::Theme LevelScenery::themeFor(const std::string& file) {
+    const bool mega = file.find("megaramp") != std::string::npos;
+    const bool ladder = file.find("ladder") != std::string::npos;
+    int n = 0;
+    const size_t slash = file.find_last_of('/');
+    for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < file.size() && std::isdigit(file[i]); ++i)
+        n = n * 10 + (file[i] - '0');
+    if (n < 1 || (!mega && !ladder)) return Theme::Meadow;
+    if (mega) {
+        static const Theme order[] = {Theme::Desert, Theme::Dusk, Theme::City, Theme::Meadow};
+        return order[((n - 1) / 3) % 4];
+    }
+    return static_cast<Theme>(((n - 1) / 5) % 4);
+}
+
+std::vector<LevelScenery::Footprint> LevelScenery::footprints(const json& pieces) {
+    std::vector<Footprint> out;
+    for (const json& p : pieces) {
+        const std::string type = p["type"];
+        const glm::vec3 pos = v3(p, "position", glm::vec3(0.0f));
+        const float yaw = yawOf(p);
+        // A strip from local z0 to z1 around local x centre xc.
+        auto strip = [&](float xc, float z0, float z1, float hw) {
+            const float a = glm::radians(yaw);
+            const float zc = 0.5f * (z0 + z1);
+            const glm::vec2 c{pos.x + xc * std::cos(a) + zc * std::sin(a), pos.z - xc * std::sin(a) + zc * std::cos(a)};
+            out.push_back({c, yaw, hw, 0.5f * (z1 - z0)});
+        };
+        if (type == "road" || type == "platform") {
+            const glm::vec3 s = v3(p, "size", glm::vec3(1.0f));
+            strip(0, -s.z * 0.5f, s.z * 0.5f, s.x * 0.5f);
+        } else if (type == "ramp") {
+            const float len = num(p, "length", 10), w = num(p, "width", 8);
+            strip(0, 0, len, w * 0.5f);
+            strip(0, len, len + 110.0f, w * 0.5f + 8.0f);  // the jump and its landing
+        } else if (type == "megaramp") {
+            const float kr = num(p, "kickerRadius", 24), k = glm::radians(num(p, "kicker", 25));
+            const float end = num(p, "top", 14) + num(p, "length", 60) + num(p, "bottom", 10) + kr * std::sin(k);
+            const float w = num(p, "width", 10);
+            strip(0, 0, end, w * 0.5f);
+            strip(0, end, end + 260.0f, w * 0.5f + 14.0f);
+        } else if (type == "loop") {
+            const float r = num(p, "radius", 8), w = num(p, "width", 8);
+            const float off = num(p, "offset", 1.5f * w + 2.0f);
+            strip(off * 0.5f, -r - 2.0f, r + 2.0f, (off + w) * 0.5f + 2.0f);
+        } else if (type == "checkpoint" || type == "finish") {
+            strip(0, -3, 3, num(p, "width", 12) * 0.5f + 2.0f);
+        }
+    }
+    return out;
+}
+
+void LevelScenery::build(Object& root, const LevelData& data) {
+    const Theme theme = themeFor(data.file);
+    const ThemeLook& look = lookOf(theme);
+    const std::vector<Footprint> track = footprints(data.pieces);
+
+    auto& sky = root.addComponent<SkyLook>();
+    sky.horizon = look.horizon;
+    sky.zenith = look.zenith;
+    sky.sunDirection = glm::normalize(look.sunDir);
+    sky.sunColour = look.sunColour;
+    sky.skyAmbient = look.skyAmbient;
+    sky.groundAmbient = look.groundAmbient;
+    sky.cloudColour = look.cloud;
+    sky.clouds = look.clouds;
+
+    // The track's extent in the ground plane.
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    float lowest = 1e9f;
+    for (const json& p : data.pieces) {
+        const glm::vec3 pos = v3(p, "position", glm::vec3(0.0f));
+        lo = glm::min(lo, glm::vec2(pos.x, pos.z));
+        hi = glm::max(hi, glm::vec2(pos.x, pos.z));
+        lowest = std::min(lowest, pos.y);
+    }
+    for (const Footprint& f : track) {
+        lo = glm::min(lo, f.centre - glm::vec2(f.halfLength + f.halfWidth));
+        hi = glm::max(hi, f.centre + glm::vec2(f.halfLength + f.halfWidth));
+    }
+    // Below where a fall ends the run, so nothing is seen to land on it.
+    const float groundY = std::min(data.fallHeight, lowest - 6.0f) - 3.0f;
+    const glm::vec2 mid = 0.5f * (lo + hi);
+
+    Object& ground = root.addChild("Land");
+    ground.localPosition = {mid.x, groundY, mid.y};
+    auto& g = ground.addComponent<MeshRenderer>();
+    g.mesh = MeshBuilder::quad(6000.0f, 6000.0f, 6.0f);
+    g.color = glm::vec4(look.ground, 1.0f);
+    g.texture = "noise";
+    g.castShadows = false;
+    g.edges = false;
+
+    Buckets buckets;
+    const float chunkLength = 250.0f;
+    auto chunkOf = [&](glm::vec2 p) {
+        return static_cast<int>(std::floor((p.y - lo.y) / chunkLength)) * 64 +
+               static_cast<int>(std::floor((p.x - lo.x) / chunkLength));
+    };
+    auto clearOfTrack = [&](glm::vec2 p, float clearance) {
+        for (const Footprint& f : track)
+            if (f.distance(p) < clearance) return false;
+        return true;
+    };
+
+    // Stilts under the track: every piece that stands above the ground rests on columns.
+    static const auto column = MeshBuilder::cylinder(0.5f, 1.0f, 8, 1);
+    static const auto beam = MeshBuilder::box({1.0f, 1.0f, 1.0f});
+    auto stilt = [&](glm::vec3 top, float yaw, float width) {
+        const float h = top.y - groundY;
+        if (h < 0.5f) return;
+        const glm::vec2 at{top.x, top.z};
+        const float a = glm::radians(yaw);
+        const glm::vec3 side{std::cos(a), 0, -std::sin(a)};
+        for (float s : {-1.0f, 1.0f}) {
+            const glm::vec3 c = top + side * (s * (width * 0.5f - 1.0f));
+            buckets.add(chunkOf(at), Concrete, 0, *column, place({c.x, groundY + h * 0.5f, c.z}, 0, {1.4f, h, 1.4f}));
+        }
+        buckets.add(chunkOf(at), Concrete, 0, *beam, place(top - glm::vec3(0, 0.5f, 0), yaw, {width, 1.0f, 1.2f}));
+    };
+    for (const json& p : data.pieces) {
+        const std::string type = p["type"];
+        if (p.contains("mover")) continue;
+        const glm::vec3 pos = v3(p, "position", glm::vec3(0.0f));
+        const float yaw = yawOf(p), a = glm::radians(yaw);
+        const glm::vec3 fwd{std::sin(a), 0, std::cos(a)};
+        if (type == "road" || type == "platform") {
+            const glm::vec3 s = v3(p, "size", glm::vec3(1.0f));
+            const int n = std::max(1, static_cast<int>(s.z / 30.0f));
+            for (int i = 0; i < n; ++i) {
+                const float z = -s.z * 0.5f + s.z * (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+                stilt(pos + fwd * z - glm::vec3(0, s.y, 0), yaw, s.x);
+            }
+        } else if (type == "megaramp") {
+            // Columns under the drop, following its curve down.
+            const float h = num(p, "height", 30), len = num(p, "length", 60), top = num(p, "top", 14);
+            const float w = num(p, "width", 10);
+            for (int i = 1; i < 6; ++i) {
+                const float s = static_cast<float>(i) / 6.0f;
+                const float y = h * 0.5f * (1.0f + std::cos(kPi * s));
+                stilt(pos + fwd * (top + s * len) + glm::vec3(0, y - 0.6f, 0), yaw, w);
+            }
+        } else if (type == "loop") {
+            const float w = num(p, "width", 8), off = num(p, "offset", 1.5f * w + 2.0f);
+            const glm::vec3 side{std::cos(a), 0, -std::sin(a)};
+            stilt(pos - glm::vec3(0, 0.6f, 0), yaw, w);
+            stilt(pos + side * off - glm::vec3(0, 0.6f, 0), yaw, w);
+        }
+    }
+
+    // Scenery scattered over the land around the track, thinned near it.
+    static const auto trunk = MeshBuilder::cylinder(0.25f, 1.0f, 6, 1);
+    static const auto crown = MeshBuilder::cone(1.0f, 1.0f, 7);
+    static const auto ball = MeshBuilder::sphere(1.0f, 7, 5);
+    static const auto block = MeshBuilder::box({1.0f, 1.0f, 1.0f});
+    Rng rng{0x9e3779b9u ^ static_cast<uint32_t>(std::hash<std::string>{}(data.file))};
+    const float margin = 240.0f, spacing = 40.0f;
+    const glm::vec2 from = lo - glm::vec2(margin), to = hi + glm::vec2(margin);
+    const float groundCentreY = groundY;
+    for (float z = from.y; z < to.y; z += spacing)
+        for (float x = from.x; x < to.x; x += spacing) {
+            const glm::vec2 p{x + rng.range(0, spacing), z + rng.range(0, spacing)};
+            const float pick = rng.next(), size = rng.range(0.7f, 1.4f), yaw = rng.range(0, 360);
+            const float r = rng.next();
+            // A third of everything shows at every quality, more from the middle levels up.
+            const int tier = r < 0.3f ? 0 : (r < 0.6f ? 2 : 3);
+            const int chunk = chunkOf(p);
+            float acc = look.trees;
+            if (pick < acc) {
+                if (!clearOfTrack(p, 10.0f)) continue;
+                const float h = 7.0f * size;
+                const glm::vec3 base{p.x, groundCentreY, p.y};
+                buckets.add(chunk, Trunk, tier, *trunk, place(base + glm::vec3(0, h * 0.2f, 0), yaw, {1, h * 0.4f, 1}));
+                if (theme == Theme::Meadow && rng.next() < 0.5f) {
+                    buckets.add(chunk, Leaves2, tier, *ball, place(base + glm::vec3(0, h * 0.6f, 0), yaw, glm::vec3(h * 0.32f)));
+                } else {
+                    buckets.add(chunk, Leaves, tier, *crown, place(base + glm::vec3(0, h * 0.25f, 0), yaw, {h * 0.3f, h * 0.8f, h * 0.3f}));
+                }
+                continue;
+            }
+            acc += look.rocks;
+            if (pick < acc) {
+                if (!clearOfTrack(p, 10.0f)) continue;
+                const bool mesa = theme == Theme::Desert && rng.next() < 0.3f;
+                const glm::vec3 s = mesa ? glm::vec3(rng.range(12, 30), rng.range(8, 20), rng.range(12, 30))
+                                         : glm::vec3(rng.range(1.5f, 4), rng.range(1, 2.5f), rng.range(1.5f, 4)) * size;
+                if (mesa && !clearOfTrack(p, 45.0f)) continue;
+                buckets.add(chunk, Rock, tier, mesa ? *block : *ball,
+                            place({p.x, groundCentreY + (mesa ? s.y * 0.5f : s.y * 0.3f), p.y}, yaw, mesa ? s : s * 0.6f));
+                continue;
+            }
+            acc += look.cacti;
+            if (pick < acc) {
+                if (!clearOfTrack(p, 10.0f)) continue;
+                const float h = 4.0f * size;
+                const glm::vec3 base{p.x, groundCentreY, p.y};
+                buckets.add(chunk, Cactus, tier, *trunk, place(base + glm::vec3(0, h * 0.5f, 0), yaw, {2.2f, h, 2.2f}));
+                const glm::mat4 turn = place(base, yaw, glm::vec3(1));
+                buckets.add(chunk, Cactus, tier, *trunk, turn * place({0.9f, h * 0.55f, 0}, 0, {1.4f, h * 0.35f, 1.4f}));
+                buckets.add(chunk, Cactus, tier, *trunk, turn * place({-0.8f, h * 0.7f, 0}, 0, {1.4f, h * 0.3f, 1.4f}));
+                continue;
+            }
+            // Buildings stand further off: the chase camera swings wide around the track.
+            if (!clearOfTrack(p, 48.0f)) continue;
+            const bool tower = theme == Theme::City && rng.next() < 0.4f;
+            const glm::vec3 s = tower ? glm::vec3(rng.range(12, 20), rng.range(35, 70), rng.range(12, 20))
+                                      : glm::vec3(rng.range(10, 18), rng.range(6, 16), rng.range(8, 14));
+            const float yawB = std::round(yaw / 90.0f) * 90.0f + (theme == Theme::City ? 0.0f : yaw * 0.1f);
+            const glm::vec3 base{p.x, groundCentreY, p.y};
+            // A box of the building's own size keeps its windows storey-sized.
+            buckets.add(chunk, rng.next() < 0.5f ? Wall : Wall2, tier, *MeshBuilder::box(s),
+                        place(base + glm::vec3(0, s.y * 0.5f, 0), yawB, glm::vec3(1.0f)));
+            buckets.add(chunk, Roof, tier, *block,
+                        place(base + glm::vec3(0, s.y + 0.4f, 0), yawB, {s.x * 0.9f, 0.8f, s.z * 0.9f}));
+        }
+
+    // Quality per tier: 0 everywhere, 2 from the middle levels, 3 from the default up.
+    static const int minQuality[] = {0, 0, 2, 3};
+    int index = 0;
+    for (auto& [key, mesh] : buckets.meshes) {
+        const auto [chunk, material, tier] = key;
+        // Stilts stand under the track on purpose; everything else keeps clear of it.
+        Object& o = root.addChild((material == Concrete ? "Stilts" : "Scenery") + std::to_string(index++));
+        auto& r = o.addComponent<MeshRenderer>();
+        r.mesh = mesh;
+        r.color = look.colours[material];
+        r.minQuality = minQuality[tier];
+        r.edges = material == Concrete;
+        // Windows on the walls.
+        if (material == Wall || material == Wall2) r.texture = "windows";
+        (void)chunk;
+    }
+}
+
+}  // namespace ll
