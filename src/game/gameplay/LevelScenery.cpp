@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Object.hpp"
+#include "engine/core/Registry.hpp"
 #include "engine/mesh/MeshBuilder.hpp"
 #include "engine/mesh/MeshRenderer.hpp"
 #include "engine/mesh/SkyLook.hpp"
