@@ -227,9 +227,9 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
     LayoutKit::button(canvas, "HelpButton", "?", {1, 1}, {-120, belowBanner}, {64, 64}, pause,
                       "ShowPauseDialouge");
 
-    // Speed for cars, buses and the plane, under the clock where it never covers the vehicle or
-    // a control; the bike shows its own dashboard.
-    Image& speedo = LayoutKit::image(controls, "Speedometer", {0.5f, 1}, {0, -96}, {170, 74},
+    // Speed for cars, buses and the plane, on the left between RESET and the steering, clear of the
+    // vehicle, the controls and the trial lines under the clock; the bike shows its own dashboard.
+    Image& speedo = LayoutKit::image(controls, "Speedometer", {0, 0.5f}, {30, -110}, {170, 74},
                                      {0.03f, 0.04f, 0.08f, 0.45f}, "banner");
     Text& speed = LayoutKit::text(speedo.object(), "SpeedText", "0", {0.5f, 0.5f}, {0, 9}, {160, 52}, 46);
     LayoutKit::text(speedo.object(), "SpeedUnit", "km/h", {0.5f, 0}, {0, 4}, {160, 24}, 20, kMessage);
