@@ -177,8 +177,9 @@ void AudioMixer::sync(Runtime& rt, float unscaledDt) {
                 tr.voice = nextVoice_++;
                 v = &voices_.back();
             }
-            // The music has its own bar; everything else follows the effects volume.
-            v->volume = src->volume * (src->clip == "music" ? 1.0f : rt.device().effectsVolume);
+            // The menu and driving music have their own bar; everything else follows the effects volume.
+            const bool music = src->clip == "music" || src->clip == "drive";
+            v->volume = src->volume * (music ? 1.0f : rt.device().effectsVolume);
             v->pitch = src->pitch;
             v->loop = src->loop;
             if (v->done) {
