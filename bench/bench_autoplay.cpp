@@ -48,9 +48,15 @@ void runLevel(benchmark::State& state, const char* mode, int level) {
     state.counters["finished"] = finished ? 1 : 0;
 }
 
-void BM_AutoplayLadder1(benchmark::State& s) { runLevel(s, "ladder", 1); }
-void BM_AutoplayLadder5(benchmark::State& s) { runLevel(s, "ladder", 5); }
-void BM_AutoplayMegaRamp1(benchmark::State& s) { runLevel(s, "megaramp", 1); }
+void BM_AutoplayLadder1(benchmark::State& s) {
+    runLevel(s, "ladder", 1);
+}
+void BM_AutoplayLadder5(benchmark::State& s) {
+    runLevel(s, "ladder", 5);
+}
+void BM_AutoplayMegaRamp1(benchmark::State& s) {
+    runLevel(s, "megaramp", 1);
+}
 BENCHMARK(BM_AutoplayLadder1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AutoplayLadder5)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AutoplayMegaRamp1)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -2,14 +2,14 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/Engine.hpp"
-#include "engine/core/SceneRegistry.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/SceneRegistry.hpp"
 
 namespace ll {
 namespace {
 
 class Spinner : public ComponentOf<Spinner> {
-public:
+  public:
     LL_CLASS(Spinner)
     float angle = 0;
     void onFrame() override { angle += runtime().time().deltaTime; }
@@ -22,8 +22,8 @@ void BM_FrameHooks(benchmark::State& state) {
     rt.frame(1.0f / 60.0f);
     for (auto _ : state) rt.frame(1.0f / 60.0f);
     // Per hook: the whole frame's cost divided by the hooks it ran.
-    state.counters["ns_per_hook"] =
-        benchmark::Counter(double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_hook"] = benchmark::Counter(
+        double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameHooks)->Arg(1000);
 

@@ -3,17 +3,17 @@
 #include <benchmark/benchmark.h>
 
 #include "app/GameSetup.hpp"
-#include "engine/mesh/MeshBuilder.hpp"
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
 #include "engine/services/Log.hpp"
-#include "engine/core/Object.hpp"
+#include "game/vehicles/VehicleBuilder.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/BulletPhysics.hpp"
 #include "physics/CarPhysics.hpp"
 #include "physics/MeshCollider.hpp"
 #include "physics/Physics.hpp"
-#include "game/vehicles/VehicleBuilder.hpp"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "app/GameSetup.hpp"
 #include "app/Options.hpp"
 #include "engine/Engine.hpp"
-#include "engine/services/PreferenceStore.hpp"
-#include "engine/services/Log.hpp"
-#include "engine/services/Input.hpp"
-#include "engine/services/Device.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/Input.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "physics/BulletPhysics.hpp"
 #include "render/Window.hpp"
@@ -251,8 +251,8 @@ void BM_LevelInWindow(benchmark::State& state) {
     state.counters["metres_per_s"] = travelled / (n / 60.0);  // the car really drives
     state.counters["meshes"] = win->stats().meshesDrawn;
     state.counters["load_ms"] = loadMs / loads;
-    state.SetLabel(std::string(mega ? "mega " : "ladder ") + std::to_string(level) + " " + win->glRenderer() + " / " +
-                   win->videoDriver());
+    state.SetLabel(std::string(mega ? "mega " : "ladder ") + std::to_string(level) + " " + win->glRenderer() +
+                   " / " + win->videoDriver());
     rt.drawHook = windowDraw;
     win.reset();
     rt.prefs().close();

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "app/ScriptParser.hpp"
-#include "engine/core/Runtime.hpp"
 #include "app/ScriptRunner.hpp"
+#include "engine/core/Runtime.hpp"
 #include "platform/ads/AdServices.hpp"
 
 namespace ll {

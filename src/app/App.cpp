@@ -10,11 +10,11 @@
 #include "app/ReplayCheck.hpp"
 #include "app/ScriptRunner.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/services/PreferenceStore.hpp"
-#include "engine/services/Log.hpp"
-#include "engine/services/Device.hpp"
-#include "engine/services/Settings.hpp"
 #include "engine/core/SceneRegistry.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/services/Settings.hpp"
 #include "game/trial/RecordStore.hpp"
 
 namespace ll {
@@ -30,7 +30,8 @@ std::filesystem::path App::defaultDataDir() {
 
 int App::printRecords(const Options& opt) {
     Log log;
-    const std::filesystem::path data = opt.dataDir.empty() ? defaultDataDir() : std::filesystem::path(opt.dataDir);
+    const std::filesystem::path data =
+        opt.dataDir.empty() ? defaultDataDir() : std::filesystem::path(opt.dataDir);
     RecordStore records;
     std::error_code ec;
     // Only an existing folder is read; asking for the records creates nothing.

@@ -10,7 +10,7 @@ class Runtime;
 
 // The loopline program: command line, start-up, the headless or window loop, automation.
 class App {
-public:
+  public:
     static int main(int argc, char** argv);
     // Sets up a runtime the way the program does (settings, store, physics, scenes).
     // Returns 0 on success, else the exit status with a message already printed.

@@ -1,20 +1,19 @@
 #include "app/Autopilot.hpp"
-#include "game/core/GameMode.hpp"
-#include "game/core/SaveKeys.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <glm/glm.hpp>
 #include <vector>
 
-#include <glm/glm.hpp>
-
-#include "engine/ui/Button.hpp"
-#include "engine/mesh/MeshBuilder.hpp"
-#include "engine/core/Runtime.hpp"
-#include "engine/services/PreferenceStore.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/ui/Button.hpp"
+#include "game/core/GameMode.hpp"
+#include "game/core/SaveKeys.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/LevelLoader.hpp"
@@ -84,10 +83,12 @@ struct Track {
                 surfaces.push_back({pos.x, pos.z - s.z * 0.5f, pos.z + s.z * 0.5f, s.x * 0.5f, pos.y});
             } else if (type == "ramp") {
                 const float len = num(p, "length", 10);
-                surfaces.push_back({pos.x, pos.z, pos.z + len, num(p, "width", 8) * 0.5f, pos.y + num(p, "height", 2)});
+                surfaces.push_back(
+                    {pos.x, pos.z, pos.z + len, num(p, "width", 8) * 0.5f, pos.y + num(p, "height", 2)});
                 kickers.push_back({pos.z, pos.z + len});
             } else if (type == "megaramp") {
-                const float top = num(p, "top", 14), len = num(p, "length", 60), bottom = num(p, "bottom", 10);
+                const float top = num(p, "top", 14), len = num(p, "length", 60),
+                            bottom = num(p, "bottom", 10);
                 const float kick = num(p, "kickerRadius", 24) * std::sin(num(p, "kicker", 25) * kPi / 180.0f);
                 const float z1 = pos.z + top + len + bottom + kick;
                 surfaces.push_back({pos.x, pos.z, z1, num(p, "width", 10) * 0.5f, pos.y});
@@ -98,7 +99,8 @@ struct Track {
                 loops.push_back({pos, exit, r, w});
             }
         }
-        std::sort(loops.begin(), loops.end(), [](const Loop& a, const Loop& b) { return a.entry.z < b.entry.z; });
+        std::sort(loops.begin(), loops.end(),
+                  [](const Loop& a, const Loop& b) { return a.entry.z < b.entry.z; });
     }
 
     // The surface under z nearest to x, if any.
@@ -266,7 +268,8 @@ class Driver {
     }
     bool setUp();
     void watchObstacles();
-    float laneAt(float z, float preferX, float halfVehicle, float& halfRoad, float& roadY, bool* dodged = nullptr);
+    float laneAt(float z, float preferX, float halfVehicle, float& halfRoad, float& roadY,
+                 bool* dodged = nullptr);
     void drive(float dt);
     void releaseAll();
     bool recover(float dt, float speed);
@@ -442,8 +445,10 @@ bool Driver::recover(float dt, float speed) {
         pedal(-1.0f, false);
         return true;
     }
-    if (std::abs(speed) < 1.5f) slowFor_ += dt;
-    else slowFor_ = 0;
+    if (std::abs(speed) < 1.5f)
+        slowFor_ += dt;
+    else
+        slowFor_ = 0;
     if (slowFor_ > 3.0f) {
         slowFor_ = 0;
         stuckCount_ = t - lastStuckAt_ < 20.0f ? stuckCount_ + 1 : 1;
@@ -523,8 +528,9 @@ void Driver::drive(float dt) {
             const float e = side * rel.x - laneAtTheta;
             const float lateral = side * vel.x - laneRate;
             const float right = glm::dot(v->rotation() * glm::vec3(1, 0, 0), glm::vec3(side, 0, 0));
-            steerTo(grounded ? std::clamp(-(0.08f * e + 0.05f * lateral) * (right < 0 ? -1.0f : 1.0f), -1.0f, 1.0f)
-                             : 0.0f);
+            steerTo(grounded
+                        ? std::clamp(-(0.08f * e + 0.05f * lateral) * (right < 0 ? -1.0f : 1.0f), -1.0f, 1.0f)
+                        : 0.0f);
             pedal(1.0f, true);
             laneX_ = std::abs(pos.x - l->exit.x) < std::abs(pos.x - l->entry.x) ? l->exit.x : l->entry.x;
             return;
@@ -537,7 +543,8 @@ void Driver::drive(float dt) {
     const Loop* next = kind_ == Kind::Plane ? nullptr : track_.loopAhead(pos);
     if (next) zT = std::min(zT, std::max(next->entry.z - 0.5f, pos.z + 4.0f));
     float halfRoad = 0, roadY = 0;
-    float xT = next && zT >= next->entry.z - 1.0f ? next->entry.x : laneAt(zT, laneX_, halfWidth_, halfRoad, roadY);
+    float xT =
+        next && zT >= next->entry.z - 1.0f ? next->entry.x : laneAt(zT, laneX_, halfWidth_, halfRoad, roadY);
     // Obstacles close ahead decide the lane before the far road does.
     float hr2 = 0, ry2 = 0;
     for (float dz : {3.0f, 8.0f, 14.0f, 22.0f, 32.0f, 44.0f, 58.0f}) {
@@ -682,7 +689,8 @@ Autopilot::Result Driver::play() {
         }
         watchObstacles();
         if (shown(objectiveH.get()) && !going) {
-            if (Object* ok = findUnder(objectiveH.get(), "OKButton"); tap(ok)) say("%7.2f objective read, OK%s\n", t);
+            if (Object* ok = findUnder(objectiveH.get(), "OKButton"); tap(ok))
+                say("%7.2f objective read, OK%s\n", t);
         }
         const bool controls = gp->Controls && gp->Controls->activeSelf();
         if (!going && controls) {
@@ -716,7 +724,8 @@ Autopilot::Result Driver::play() {
             say("%7.2f time is up%s\n", t);
             break;
         }
-        if (Object* gate = LevelsHandlerScript::lastCheckPointPosition.get(); gate && gate != lastGate.get()) {
+        if (Object* gate = LevelsHandlerScript::lastCheckPointPosition.get();
+            gate && gate != lastGate.get()) {
             lastGate = gate;
             ++res_.checkpoints;
             say("%7.2f checkpoint passed%s\n", t, " (" + gate->name + ")");
@@ -755,8 +764,10 @@ Autopilot::Result Driver::play() {
             if (Object* v = vehicle_.get()) {
                 const glm::vec3 p = v->position(), f = v->forward(), u = v->up();
                 const glm::vec3 vel = body_ ? body_->velocity() : glm::vec3(0.0f);
-                std::printf("  trace %6.2f pos %7.2f %6.2f %7.2f fwd %5.2f %5.2f %5.2f up %5.2f vel %6.2f %6.2f %6.2f lane %6.2f\n",
-                            t, p.x, p.y, p.z, f.x, f.y, f.z, u.y, vel.x, vel.y, vel.z, laneX_);
+                std::printf(
+                    "  trace %6.2f pos %7.2f %6.2f %7.2f fwd %5.2f %5.2f %5.2f up %5.2f vel %6.2f %6.2f "
+                    "%6.2f lane %6.2f\n",
+                    t, p.x, p.y, p.z, f.x, f.y, f.z, u.y, vel.x, vel.y, vel.z, laneX_);
             }
         }
         rt_.frame(run_.dt);
@@ -791,18 +802,20 @@ int Autopilot::main(Runtime& rt, const Options& opt) {
         return 2;
     }
     Result r = play(rt, run);
-    std::printf("result: %s; %.2f s driven%s, %d checkpoint(s), %d tr%s spent, %d crash(es), %d recover%s\n",
-                r.outcome.c_str(), r.raceSeconds, r.timeLimit > 0 ? (" of " + std::to_string(static_cast<int>(r.timeLimit)) + " s").c_str() : "",
-                r.checkpoints, r.triesSpent, r.triesSpent == 1 ? "y" : "ies", r.crashes, r.recoveries,
-                r.recoveries == 1 ? "y" : "ies");
+    std::printf(
+        "result: %s; %.2f s driven%s, %d checkpoint(s), %d tr%s spent, %d crash(es), %d recover%s\n",
+        r.outcome.c_str(), r.raceSeconds,
+        r.timeLimit > 0 ? (" of " + std::to_string(static_cast<int>(r.timeLimit)) + " s").c_str() : "",
+        r.checkpoints, r.triesSpent, r.triesSpent == 1 ? "y" : "ies", r.crashes, r.recoveries,
+        r.recoveries == 1 ? "y" : "ies");
     if (TimeTrialScript* t = TimeTrialScript::instance.get(); t && t->finished)
         std::printf("trial: %s %d vehicle %d %.2f s, medal %s%s\n", t->mode.c_str(), t->level, t->vehicle,
                     t->millis() / 1000.0, t->medal.c_str(), t->newRecord ? ", new record" : "");
     // What tools/medals.py writes into the level file when this run is vehicle 0's.
     if (TimeTrialScript* t = TimeTrialScript::instance.get(); t && t->finished && LevelInfo::current(rt)) {
         const Medals m = Medals::fromAuthor(static_cast<float>(t->millis() / 1000.0));
-        std::printf("medal times: author %.2f gold %.1f silver %.1f bronze %.1f track %s\n", m.author, m.gold, m.silver,
-                    m.bronze, LevelInfo::current(rt)->trackChecksum.c_str());
+        std::printf("medal times: author %.2f gold %.1f silver %.1f bronze %.1f track %s\n", m.author, m.gold,
+                    m.silver, m.bronze, LevelInfo::current(rt)->trackChecksum.c_str());
     }
     if (TimeTrialScript* t = TimeTrialScript::instance.get(); t && !t->lastReplayFile.empty())
         std::printf("replay: %s\n", t->lastReplayFile.c_str());

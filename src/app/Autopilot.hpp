@@ -18,16 +18,16 @@ class Autopilot {
         std::string mode = "ladder";  // ladder, megaramp or free
         int level = 1;
         int vehicle = 0;
-        float dt = 1.0f / 60.0f;  // unscaled frame step
-        bool print = true;        // the run's events on stdout
-        bool trace = false;       // and the vehicle's pose four times a second
+        float dt = 1.0f / 60.0f;       // unscaled frame step
+        bool print = true;             // the run's events on stdout
+        bool trace = false;            // and the vehicle's pose four times a second
         std::optional<float> seconds;  // stop once the unscaled time since start reaches it
     };
     struct Result {
         bool finished = false;
-        std::string outcome;        // "finished", "failed", "time is up", "gave up", or why it could not start
-        float raceSeconds = 0.0f;   // from the end of the countdown to the finish
-        float simSeconds = 0.0f;    // game time simulated in all
+        std::string outcome;       // "finished", "failed", "time is up", "gave up", or why it could not start
+        float raceSeconds = 0.0f;  // from the end of the countdown to the finish
+        float simSeconds = 0.0f;   // game time simulated in all
         float timeLimit = 0.0f;
         int checkpoints = 0;
         int triesSpent = 0;

@@ -1,21 +1,19 @@
 #include "app/GameSetup.hpp"
 
-#include <map>
-
-#include "app/Autopilot.hpp"
-
 #include <cstdio>
+#include <map>
 #include <mutex>
 
+#include "app/Autopilot.hpp"
 #include "engine/EngineClasses.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "game/GameClasses.hpp"
-#include "physics/PhysicsClasses.hpp"
-#include "platform/PlatformClasses.hpp"
 #include "engine/core/SceneRegistry.hpp"
+#include "game/GameClasses.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "physics/Physics.hpp"
+#include "physics/PhysicsClasses.hpp"
+#include "platform/PlatformClasses.hpp"
 #include "platform/ads/AdServices.hpp"
 #ifdef LOOPLINE_HAS_WINDOW
 #include "render/Window.hpp"
@@ -41,8 +39,10 @@ std::string GameSetup::install(Runtime& rt, const Options& opt) {
     // Scripts and the autopilot drive the simulated ad networks by hand unless --ads auto; play and
     // the demo use the seeded policy, and in the window the player closes the adverts.
     const bool byHand = !opt.script.empty() || !opt.autoplayMode.empty();
-    AdServices::policy = opt.ads == "auto" || opt.demo || !byHand ? AdServices::Policy::Automatic : AdServices::Policy::Manual;
-    AdServices::viewerInWindow = !opt.headless && hasWindow() && opt.script.empty() && !opt.demo && opt.autoplayMode.empty();
+    AdServices::policy =
+        opt.ads == "auto" || opt.demo || !byHand ? AdServices::Policy::Automatic : AdServices::Policy::Manual;
+    AdServices::viewerInWindow =
+        !opt.headless && hasWindow() && opt.script.empty() && !opt.demo && opt.autoplayMode.empty();
     return {};
 }
 
@@ -119,7 +119,8 @@ int GameSetup::runWindow(Runtime& rt, const Options& opt, std::function<bool()> 
 
 void GameSetup::pauseOnFocusLoss(Runtime& rt) {
     // The pause button's own operation, so the pause screen shows as if the player pressed it.
-    if (Component* c = rt.findComponent("GamePlayScript"); c && rt.timeScale() > 0) c->call("pausebuttonclicked");
+    if (Component* c = rt.findComponent("GamePlayScript"); c && rt.timeScale() > 0)
+        c->call("pausebuttonclicked");
 }
 
 int GameSetup::runAutoplay(Runtime& rt, const Options& opt) {

@@ -12,7 +12,7 @@ class Runtime;
 // What the program adds to a bare runtime: physics, the game's scenes, simulated services, and the
 // window and autopilot modes. Kept apart from App so tests can set up a runtime the same way.
 class GameSetup {
-public:
+  public:
     // Names every component class of every layer in the registry; once per process, and before
     // install returns.
     static void registerClasses();

@@ -55,8 +55,7 @@ bool Options::parse(const std::vector<std::string>& args, std::string& error) {
             records = true;
         else if (a == "--replay") {
             if (!need(i, replay)) return false;
-        }
-        else if (a == "--script") {
+        } else if (a == "--script") {
             if (!need(i, script)) return false;
         } else if (a == "--data-dir") {
             if (!need(i, dataDir)) return false;

@@ -11,8 +11,8 @@ struct Options {
     bool realtime = false;
     bool demo = false;
     bool help = false;
-    bool records = false;      // --records: print the personal bests and stop
-    std::string replay;        // --replay FILE
+    bool records = false;  // --records: print the personal bests and stop
+    std::string replay;    // --replay FILE
     std::string script;
     std::string dataDir;
     std::string startScene;

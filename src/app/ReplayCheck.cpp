@@ -90,14 +90,14 @@ std::string ReplayCheck::drive(Runtime& rt, const Replay& r, double& seconds) {
     if (!why.empty()) return why;
     char buf[200];
     if (!now || !now->finished) {
-        std::snprintf(buf, sizeof buf, "the run did not reach the finish in %u frames (recorded: %.2f s)", frames,
-                      r.millis / 1000.0);
+        std::snprintf(buf, sizeof buf, "the run did not reach the finish in %u frames (recorded: %.2f s)",
+                      frames, r.millis / 1000.0);
         return buf;
     }
     seconds = now->millis() / 1000.0;
     if (static_cast<uint32_t>(now->millis()) != r.millis || frame != frames) {
-        std::snprintf(buf, sizeof buf, "the run finished at %.2f s in frame %u; recorded: %.2f s in frame %u", seconds,
-                      frame, r.millis / 1000.0, frames);
+        std::snprintf(buf, sizeof buf, "the run finished at %.2f s in frame %u; recorded: %.2f s in frame %u",
+                      seconds, frame, r.millis / 1000.0, frames);
         return buf;
     }
     return {};
@@ -120,11 +120,13 @@ int ReplayCheck::main(const Options& opt) {
     LevelData level;
     const std::string shown = ReplayControls::levelFile(r.mode, r.level);
     if (!LevelLoader::read(content / shown, shown, level, why)) {
-        std::fprintf(stderr, "loopline: %s: the level of this replay cannot be read: %s\n", file.c_str(), why.c_str());
+        std::fprintf(stderr, "loopline: %s: the level of this replay cannot be read: %s\n", file.c_str(),
+                     why.c_str());
         return 2;
     }
     if (ReplayControls::contentChecksum(content, level.trackChecksum) != r.contentChecksum) {
-        std::fprintf(stderr, "loopline: %s: recorded on other content (the track of %s or the vehicles changed)\n",
+        std::fprintf(stderr,
+                     "loopline: %s: recorded on other content (the track of %s or the vehicles changed)\n",
                      file.c_str(), shown.c_str());
         return 2;
     }
@@ -158,7 +160,8 @@ int ReplayCheck::main(const Options& opt) {
         std::printf("verified %.2f\n", seconds);
         return 0;
     }
-    std::fprintf(stderr, "loopline: watching a replay in the window is not built yet; use --headless to verify it\n");
+    std::fprintf(stderr,
+                 "loopline: watching a replay in the window is not built yet; use --headless to verify it\n");
     return 2;
 }
 

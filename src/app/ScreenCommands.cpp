@@ -5,8 +5,8 @@
 #include "app/GameSetup.hpp"
 #include "app/NumberText.hpp"
 #include "app/ScriptParser.hpp"
-#include "engine/core/Runtime.hpp"
 #include "app/ScriptRunner.hpp"
+#include "engine/core/Runtime.hpp"
 #include "engine/services/Device.hpp"
 
 namespace ll {

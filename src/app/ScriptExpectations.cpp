@@ -9,11 +9,11 @@
 #include "app/GameSetup.hpp"
 #include "app/NumberText.hpp"
 #include "app/ScriptParser.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
 #include "engine/services/AudioSource.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
-#include "engine/core/Registry.hpp"
-#include "engine/core/Runtime.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Text3D.hpp"
 
@@ -516,7 +516,8 @@ class PictureExpectation : public ScriptCommand {
     std::string run(Runtime&) override {
         std::vector<unsigned char> a, b;
         int aw = 0, ah = 0, bw = 0, bh = 0;
-        if (!GameSetup::picture(file, a, aw, ah)) return "expected picture " + file + ", found no such screenshot";
+        if (!GameSetup::picture(file, a, aw, ah))
+            return "expected picture " + file + ", found no such screenshot";
         if (other.empty()) {
             glm::dvec3 sum(0);
             for (size_t i = 0; i + 2 < a.size(); i += 3) sum += glm::dvec3(a[i], a[i + 1], a[i + 2]);
@@ -524,17 +525,21 @@ class PictureExpectation : public ScriptCommand {
             size_t far = 0;
             for (size_t i = 0; i + 2 < a.size(); i += 3)
                 if (glm::length(glm::dvec3(a[i], a[i + 1], a[i + 2]) - mean) > 40.0) ++far;
-            const double share = static_cast<double>(far) / std::max<double>(1.0, static_cast<double>(a.size() / 3));
+            const double share =
+                static_cast<double>(far) / std::max<double>(1.0, static_cast<double>(a.size() / 3));
             if (share > 0.02) return "";
             return "expected picture " + file + " varied, found " + std::to_string(share * 100.0) +
                    "% of it away from its mean colour";
         }
-        if (!GameSetup::picture(other, b, bw, bh)) return "expected picture " + other + ", found no such screenshot";
+        if (!GameSetup::picture(other, b, bw, bh))
+            return "expected picture " + other + ", found no such screenshot";
         if (aw != bw || ah != bh) return "";
         size_t diff = 0;
         for (size_t i = 0; i + 2 < a.size(); i += 3)
-            if (std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 60) ++diff;
-        const double share = static_cast<double>(diff) / std::max<double>(1.0, static_cast<double>(a.size() / 3));
+            if (std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 60)
+                ++diff;
+        const double share =
+            static_cast<double>(diff) / std::max<double>(1.0, static_cast<double>(a.size() / 3));
         if (share > 0.03) return "";
         return "expected picture " + file + " unlike " + other + ", found " + std::to_string(share * 100.0) +
                "% of it different";
@@ -571,7 +576,9 @@ Ptr makeExpect(const Words& w, std::string& error) {
             c->file = ScriptParser::textOf(w[2]);
             c->other = ScriptParser::textOf(w[4]);
         } else {
-            return refuse(error, "expected \"expect picture FILE.png varied\" or \"expect picture FILE.png unlike OTHER.png\"");
+            return refuse(error,
+                          "expected \"expect picture FILE.png varied\" or \"expect picture FILE.png unlike "
+                          "OTHER.png\"");
         }
         return c;
     }

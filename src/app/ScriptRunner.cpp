@@ -6,15 +6,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/ui/Button.hpp"
-#include "engine/ui/Image.hpp"
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/services/PreferenceStore.hpp"
-#include "engine/services/Log.hpp"
-#include "engine/services/Input.hpp"
 #include "engine/services/Device.hpp"
-#include "engine/core/Object.hpp"
+#include "engine/services/Input.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Text3D.hpp"
 namespace ll {

@@ -4,9 +4,9 @@
 
 #include "app/NumberText.hpp"
 #include "app/ScriptParser.hpp"
-#include "engine/core/Runtime.hpp"
 #include "app/ScriptRunner.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/Runtime.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "physics/Collider.hpp"
 #include "physics/Rigidbody.hpp"

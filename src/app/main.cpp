@@ -1,3 +1,5 @@
 #include "app/App.hpp"
 
-int main(int argc, char** argv) { return ll::App::main(argc, argv); }
+int main(int argc, char** argv) {
+    return ll::App::main(argc, argv);
+}

@@ -9,8 +9,8 @@
 #include <map>
 #include <set>
 
-#include "engine/core/Runtime.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/Runtime.hpp"
 #include "physics/Collider.hpp"
 #include "physics/Physics.hpp"
 #include "physics/PhysicsBody.hpp"
@@ -269,7 +269,8 @@ struct BulletPhysics::Impl {
         if (it == pieces.end()) return;
         std::shared_ptr<PhysicsBody> p = it->second;
         std::vector<Pair> gone;
-        for (auto o = overlaps.lower_bound({id, 0}); o != overlaps.end() && o->first == id; ++o) gone.push_back(*o);
+        for (auto o = overlaps.lower_bound({id, 0}); o != overlaps.end() && o->first == id; ++o)
+            gone.push_back(*o);
         for (auto o = overlapsByBody.lower_bound({id, 0}); o != overlapsByBody.end() && o->first == id; ++o)
             gone.push_back({o->second, o->first});
         std::sort(gone.begin(), gone.end());
@@ -699,7 +700,8 @@ void BulletPhysics::removeBody(Rigidbody& rb, bool notify) {
     std::vector<Collider*> orphans = p->colliders;
     std::vector<uint64_t> riders;
     for (uint64_t id : p->riders)
-        if (auto it = I.pieces.find(id); it != I.pieces.end() && it->second->attachedTo == p->id) riders.push_back(id);
+        if (auto it = I.pieces.find(id); it != I.pieces.end() && it->second->attachedTo == p->id)
+            riders.push_back(id);
     std::sort(riders.begin(), riders.end());
     riders.erase(std::unique(riders.begin(), riders.end()), riders.end());
     for (uint64_t id : riders) orphans.push_back(I.pieces[id]->colliders.front());

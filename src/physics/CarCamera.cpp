@@ -2,9 +2,7 @@
 
 #include "engine/core/Registry.hpp"
 
-namespace ll {
-
-}  // namespace ll
+namespace ll {}  // namespace ll
 
 LL_REFLECT(CarCamera) {
     r.field("target", &CarCamera::target);

@@ -63,8 +63,8 @@ class CarPhysics : public ComponentOf<CarPhysics> {
     VehicleRigSlot rig_;
     float steer_ = 0.0f;
     float airTime_ = 0.0f;
-    float roadUp_ = 1.0f;  // upward share of the road normal under the wheels, last substep
-    float load_ = 1.0f;    // suspension force over the car's weight, smoothed
+    float roadUp_ = 1.0f;      // upward share of the road normal under the wheels, last substep
+    float load_ = 1.0f;        // suspension force over the car's weight, smoothed
     float wheelAngle_ = 0.0f;  // radians the front wheels point, last step
 };
 

@@ -2,8 +2,8 @@
 #include <glm/glm.hpp>
 #include <memory>
 
-#include "engine/mesh/Mesh.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/mesh/Mesh.hpp"
 
 namespace ll {
 

@@ -1,8 +1,8 @@
 #include "physics/Physics.hpp"
 
-#include "engine/core/Runtime.hpp"
-#include "engine/core/PhysicsSystem.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/PhysicsSystem.hpp"
+#include "engine/core/Runtime.hpp"
 #include "physics/BulletPhysics.hpp"
 
 namespace ll {

@@ -2,9 +2,7 @@
 
 #include "engine/core/Registry.hpp"
 
-namespace ll {
-
-}  // namespace ll
+namespace ll {}  // namespace ll
 
 LL_REFLECT(PlaneCamera) {
     r.field("target", &PlaneCamera::target);

@@ -2,9 +2,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/core/Object.hpp"
 #include "physics/BulletPhysics.hpp"
 #include "physics/Physics.hpp"
 #include "physics/PhysicsBody.hpp"

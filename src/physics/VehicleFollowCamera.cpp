@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Runtime.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/Runtime.hpp"
 
 namespace ll {
 

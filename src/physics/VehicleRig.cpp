@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/core/Runtime.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/Runtime.hpp"
 #include "physics/BulletPhysics.hpp"
 #include "physics/Physics.hpp"
 #include "physics/PhysicsBody.hpp"

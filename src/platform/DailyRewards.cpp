@@ -2,9 +2,9 @@
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/services/PreferenceStore.hpp"
-#include "engine/services/Log.hpp"
 #include "engine/services/Device.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "platform/DailyRewardStreak.hpp"
 
 namespace ll {

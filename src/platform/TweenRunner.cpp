@@ -4,9 +4,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/MovableBody.hpp"
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/core/Object.hpp"
 
 namespace ll {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
 #include "engine/services/Log.hpp"
-#include "engine/core/Object.hpp"
 #include "platform/Tween.hpp"
 #include "platform/TweenEasing.hpp"
 #include "platform/TweenRunner.hpp"

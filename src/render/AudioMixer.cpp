@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/services/AudioSource.hpp"
 #include "engine/core/Runtime.hpp"
+#include "engine/services/AudioSource.hpp"
 
 namespace ll {
 
@@ -91,8 +91,10 @@ void AudioMixer::mix(float* out, int frames) {
             // Silent (a muted loop): keep its place without mixing it.
             v.position += step * frames;
             if (v.position >= n) {
-                if (v.loop) v.position = std::fmod(v.position, n);
-                else v.done = true;
+                if (v.loop)
+                    v.position = std::fmod(v.position, n);
+                else
+                    v.done = true;
             }
             continue;
         }

@@ -19,7 +19,7 @@ class AudioSource;
 // sources (play, replay, stop, volume, pitch, loop) and tells a one-shot source when its clip has
 // played out. Without a sound device it keeps the same timing, silently.
 class AudioMixer {
-public:
+  public:
     explicit AudioMixer(Log& log) : log_(log) {}
     ~AudioMixer();
     AudioMixer(const AudioMixer&) = delete;
@@ -38,12 +38,12 @@ public:
     // tests, which mix themselves without a device.
     float peakOf(const std::string& clip) const;
 
-private:
+  private:
     struct Voice {
         uint64_t id;
         std::shared_ptr<const Clip> clip;
         std::string name;
-        float peak = 0;  // of the last mix
+        float peak = 0;       // of the last mix
         double position = 0;  // in clip samples
         float volume = 1, pitch = 1;
         bool loop = false, done = false;

@@ -18,20 +18,26 @@ struct Noise {
     }
 };
 
-int frames(float seconds) { return static_cast<int>(seconds * ClipSynth::kRate); }
+int frames(float seconds) {
+    return static_cast<int>(seconds * ClipSynth::kRate);
+}
 
 // A sine tone with a soft attack and an exponential decay, added into out from start.
-void tone(std::vector<float>& out, float start, float freq, float len, float gain, float decay, float harmonics = 0.3f) {
+void tone(std::vector<float>& out, float start, float freq, float len, float gain, float decay,
+          float harmonics = 0.3f) {
     int s0 = frames(start), n = frames(len);
     for (int i = 0; i < n && s0 + i < static_cast<int>(out.size()); ++i) {
         float t = static_cast<float>(i) / ClipSynth::kRate;
         float env = std::min(1.0f, t * 200.0f) * std::exp(-t * decay);
         float ph = kTau * freq * t;
-        out[s0 + i] += gain * env * (std::sin(ph) + harmonics * std::sin(2 * ph) + harmonics * 0.4f * std::sin(3 * ph));
+        out[s0 + i] +=
+            gain * env * (std::sin(ph) + harmonics * std::sin(2 * ph) + harmonics * 0.4f * std::sin(3 * ph));
     }
 }
 
-float midi(int note) { return 440.0f * std::pow(2.0f, (note - 69) / 12.0f); }
+float midi(int note) {
+    return 440.0f * std::pow(2.0f, (note - 69) / 12.0f);
+}
 
 std::shared_ptr<Clip> engine() {
     // 55 Hz and its 5 Hz wobble fit whole cycles in 1 s, so the loop has no click.
@@ -41,8 +47,8 @@ std::shared_ptr<Clip> engine() {
     for (int i = 0; i < ClipSynth::kRate; ++i) {
         float t = static_cast<float>(i) / ClipSynth::kRate;
         float ph = kTau * 55.0f * t;
-        float v = 0.5f * std::sin(ph) + 0.35f * std::sin(2 * ph + 0.3f * std::sin(kTau * 5 * t)) + 0.2f * std::sin(3 * ph) +
-                  0.12f * std::sin(4 * ph) + 0.08f * std::sin(6 * ph);
+        float v = 0.5f * std::sin(ph) + 0.35f * std::sin(2 * ph + 0.3f * std::sin(kTau * 5 * t)) +
+                  0.2f * std::sin(3 * ph) + 0.12f * std::sin(4 * ph) + 0.08f * std::sin(6 * ph);
         c->samples[i] = 0.35f * std::tanh(1.6f * v);
     }
     return c;
@@ -89,8 +95,8 @@ std::shared_ptr<Clip> engineVoice(float base, float wobble, float odd, float buz
         float ph = kTau * base * t;
         float w = 0.25f * std::sin(kTau * wobble * t);
         float v = 0.55f * std::sin(ph) + 0.3f * std::sin(2 * ph + w) + odd * std::sin(3 * ph) +
-                  0.15f * std::sin(4 * ph + w) + odd * 0.5f * std::sin(5 * ph) + buzz * std::sin(8 * ph + 2 * w) +
-                  buzz * 0.6f * std::sin(11 * ph);
+                  0.15f * std::sin(4 * ph + w) + odd * 0.5f * std::sin(5 * ph) +
+                  buzz * std::sin(8 * ph + 2 * w) + buzz * 0.6f * std::sin(11 * ph);
         c->samples[i] = 0.32f * std::tanh(drive * v);
     }
     return c;
@@ -132,8 +138,8 @@ std::shared_ptr<Clip> driveMusic() {
     for (int bar = 0; bar < 8; ++bar) {
         float t0 = bar * 4 * beat;
         for (int k = 0; k < 8; ++k)  // eighth-note bass
-            tone(c->samples, t0 + k * beat * 0.5f, midi(roots[bar] - 24 + (k == 7 ? 12 : 0)), beat * 0.5f, 0.16f,
-                 9.0f, 0.7f);
+            tone(c->samples, t0 + k * beat * 0.5f, midi(roots[bar] - 24 + (k == 7 ? 12 : 0)), beat * 0.5f,
+                 0.16f, 9.0f, 0.7f);
         for (int k = 0; k < 4; ++k) {  // off-beat stabs
             float t = t0 + (k + 0.5f) * beat;
             tone(c->samples, t, midi(roots[bar]), beat * 0.4f, 0.05f, 12.0f, 0.4f);
@@ -142,13 +148,18 @@ std::shared_ptr<Clip> driveMusic() {
         }
         if (bar % 2 == 1)  // a short lead answer every second bar
             for (int k = 0; k < 3; ++k)
-                tone(c->samples, t0 + (2 + k * 0.5f) * beat, midi(roots[bar] + 12 + (k == 1 ? 3 : k == 2 ? 7 : 0)),
+                tone(c->samples, t0 + (2 + k * 0.5f) * beat,
+                     midi(roots[bar] + 12 +
+                          (k == 1   ? 3
+                           : k == 2 ? 7
+                                    : 0)),
                      beat * 0.5f, 0.06f, 6.0f, 0.25f);
         for (int k = 0; k < 4; ++k) {  // kick on every beat
             int s0 = frames(t0 + k * beat);
             for (int i = 0; i < frames(0.18f); ++i) {
                 float t = static_cast<float>(i) / ClipSynth::kRate;
-                c->samples[s0 + i] += 0.3f * std::sin(kTau * (50.0f + 90.0f * std::exp(-t * 30.0f)) * t) * std::exp(-t * 18.0f);
+                c->samples[s0 + i] +=
+                    0.3f * std::sin(kTau * (50.0f + 90.0f * std::exp(-t * 30.0f)) * t) * std::exp(-t * 18.0f);
             }
         }
         for (int k = 0; k < 8; ++k) {  // hat on the eighths
@@ -174,7 +185,8 @@ void thud(std::vector<float>& s, float low, float noiseGain, float thudGain, flo
         float t = static_cast<float>(i) / ClipSynth::kRate;
         lp += 0.05f * (noise.next() - lp);
         float f = low * (1.0f + 1.5f * std::exp(-t * 25.0f));
-        s[i] += thudGain * std::sin(kTau * f * t) * std::exp(-t * decay) + noiseGain * lp * 4.0f * std::exp(-t * decay * 1.5f);
+        s[i] += thudGain * std::sin(kTau * f * t) * std::exp(-t * decay) +
+                noiseGain * lp * 4.0f * std::exp(-t * decay * 1.5f);
     }
 }
 
@@ -200,11 +212,13 @@ std::shared_ptr<const Clip> ClipSynth::make(const std::string& name) {
     } else if (name == "finish") {
         s.assign(frames(1.6f), 0.0f);
         const int notes[] = {72, 76, 79, 84};
-        for (int i = 0; i < 4; ++i) tone(s, i * 0.14f, midi(notes[i]), 1.6f - i * 0.14f, 0.2f, i == 3 ? 2.0f : 6.0f);
+        for (int i = 0; i < 4; ++i)
+            tone(s, i * 0.14f, midi(notes[i]), 1.6f - i * 0.14f, 0.2f, i == 3 ? 2.0f : 6.0f);
     } else if (name == "fail") {
         s.assign(frames(1.2f), 0.0f);
         const int notes[] = {67, 63, 60};
-        for (int i = 0; i < 3; ++i) tone(s, i * 0.25f, midi(notes[i]), 1.2f - i * 0.25f, 0.25f, i == 2 ? 2.5f : 7.0f, 0.6f);
+        for (int i = 0; i < 3; ++i)
+            tone(s, i * 0.25f, midi(notes[i]), 1.2f - i * 0.25f, 0.25f, i == 2 ? 2.5f : 7.0f, 0.6f);
     } else if (name == "crash") {
         s.assign(frames(0.8f), 0.0f);
         float low = 0;
@@ -212,7 +226,8 @@ std::shared_ptr<const Clip> ClipSynth::make(const std::string& name) {
             float t = static_cast<float>(i) / kRate;
             low += 0.08f * (noise.next() - low);
             s[i] = (0.6f * noise.next() * std::exp(-t * 9.0f) + 1.5f * low * std::exp(-t * 4.0f) +
-                    0.5f * std::sin(kTau * 60.0f * t) * std::exp(-t * 10.0f)) * 0.6f;
+                    0.5f * std::sin(kTau * 60.0f * t) * std::exp(-t * 10.0f)) *
+                   0.6f;
         }
     } else if (name == "nitro") {
         s.assign(frames(1.0f), 0.0f);

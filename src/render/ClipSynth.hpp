@@ -17,7 +17,7 @@ struct Clip {
 // "impact", "landing", "hurdle", "glass", "shift" (a gear change), "checkpoint", "finish",
 // "fail", "crash", "nitro", "click", and the loops "music" (menus) and "drive" (a run).
 class ClipSynth {
-public:
+  public:
     static constexpr int kRate = 44100;
     // nullptr for names it does not know.
     static std::shared_ptr<const Clip> make(const std::string& name);

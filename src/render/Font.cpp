@@ -71,7 +71,8 @@ const Font::Atlas* Font::atlas(float pixelSize) {
         chars.clear();
         for (auto& r : kRanges) {
             chars.emplace_back(r[1]);
-            ok = ok && stbtt_PackFontRange(&pc, data_.data(), 0, a->pixelSize, r[0], r[1], chars.back().data());
+            ok = ok &&
+                 stbtt_PackFontRange(&pc, data_.data(), 0, a->pixelSize, r[0], r[1], chars.back().data());
         }
         stbtt_PackEnd(&pc);
         if (ok) {
@@ -83,7 +84,8 @@ const Font::Atlas* Font::atlas(float pixelSize) {
     for (size_t r = 0; r < chars.size(); ++r)
         for (int i = 0; i < kRanges[r][1]; ++i) {
             auto& c = chars[r][i];
-            a->glyphs[kRanges[r][0] + i] = {float(c.x0), float(c.y0), float(c.x1), float(c.y1), c.xoff, c.yoff, c.xoff2, c.yoff2, c.xadvance};
+            a->glyphs[kRanges[r][0] + i] = {float(c.x0), float(c.y0), float(c.x1), float(c.y1), c.xoff,
+                                            c.yoff,      c.xoff2,     c.yoff2,     c.xadvance};
         }
 
     glGenTextures(1, &a->texture);
@@ -104,10 +106,14 @@ std::vector<int> Font::decode(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         int cp = '?', len = 1;
-        if (c < 0x80) cp = c;
-        else if ((c >> 5) == 6) cp = c & 0x1f, len = 2;
-        else if ((c >> 4) == 14) cp = c & 0x0f, len = 3;
-        else if ((c >> 3) == 30) cp = c & 0x07, len = 4;
+        if (c < 0x80)
+            cp = c;
+        else if ((c >> 5) == 6)
+            cp = c & 0x1f, len = 2;
+        else if ((c >> 4) == 14)
+            cp = c & 0x0f, len = 3;
+        else if ((c >> 3) == 30)
+            cp = c & 0x07, len = 4;
         if (i + len > s.size()) len = 1, cp = '?';
         for (int k = 1; k < len; ++k) {
             unsigned char d = static_cast<unsigned char>(s[i + k]);

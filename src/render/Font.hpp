@@ -11,7 +11,7 @@ namespace ll {
 
 // A TrueType font baked into glyph atlases, one per pixel size in use.
 class Font {
-public:
+  public:
     struct Glyph {
         float x0, y0, x1, y1;  // atlas box, texels
         float xoff, yoff, xoff2, yoff2, advance;
@@ -46,7 +46,7 @@ public:
     static void layout(const Atlas& a, const std::vector<int>& line, float x, float baseline, float scale,
                        std::vector<Quad>& out);
 
-private:
+  private:
     std::vector<unsigned char> data_;
     std::map<int, std::unique_ptr<Atlas>> atlases_;
 };

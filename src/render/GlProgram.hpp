@@ -9,7 +9,7 @@ namespace ll {
 
 // A linked vertex + fragment shader pair with cached uniform locations.
 class GlProgram {
-public:
+  public:
     GlProgram() = default;
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;
@@ -29,7 +29,7 @@ public:
     void set(const char* name, const glm::mat3& m);
     void set(const char* name, const glm::mat4& m);
 
-private:
+  private:
     GLuint id_ = 0;
     std::unordered_map<std::string, GLint> locations_;
 };

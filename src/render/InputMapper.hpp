@@ -14,7 +14,7 @@ class Input;
 // does (stick and d-pad steer, triggers drive, A nitro, B/Start pause, Y camera, X reset).
 // Positions are window pixels with the origin at the bottom left.
 class InputMapper {
-public:
+  public:
     explicit InputMapper(Input& input) : input_(input) {}
     ~InputMapper();
     InputMapper(const InputMapper&) = delete;
@@ -26,7 +26,7 @@ public:
     void releaseAll();
     static std::string keyName(SDL_Keycode key);
 
-private:
+  private:
     void hold(const std::string& key, bool down);
     void stick(const char* negative, const char* positive, float value, int& state);
 

@@ -30,7 +30,8 @@ std::vector<uint32_t> creaseEdges(const Mesh& m, const std::vector<uint32_t>& id
     std::map<std::pair<PointKey, PointKey>, EdgeInfo> edges;
     for (size_t t = 0; t + 2 < idx.size(); t += 3) {
         uint32_t v[3] = {idx[t], idx[t + 1], idx[t + 2]};
-        glm::vec3 n = glm::cross(m.positions[v[1]] - m.positions[v[0]], m.positions[v[2]] - m.positions[v[0]]);
+        glm::vec3 n =
+            glm::cross(m.positions[v[1]] - m.positions[v[0]], m.positions[v[2]] - m.positions[v[0]]);
         float len = glm::length(n);
         if (len < 1e-12f) continue;
         n /= len;
@@ -135,12 +136,14 @@ GpuMesh MeshCache::upload(const Mesh& m) {
                  GL_STATIC_DRAW);
     auto attribs = [] {
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, pos)));
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<void*>(offsetof(Vertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
     };
     attribs();
     g.indexCount = static_cast<GLsizei>(idx.size());

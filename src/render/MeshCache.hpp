@@ -20,7 +20,7 @@ struct GpuMesh {
 
 // Uploads each shared mesh once and drops the GPU copy when the mesh is gone.
 class MeshCache {
-public:
+  public:
     MeshCache() = default;
     ~MeshCache();
     MeshCache(const MeshCache&) = delete;
@@ -31,7 +31,7 @@ public:
     void collect();
     size_t size() const { return entries_.size(); }
 
-private:
+  private:
     struct Entry {
         std::weak_ptr<const Mesh> mesh;
         GpuMesh gpu;

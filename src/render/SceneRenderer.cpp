@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <map>
 #include <glm/gtc/matrix_transform.hpp>
+#include <map>
 
+#include "engine/core/Object.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
 #include "engine/mesh/Camera.hpp"
 #include "engine/mesh/MeshRenderer.hpp"
 #include "engine/mesh/SkyLook.hpp"
-#include "engine/core/Registry.hpp"
-#include "engine/core/Runtime.hpp"
-#include "engine/core/Object.hpp"
 #include "engine/ui/Text3D.hpp"
 
 namespace ll {
@@ -206,8 +206,9 @@ bool sphereVisible(const Plane planes[6], const glm::vec3& c, float r) {
 }
 
 float maxScale(const glm::mat4& m) {
-    return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
-                               glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
+    return std::sqrt(
+        std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+                  glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
 }
 
 }  // namespace
@@ -238,7 +239,8 @@ bool SceneRenderer::init(std::string& error) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     glBindVertexArray(0);
     setQuality(quality_);
     return true;
@@ -318,7 +320,8 @@ glm::mat4 SceneRenderer::shadowPass(const glm::vec3& eye, const glm::vec3& forwa
     lc.x = std::floor(lc.x / texel) * texel;
     lc.y = std::floor(lc.y / texel) * texel;
     const float depthRange = r * 4.0f;
-    glm::mat4 proj = glm::ortho(lc.x - r, lc.x + r, lc.y - r, lc.y + r, -lc.z - depthRange, -lc.z + depthRange);
+    glm::mat4 proj =
+        glm::ortho(lc.x - r, lc.x + r, lc.y - r, lc.y + r, -lc.z - depthRange, -lc.z + depthRange);
     glm::mat4 lightVP = proj * lightView;
 
     Plane planes[6];
@@ -335,7 +338,8 @@ glm::mat4 SceneRenderer::shadowPass(const glm::vec3& eye, const glm::vec3& forwa
     depth_.set("uLightVP", lightVP);
     std::vector<const Item*> casters;
     for (auto& it : items_)
-        if (it.renderer->castShadows && it.renderer->color.w >= 0.999f && sphereVisible(planes, it.center, it.radius))
+        if (it.renderer->castShadows && it.renderer->color.w >= 0.999f &&
+            sphereVisible(planes, it.center, it.radius))
             casters.push_back(&it);
     stats_.shadowCasters = static_cast<int>(casters.size());
     drawBatched(casters, Pass::Shadow);
@@ -366,14 +370,17 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
     instances_.clear();
     for (auto& g : groups)
         for (const Item* it : g.members) {
-            glm::mat3 n = pass == Pass::Shadow ? glm::mat3(1.0f) : glm::transpose(glm::inverse(glm::mat3(it->model)));
-            instances_.push_back({it->model, it->renderer->color, glm::vec4(it->renderer->textureOffset("_MainTex"), it->renderer->glow, 0),
+            glm::mat3 n =
+                pass == Pass::Shadow ? glm::mat3(1.0f) : glm::transpose(glm::inverse(glm::mat3(it->model)));
+            instances_.push_back({it->model,
+                                  it->renderer->color,
+                                  glm::vec4(it->renderer->textureOffset("_MainTex"), it->renderer->glow, 0),
                                   {glm::vec4(n[0], 0), glm::vec4(n[1], 0), glm::vec4(n[2], 0)}});
         }
     if (instances_.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                 instances_.data(), GL_STREAM_DRAW);
 
     size_t first = 0;
     GLuint boundTex = ~0u;
@@ -390,8 +397,10 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
                 boundTex = g.texture;
             }
         }
-        if (edges) glDrawElementsInstanced(GL_LINES, g.mesh->edgeCount, GL_UNSIGNED_INT, nullptr, count);
-        else glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+        if (edges)
+            glDrawElementsInstanced(GL_LINES, g.mesh->edgeCount, GL_UNSIGNED_INT, nullptr, count);
+        else
+            glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++stats_.batches;
     }
 }
@@ -403,20 +412,24 @@ void SceneRenderer::bindInstances(GLuint vao, size_t first) {
     const size_t base = first * sizeof(Instance);
     for (GLuint c = 0; c < 4; ++c) {
         glEnableVertexAttribArray(3 + c);
-        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(glm::vec4)));
+        glVertexAttribPointer(
+            3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(glm::vec4)));
         glVertexAttribDivisor(3 + c, 1);
     }
     glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
     glVertexAttribDivisor(7, 1);
     glEnableVertexAttribArray(8);
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, uvOffset)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, uvOffset)));
     glVertexAttribDivisor(8, 1);
     for (GLuint c = 0; c < 3; ++c) {
         glEnableVertexAttribArray(9 + c);
-        glVertexAttribPointer(9 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + offsetof(Instance, normal) + c * sizeof(glm::vec4)));
+        glVertexAttribPointer(
+            9 + c, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(Instance, normal) + c * sizeof(glm::vec4)));
         glVertexAttribDivisor(9 + c, 1);
     }
 }
@@ -465,7 +478,8 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
         (it.renderer->color.w < 0.999f ? clear : opaque).push_back(&it);
     }
     // Near first so hidden pixels fail the depth test early; see-through far first.
-    std::sort(opaque.begin(), opaque.end(), [](auto* a, auto* b) { return a->viewDistance < b->viewDistance; });
+    std::sort(opaque.begin(), opaque.end(),
+              [](auto* a, auto* b) { return a->viewDistance < b->viewDistance; });
     std::sort(clear.begin(), clear.end(), [](auto* a, auto* b) { return a->viewDistance > b->viewDistance; });
     stats_.drawn = static_cast<int>(opaque.size() + clear.size());
 
@@ -511,7 +525,9 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
     if (quality_.edges) {
         std::vector<const Item*> lined;
         for (auto* it : opaque)
-            if (it->mesh->edgeCount > 0 && it->renderer->edges && it->viewDistance < drawDistance * 0.6f + it->radius) lined.push_back(it);
+            if (it->mesh->edgeCount > 0 && it->renderer->edges &&
+                it->viewDistance < drawDistance * 0.6f + it->radius)
+                lined.push_back(it);
         lit_.set("uEdge", 1);
         drawBatched(lined, Pass::Edges);
         lit_.set("uEdge", 0);
@@ -591,10 +607,13 @@ void SceneRenderer::drawTexts(const glm::mat4& view, const glm::mat4& viewProj, 
         }
         verts.clear();
         for (auto& q : quads) {
-            glm::vec3 p[4] = {glm::vec3(model * glm::vec4(q.x0, q.y0, 0, 1)), glm::vec3(model * glm::vec4(q.x1, q.y0, 0, 1)),
-                              glm::vec3(model * glm::vec4(q.x1, q.y1, 0, 1)), glm::vec3(model * glm::vec4(q.x0, q.y1, 0, 1))};
+            glm::vec3 p[4] = {glm::vec3(model * glm::vec4(q.x0, q.y0, 0, 1)),
+                              glm::vec3(model * glm::vec4(q.x1, q.y0, 0, 1)),
+                              glm::vec3(model * glm::vec4(q.x1, q.y1, 0, 1)),
+                              glm::vec3(model * glm::vec4(q.x0, q.y1, 0, 1))};
             glm::vec2 uv[4] = {{q.s0, q.t0}, {q.s1, q.t0}, {q.s1, q.t1}, {q.s0, q.t1}};
-            for (int k : {0, 1, 2, 0, 2, 3}) verts.insert(verts.end(), {p[k].x, p[k].y, p[k].z, uv[k].x, uv[k].y});
+            for (int k : {0, 1, 2, 0, 2, 3})
+                verts.insert(verts.end(), {p[k].x, p[k].y, p[k].z, uv[k].x, uv[k].y});
         }
         if (verts.empty()) continue;
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(),

@@ -22,7 +22,7 @@ class SkyLook;
 // lines, see-through meshes and 3D texts. Reads the runtime's objects each frame; keeps only GPU
 // copies of meshes, textures and glyphs.
 class SceneRenderer {
-public:
+  public:
     struct Stats {
         int drawn = 0, culled = 0, shadowCasters = 0, texts = 0, batches = 0;
     };
@@ -43,7 +43,7 @@ public:
     // Towards the sun.
     glm::vec3 lightDirection = glm::normalize(glm::vec3(0.35f, 0.85f, 0.4f));
 
-private:
+  private:
     struct Item {
         const MeshRenderer* renderer;
         const GpuMesh* mesh;
@@ -84,7 +84,8 @@ private:
     Stats stats_;
     glm::vec3 fogColor_{0.5f};
     const SkyLook* skyLook_ = nullptr;
-    glm::vec3 sun_ = lightDirection;  // this frame's direction towards the sun  // this frame's, if the scene has one
+    glm::vec3 sun_ =
+        lightDirection;  // this frame's direction towards the sun  // this frame's, if the scene has one
     int frames_ = 0;
 };
 

@@ -29,7 +29,9 @@ std::vector<unsigned char> paint(int w, int h, const std::function<Rgba(float, f
             float n = static_cast<float>(samples * samples);
             float a = acc[3] / n;
             unsigned char* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-            for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>(std::clamp(a > 0 ? acc[k] / acc[3] : 1.0f, 0.0f, 1.0f) * 255 + 0.5f);
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<unsigned char>(
+                    std::clamp(a > 0 ? acc[k] / acc[3] : 1.0f, 0.0f, 1.0f) * 255 + 0.5f);
             p[3] = static_cast<unsigned char>(std::clamp(a, 0.0f, 1.0f) * 255 + 0.5f);
         }
     return px;
@@ -47,9 +49,11 @@ float roundedBox(float u, float v, float x0, float y0, float x1, float y1, float
 }
 
 bool inTriangle(float u, float v, float ax, float ay, float bx, float by, float cx, float cy) {
-    auto side = [&](float px, float py, float qx, float qy) { return (qx - px) * (v - py) - (qy - py) * (u - px); };
+    auto side = [&](float px, float py, float qx, float qy) {
+        return (qx - px) * (v - py) - (qy - py) * (u - px);
+    };
     float d1 = side(ax, ay, bx, by), d2 = side(bx, by, cx, cy), d3 = side(cx, cy, ax, ay);
-    bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
     return !(neg && pos);
 }
 
@@ -69,7 +73,9 @@ Rgba surfacePattern(const std::string& name, float u, float v, int tx, int ty) {
         if (std::abs(u - 0.5f) < 0.015f && std::fmod(v, 0.5f) < 0.3f) c = {1, 0.9f, 0.4f, 1};
         return c;
     }
-    if (name == "flag") return ((static_cast<int>(u * 8) + static_cast<int>(v * 2)) % 2) ? light : Rgba{0.05f, 0.05f, 0.06f, 1};
+    if (name == "flag")
+        return ((static_cast<int>(u * 8) + static_cast<int>(v * 2)) % 2) ? light
+                                                                         : Rgba{0.05f, 0.05f, 0.06f, 1};
     if (name == "windows") {
         // Two storeys of two windows per tile (a tile is 4 m of wall).
         const float fu = std::fmod(u * 2.0f, 1.0f), fv = std::fmod(v * 2.0f, 1.0f);
@@ -112,7 +118,8 @@ GLuint TextureLibrary::white() {
 }
 
 void TextureLibrary::unknown(const std::string& what, const std::string& name) {
-    if (warned_.insert(what + name).second && warn) warn("No " + what + " named \"" + name + "\"; drawn plain.");
+    if (warned_.insert(what + name).second && warn)
+        warn("No " + what + " named \"" + name + "\"; drawn plain.");
 }
 
 GLuint TextureLibrary::surface(const std::string& name) {

@@ -14,7 +14,7 @@ namespace ll {
 //   sprites:  "padlock", "circle", "ring", "star", "pause", "banner", "gradient",
 //             "arrowLeft", "arrowRight", "arrowUp", "arrowDown"
 class TextureLibrary {
-public:
+  public:
     TextureLibrary() = default;
     ~TextureLibrary();
     TextureLibrary(const TextureLibrary&) = delete;
@@ -27,7 +27,7 @@ public:
     GLuint white();
     std::function<void(const std::string&)> warn;
 
-private:
+  private:
     GLuint make(int w, int h, const unsigned char* rgba, bool repeat, bool mipmaps);
     void unknown(const std::string& what, const std::string& name);
     std::map<std::string, GLuint> surfaces_, sprites_;

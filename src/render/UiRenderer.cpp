@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "engine/core/Object.hpp"
+#include "engine/core/Runtime.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
-#include "engine/core/Runtime.hpp"
-#include "engine/ui/UiSystem.hpp"
-#include "engine/core/Object.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/ui/UiSystem.hpp"
 
 namespace ll {
 
@@ -42,7 +42,9 @@ void main() {
 }
 )";
 
-float luminance(const glm::vec4& c) { return 0.3f * c.x + 0.59f * c.y + 0.11f * c.z; }
+float luminance(const glm::vec4& c) {
+    return 0.3f * c.x + 0.59f * c.y + 0.11f * c.z;
+}
 
 bool hasChildText(const Object& o) {
     for (auto& ch : o.children())
@@ -184,11 +186,14 @@ void UiRenderer::text(const std::string& s, float pixelSize, Align align, const 
     std::vector<Font::Quad> quads;
     for (size_t i = 0; i < lines.size(); ++i) {
         float w = Font::measure(*atlas, lines[i], scale);
-        float x = align == Align::Left ? box.min.x : align == Align::Right ? box.max.x - w : (box.min.x + box.max.x - w) * 0.5f;
+        float x = align == Align::Left    ? box.min.x
+                  : align == Align::Right ? box.max.x - w
+                                          : (box.min.x + box.max.x - w) * 0.5f;
         float baseline = top - atlas->ascent * scale - static_cast<float>(i) * lineH;
         Font::layout(*atlas, lines[i], std::round(x), std::round(baseline), scale, quads);
     }
-    for (auto& q : quads) quad({{q.x0, q.y0}, {q.x1, q.y1}}, {{q.s0, q.t0}, {q.s1, q.t1}}, color, atlas->texture, 1);
+    for (auto& q : quads)
+        quad({{q.x0, q.y0}, {q.x1, q.y1}}, {{q.s0, q.t0}, {q.s1, q.t1}}, color, atlas->texture, 1);
 }
 
 void UiRenderer::draw(Runtime& rt, int w, int h) {

@@ -20,7 +20,7 @@ class Text;
 // Draws the runtime's UI model over the 3D view: every active element in tree order, laid out in
 // the reference resolution and mapped onto the window's pixels.
 class UiRenderer {
-public:
+  public:
     UiRenderer(TextureLibrary& textures, Font& font) : textures_(textures), font_(font) {}
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
@@ -35,7 +35,7 @@ public:
     // A block of text, wrapped to the box's width and centred on its height; sizes in pixels.
     void text(const std::string& s, float pixelSize, Align align, const UiRect& box, const glm::vec4& color);
 
-private:
+  private:
     struct Vertex {
         float x, y, u, v, r, g, b, a, mode;
     };

@@ -10,8 +10,8 @@
 #include <cstdio>
 
 #include "engine/core/Runtime.hpp"
-#include "engine/services/Log.hpp"
 #include "engine/services/Device.hpp"
+#include "engine/services/Log.hpp"
 #include "render/AudioMixer.hpp"
 #include "render/Font.hpp"
 #include "render/InputMapper.hpp"
@@ -90,7 +90,8 @@ bool Window::Impl::open(std::string& error) {
     }
     if (driver == "offscreen" && !opts.offscreenAllowed) {
         error =
-            "no display: SDL fell back to its \"offscreen\" video driver (DISPLAY and WAYLAND_DISPLAY are unset), "
+            "no display: SDL fell back to its \"offscreen\" video driver (DISPLAY and WAYLAND_DISPLAY are "
+            "unset), "
             "so nobody would see the game";
         return false;
     }
@@ -205,7 +206,8 @@ void Window::Impl::draw() {
     const float s = scene->quality().resolutionScale;
     if (s < 0.999f) {
         // A smaller 3D view, stretched to the window; the UI stays sharp on top.
-        int sw = std::max(1, static_cast<int>(std::lround(w * s))), sh = std::max(1, static_cast<int>(std::lround(h * s)));
+        int sw = std::max(1, static_cast<int>(std::lround(w * s))),
+            sh = std::max(1, static_cast<int>(std::lround(h * s)));
         resizeScene(sw, sh);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         scene->draw(rt, sw, sh);
@@ -269,7 +271,9 @@ void Window::frame(float dt) {
     SDL_GL_SwapWindow(m.window);
 }
 
-void Window::finish() { glFinish(); }
+void Window::finish() {
+    glFinish();
+}
 
 bool Window::capture(std::vector<unsigned char>& rgb, int& width, int& height) {
     Impl& m = *impl_;
@@ -304,8 +308,12 @@ bool Window::screenshot(const std::string& file) {
     return true;
 }
 
-int Window::width() const { return impl_->w; }
-int Window::height() const { return impl_->h; }
+int Window::width() const {
+    return impl_->w;
+}
+int Window::height() const {
+    return impl_->h;
+}
 std::string Window::videoDriver() const {
     const char* d = SDL_GetCurrentVideoDriver();
     return d ? d : "";
@@ -314,7 +322,9 @@ std::string Window::glRenderer() const {
     const auto* r = glGetString(GL_RENDERER);
     return r ? reinterpret_cast<const char*>(r) : "";
 }
-Window::Stats Window::stats() const { return impl_->stats; }
+Window::Stats Window::stats() const {
+    return impl_->stats;
+}
 
 int Window::run(Runtime& rt, const Options& options, std::function<bool()> perFrame) {
     std::function<bool(Window&)> f;

@@ -19,13 +19,13 @@ class Runtime;
 // Without a display SDL falls back to its "offscreen" driver by itself; the window refuses that
 // (the game would play unseen) unless offscreenAllowed, which tests and benchmarks use.
 class Window {
-public:
+  public:
     struct Options {
-        bool realtime = true;             // frame times from the wall clock, else fixedDt each frame
+        bool realtime = true;  // frame times from the wall clock, else fixedDt each frame
         bool offscreenAllowed = false;
         int width = 1280, height = 720;
         float fixedDt = 1.0f / 60.0f;
-        bool vsync = true;                // only with realtime
+        bool vsync = true;  // only with realtime
         std::string title = "Loopline";
         std::function<void()> onFocusLost;  // the game pauses here
     };
@@ -63,7 +63,7 @@ public:
     };
     Stats stats() const;
 
-private:
+  private:
     struct Impl;
     Window();
     std::unique_ptr<Impl> impl_;

@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--replay", "{script}", "--autoplay", "ladder", "1"},
                     2,
                     "--replay cannot be combined with"},
-        CommandLine{"RecordsWithScript", {"--records", "--script", "{script}"}, 2, "--records cannot be combined"},
+        CommandLine{
+            "RecordsWithScript", {"--records", "--script", "{script}"}, 2, "--records cannot be combined"},
         CommandLine{"VehicleWithoutAutoplay",
                     {"--vehicle", "3"},
                     2,

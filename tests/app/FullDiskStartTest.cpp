@@ -20,7 +20,8 @@ std::map<std::string, std::string> filesOf(const fs::path& dir) {
     std::map<std::string, std::string> out;
     for (auto& e : fs::directory_iterator(dir)) {
         std::ifstream in(e.path(), std::ios::binary);
-        out[e.path().filename().string()] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        out[e.path().filename().string()] = {std::istreambuf_iterator<char>(in),
+                                             std::istreambuf_iterator<char>()};
     }
     return out;
 }
@@ -66,7 +67,8 @@ TEST(FullDiskStart, GameStopsWithAMessageAndLeavesTheProgressAlone) {
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_NE(err.find("the saved progress in " + dir.string() + " cannot be used"), std::string::npos) << err;
+    EXPECT_NE(err.find("the saved progress in " + dir.string() + " cannot be used"), std::string::npos)
+        << err;
     EXPECT_NE(err.find("Free some disk space"), std::string::npos) << err;
     auto after = filesOf(dir);
     after.erase("prefs.db-shm");

@@ -3,8 +3,8 @@
 
 #include "app/GameSetup.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/services/PreferenceStore.hpp"
 #include "engine/services/Device.hpp"
+#include "engine/services/PreferenceStore.hpp"
 
 namespace ll {
 namespace {

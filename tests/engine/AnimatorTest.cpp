@@ -3,9 +3,9 @@
 
 #include <glm/gtx/quaternion.hpp>
 
-#include "engine/mesh/Animator.hpp"
 #include "engine/Engine.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/mesh/Animator.hpp"
 #include "engine/mesh/IkListener.hpp"
 
 namespace ll {

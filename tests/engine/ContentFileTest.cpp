@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/services/ContentFile.hpp"
 #include "engine/core/Runtime.hpp"
+#include "engine/services/ContentFile.hpp"
 #include "engine/services/Log.hpp"
 #include "engine/services/Settings.hpp"
 #include "game/gameplay/LevelLoader.hpp"

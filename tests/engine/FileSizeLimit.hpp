@@ -6,7 +6,7 @@ namespace ll {
 // A full disk as the kernel shows it to one process: no file grows past the limit. The write
 // is refused (EFBIG) once SIGXFSZ is ignored, which the store does itself.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         rlimit lowered = saved_;
@@ -22,7 +22,7 @@ public:
     }
     bool ok() const { return ok_; }
 
-private:
+  private:
     rlimit saved_{};
     bool ok_ = false;
 };

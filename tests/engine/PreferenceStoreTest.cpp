@@ -90,7 +90,7 @@ size_t errorLines(const Log& log) {
 }
 
 class PreferenceStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = testRoot() / ("prefs-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
@@ -294,7 +294,8 @@ TEST_F(PreferenceStoreTest, DamagedFileIsMovedAsideAndTheStoreGoesOnFromBackupOr
     constexpr int kFillers = 300;
     for (Damage damage :
          {Damage::Garbage, Damage::Truncated, Damage::GarbageWithStaleJournal, Damage::BadFreelist}) {
-        for (Backup backup : {Backup::Sound, Backup::Damaged, Backup::Missing, Backup::EmptyFile, Backup::NoKeys}) {
+        for (Backup backup :
+             {Backup::Sound, Backup::Damaged, Backup::Missing, Backup::EmptyFile, Backup::NoKeys}) {
             bool emptyBackup = backup == Backup::EmptyFile || backup == Backup::NoKeys;
             if (emptyBackup && damage != Damage::Garbage && damage != Damage::Truncated) continue;
             std::string name = std::string(damageNames[int(damage)]) + "-" + backupNames[int(backup)];

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/Engine.hpp"
-#include "engine/core/SceneRegistry.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/SceneRegistry.hpp"
 
 namespace ll {
 namespace {
@@ -18,7 +18,7 @@ void note(const std::string& s) {
 
 // Records every hook it receives as "tag:hook".
 class Recorder : public ComponentOf<Recorder> {
-public:
+  public:
     LL_CLASS(Recorder)
     std::string tag = "r";
     int counter = 0;
@@ -35,7 +35,7 @@ public:
 
 // A routine owner that steps through the three kinds of wait.
 class Waiter : public ComponentOf<Waiter> {
-public:
+  public:
     LL_CLASS(Waiter)
     std::string state = "none";
     void onStart() override { startRoutine(run()); }
@@ -51,7 +51,7 @@ public:
 };
 
 class StepCounter : public ComponentOf<StepCounter> {
-public:
+  public:
     LL_CLASS(StepCounter)
     int steps = 0;
     void onPhysicsStep() override { ++steps; }
@@ -59,7 +59,7 @@ public:
 
 // Takes another object with it when it goes.
 class Destroyer : public ComponentOf<Destroyer> {
-public:
+  public:
     LL_CLASS(Destroyer)
     Handle<Object> target;
     void onDestroy() override {
@@ -69,7 +69,7 @@ public:
 
 // Requests a scene change and then keeps working, as the result-screen buttons do.
 class Leaver : public ComponentOf<Leaver> {
-public:
+  public:
     LL_CLASS(Leaver)
     void Leave() {
         runtime().loadScene("B");
@@ -80,7 +80,7 @@ public:
 
 // Holds a handle to a child of its own template, which a copy must point at its own child.
 class Linker : public ComponentOf<Linker> {
-public:
+  public:
     LL_CLASS(Linker)
     Handle<Object> part;
     Handle<Recorder> rec;
@@ -94,19 +94,25 @@ LL_REFLECT(Recorder) {
     r.op("Mark", &Recorder::Mark);
     r.field("counter", &Recorder::counter);
 }
-LL_REFLECT(Waiter) { r.field("state", &Waiter::state); }
-LL_REFLECT(Leaver) { r.op("Leave", &Leaver::Leave); }
+LL_REFLECT(Waiter) {
+    r.field("state", &Waiter::state);
+}
+LL_REFLECT(Leaver) {
+    r.op("Leave", &Leaver::Leave);
+}
 LL_REFLECT(Destroyer) {}
-LL_REFLECT(Linker) { r.field("part", &Linker::part); }
+LL_REFLECT(Linker) {
+    r.field("part", &Linker::part);
+}
 
 namespace ll {
 namespace {
 
 class RuntimeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        for (auto* reg : {&llRegister_Recorder, &llRegister_Waiter, &llRegister_Leaver,
-                          &llRegister_Destroyer, &llRegister_Linker})
+        for (auto* reg : {&llRegister_Recorder, &llRegister_Waiter, &llRegister_Leaver, &llRegister_Destroyer,
+                          &llRegister_Linker})
             reg(Registry::instance());
         g_events = &events;
     }
@@ -128,7 +134,8 @@ TEST_F(RuntimeTest, SceneLoadCreatesEveryComponentBeforeAnyStarts) {
     events.clear();
     rt.frame(0.016f);
     // Starts come first in the next frame, then frames, then late frames after every frame hook.
-    EXPECT_EQ(events, (std::vector<std::string>{"x:start", "y:start", "x:frame", "y:frame", "x:late", "y:late"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"x:start", "y:start", "x:frame", "y:frame", "x:late", "y:late"}));
 }
 
 TEST_F(RuntimeTest, CopyOfTemplateIsCreatedDuringTheCallAndRemapsInnerHandles) {
@@ -288,7 +295,9 @@ TEST_F(RuntimeTest, SceneChangeRequestedMidOperationHappensAfterTheFrame) {
     frames(1);
     EXPECT_EQ(rt.sceneName(), "B");
     // The old scene got its frame, then went; the new one is created and starts next frame.
-    auto at = [&](const std::string& e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
+    auto at = [&](const std::string& e) {
+        return std::find(events.begin(), events.end(), e) - events.begin();
+    };
     EXPECT_LT(at("a:late"), at("a:destroy"));
     EXPECT_LT(at("a:destroy"), at("b:create"));
     EXPECT_EQ(std::count(events.begin(), events.end(), "b:start"), 0);

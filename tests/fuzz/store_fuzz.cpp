@@ -20,7 +20,9 @@ namespace {
 fs::path scratch() {
     static const fs::path dir = [] {
         const char* env = std::getenv("LOOPLINE_FUZZ_TMP");
-        fs::path base = env && *env ? fs::path(env) : fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        fs::path base = env && *env              ? fs::path(env)
+                        : fs::exists("/dev/shm") ? fs::path("/dev/shm")
+                                                 : fs::temp_directory_path();
         return base / ("loopline-store-fuzz-" + std::to_string(::getpid()));
     }();
     return dir;
@@ -42,8 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* body = size ? data + 1 : data;
     const size_t n = size ? size - 1 : 0;
     switch (mode % 4) {
-        case 0: put(dir / "prefs.db", body, n); break;
-        case 1: put(dir / "prefs.db.bak", body, n); break;
+        case 0:
+            put(dir / "prefs.db", body, n);
+            break;
+        case 1:
+            put(dir / "prefs.db.bak", body, n);
+            break;
         case 2:  // an empty prefs.db next to the input as its backup
             put(dir / "prefs.db", body, 0);
             put(dir / "prefs.db.bak", body, n);

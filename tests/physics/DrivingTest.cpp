@@ -1,7 +1,7 @@
 #include <functional>
 
-#include "physics/BikePhysics.hpp"
 #include "engine/core/Object.hpp"
+#include "physics/BikePhysics.hpp"
 #include "physics/CarPhysics.hpp"
 #include "physics/PhysicsFixture.hpp"
 #include "physics/PlanePhysics.hpp"

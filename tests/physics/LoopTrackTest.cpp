@@ -1,12 +1,12 @@
 #include <filesystem>
 
-#include "engine/mesh/MeshBuilder.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
+#include "game/vehicles/VehicleCatalog.hpp"
 #include "physics/BikePhysics.hpp"
 #include "physics/CarPhysics.hpp"
 #include "physics/MeshCollider.hpp"
 #include "physics/PhysicsFixture.hpp"
-#include "game/vehicles/VehicleCatalog.hpp"
 
 namespace ll::test {
 namespace {

@@ -7,12 +7,12 @@
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
+#include "game/vehicles/VehicleBuilder.hpp"
+#include "game/vehicles/VehicleSpec.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/BulletPhysics.hpp"
 #include "physics/Physics.hpp"
 #include "physics/Rigidbody.hpp"
-#include "game/vehicles/VehicleBuilder.hpp"
-#include "game/vehicles/VehicleSpec.hpp"
 
 namespace ll::test {
 

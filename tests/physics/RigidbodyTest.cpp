@@ -1,7 +1,7 @@
 #include <functional>
 
-#include "physics/PhysicsFixture.hpp"
 #include "engine/core/Object.hpp"
+#include "physics/PhysicsFixture.hpp"
 
 namespace ll::test {
 namespace {

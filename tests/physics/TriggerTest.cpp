@@ -1,5 +1,5 @@
-#include "physics/CarPhysics.hpp"
 #include "engine/core/Object.hpp"
+#include "physics/CarPhysics.hpp"
 #include "physics/PhysicsFixture.hpp"
 
 namespace ll::test {

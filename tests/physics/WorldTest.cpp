@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "engine/mesh/MeshBuilder.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
 #include "physics/BikePhysics.hpp"
 #include "physics/CarPhysics.hpp"
 #include "physics/MeshCollider.hpp"

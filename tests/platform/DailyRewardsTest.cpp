@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "engine/Engine.hpp"
-#include "engine/services/PreferenceStore.hpp"
-#include "engine/services/Device.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "platform/DailyRewardStreak.hpp"
 #include "platform/DailyRewards.hpp"
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.hpp"
-#include "engine/services/Log.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/services/Log.hpp"
 #include "game/props/MoveHurdleScript.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/Physics.hpp"

@@ -5,8 +5,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/Engine.hpp"
-#include "engine/services/Log.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/services/Log.hpp"
 #include "platform/Tween.hpp"
 #include "platform/TweenRunner.hpp"
 #include "platform/Tweener.hpp"

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "engine/services/AudioSource.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
+#include "engine/services/AudioSource.hpp"
 #include "engine/services/Log.hpp"
 #include "render/AudioMixer.hpp"
 #include "render/ClipSynth.hpp"
@@ -19,15 +19,14 @@ TEST(ClipSynth, MakesEveryNamedClipAndLoopsTheLoops) {
         bool loop;
         float minSeconds, maxSeconds;
     };
-    const Case cases[] = {{"engine", true, 0.5f, 2},   {"music", true, 8, 30},  {"checkpoint", false, 0.1f, 1},
-                          {"finish", false, 0.5f, 3}, {"fail", false, 0.5f, 3}, {"crash", false, 0.2f, 2},
-                          {"nitro", false, 0.3f, 2},  {"click", false, 0.01f, 0.2f},
-                          {"drive", true, 8, 30},     {"engine_car", true, 0.5f, 2},
-                          {"engine_bus", true, 0.5f, 2}, {"engine_bike", true, 0.5f, 2},
-                          {"engine_plane", true, 0.5f, 2}, {"tyres", true, 0.3f, 2},
-                          {"impact", false, 0.1f, 1}, {"landing", false, 0.1f, 1},
-                          {"hurdle", false, 0.2f, 2}, {"glass", false, 0.2f, 2},
-                          {"shift", false, 0.02f, 0.3f}};
+    const Case cases[] = {
+        {"engine", true, 0.5f, 2},       {"music", true, 8, 30},        {"checkpoint", false, 0.1f, 1},
+        {"finish", false, 0.5f, 3},      {"fail", false, 0.5f, 3},      {"crash", false, 0.2f, 2},
+        {"nitro", false, 0.3f, 2},       {"click", false, 0.01f, 0.2f}, {"drive", true, 8, 30},
+        {"engine_car", true, 0.5f, 2},   {"engine_bus", true, 0.5f, 2}, {"engine_bike", true, 0.5f, 2},
+        {"engine_plane", true, 0.5f, 2}, {"tyres", true, 0.3f, 2},      {"impact", false, 0.1f, 1},
+        {"landing", false, 0.1f, 1},     {"hurdle", false, 0.2f, 2},    {"glass", false, 0.2f, 2},
+        {"shift", false, 0.02f, 0.3f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto clip = ClipSynth::make(c.name);
@@ -52,7 +51,7 @@ TEST(ClipSynth, MakesEveryNamedClipAndLoopsTheLoops) {
 }
 
 class AudioMixerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { rt.log().setEchoLevel(LogLevel::Off); }
     AudioSource& source(const char* clip, bool loop) {
         auto& s = rt.createObject(clip).addComponent<AudioSource>();

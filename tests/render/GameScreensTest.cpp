@@ -10,10 +10,10 @@
 
 #include "RenderTestScene.hpp"
 #include "app/GameSetup.hpp"
-#include "engine/ui/Image.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/services/PreferenceStore.hpp"
 #include "engine/services/Device.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/ui/Image.hpp"
 #include "engine/ui/UiSystem.hpp"
 #include "render/Window.hpp"
 
@@ -49,14 +49,16 @@ struct Picture {
     double differenceTo(const Picture& o) const {
         size_t diff = 0;
         for (size_t i = 0; i + 2 < rgb.size() && i + 2 < o.rgb.size(); i += 3)
-            if (std::abs(rgb[i] - o.rgb[i]) + std::abs(rgb[i + 1] - o.rgb[i + 1]) + std::abs(rgb[i + 2] - o.rgb[i + 2]) > 60)
+            if (std::abs(rgb[i] - o.rgb[i]) + std::abs(rgb[i + 1] - o.rgb[i + 1]) +
+                    std::abs(rgb[i + 2] - o.rgb[i + 2]) >
+                60)
                 ++diff;
         return double(diff) / double(w * h);
     }
 };
 
 class GameScreensTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(GameSetup::install(rt, Options{}), "");
         rt.device().fixReachability(Reachability::NotReachable);
@@ -123,8 +125,11 @@ TEST_F(GameScreensTest, EveryScreenHasAPictureOfItsOwnAndLockedLevelsShowPadlock
     frames(150);  // banner, then the level-complete screen
     Picture complete = shot("level-complete");
 
-    const std::vector<std::pair<const char*, const Picture*>> all = {
-        {"menu", &menu}, {"garage", &garage}, {"selection", &selection}, {"driving", &driving}, {"complete", &complete}};
+    const std::vector<std::pair<const char*, const Picture*>> all = {{"menu", &menu},
+                                                                     {"garage", &garage},
+                                                                     {"selection", &selection},
+                                                                     {"driving", &driving},
+                                                                     {"complete", &complete}};
     for (auto& [name, p] : all) EXPECT_GT(p->variety(), 0.02) << name << " looks blank";
     for (size_t i = 0; i < all.size(); ++i)
         for (size_t j = i + 1; j < all.size(); ++j)

@@ -16,18 +16,27 @@ SDL_Event key(SDL_Keycode k, bool down, bool repeat = false) {
 }
 
 class InputMapperTest : public ::testing::Test {
-protected:
+  protected:
     Input input;
     InputMapper mapper{input};
     void feed(const SDL_Event& e) { mapper.handle(e, 400, 300); }
 };
 
 TEST_F(InputMapperTest, KeysCarryTheGamesNames) {
-    const std::pair<SDL_Keycode, const char*> table[] = {
-        {SDLK_LEFT, "Left"}, {SDLK_RIGHT, "Right"},   {SDLK_UP, "Up"},         {SDLK_DOWN, "Down"},
-        {SDLK_a, "A"},       {SDLK_d, "D"},           {SDLK_w, "W"},           {SDLK_s, "S"},
-        {SDLK_c, "C"},       {SDLK_RETURN, "Return"}, {SDLK_SPACE, "Space"},   {SDLK_ESCAPE, "Escape"},
-        {SDLK_LCTRL, "LeftControl"}, {SDLK_1, "1"}};
+    const std::pair<SDL_Keycode, const char*> table[] = {{SDLK_LEFT, "Left"},
+                                                         {SDLK_RIGHT, "Right"},
+                                                         {SDLK_UP, "Up"},
+                                                         {SDLK_DOWN, "Down"},
+                                                         {SDLK_a, "A"},
+                                                         {SDLK_d, "D"},
+                                                         {SDLK_w, "W"},
+                                                         {SDLK_s, "S"},
+                                                         {SDLK_c, "C"},
+                                                         {SDLK_RETURN, "Return"},
+                                                         {SDLK_SPACE, "Space"},
+                                                         {SDLK_ESCAPE, "Escape"},
+                                                         {SDLK_LCTRL, "LeftControl"},
+                                                         {SDLK_1, "1"}};
     for (auto& [k, name] : table) EXPECT_EQ(InputMapper::keyName(k), name);
 
     feed(key(SDLK_LEFT, true));

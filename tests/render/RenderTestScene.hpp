@@ -4,11 +4,11 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
 #include "engine/mesh/Camera.hpp"
 #include "engine/mesh/Mesh.hpp"
 #include "engine/mesh/MeshRenderer.hpp"
-#include "engine/core/Registry.hpp"
-#include "engine/core/Runtime.hpp"
 
 namespace ll::test {
 
@@ -16,10 +16,14 @@ namespace ll::test {
 // both EGL and GLX); they would fail every window test under LeakSanitizer. Allocations made
 // while one of these lives are not leak-checked; ASan's other checks stay on.
 class DriverLeaksIgnored {
-public:
+  public:
 #if defined(__SANITIZE_ADDRESS__)
-    DriverLeaksIgnored() { __lsan_disable(); }
-    ~DriverLeaksIgnored() { __lsan_enable(); }
+    DriverLeaksIgnored() {
+        __lsan_disable();
+    }
+    ~DriverLeaksIgnored() {
+        __lsan_enable();
+    }
 #else
     DriverLeaksIgnored() = default;
 #endif

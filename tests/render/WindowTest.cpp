@@ -8,9 +8,9 @@
 #include <fstream>
 #include <set>
 
-#include "engine/ui/Button.hpp"
-#include "engine/services/Log.hpp"
 #include "engine/services/Device.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "render/RenderTestScene.hpp"
@@ -43,7 +43,7 @@ struct Picture {
 };
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         driverLeaks = std::make_unique<test::DriverLeaksIgnored>();
         rt.log().setEchoLevel(LogLevel::Off);
@@ -131,7 +131,7 @@ TEST_F(WindowTest, ImagesShowColourAlphaAndFill) {
     half.fillAmount = 0.5f;  // from the left
     auto& up = addImage({300, 0}, {200, 200}, {1, 1, 0, 1});
     up.fillHorizontal = false;
-    up.fillAmount = 0.25f;  // from the bottom
+    up.fillAmount = 0.25f;                                      // from the bottom
     auto& veil = addImage({0, 250}, {200, 100}, {1, 1, 1, 0});  // invisible
     step();
     Picture p = shot();
@@ -171,7 +171,7 @@ TEST_F(WindowTest, ButtonsLookPressedAndDisabled) {
     Picture p = shot();
     glm::ivec2 a = px({-400, -40}), b = px({0, -40}), c = px({400, -40});
     glm::ivec3 normal = p.at(a.x, a.y), down = p.at(b.x, b.y), off = p.at(c.x, c.y);
-    EXPECT_LT(down.z, normal.z);                             // darker when held
+    EXPECT_LT(down.z, normal.z);                                        // darker when held
     EXPECT_LT(std::abs(off.x - off.z), std::abs(normal.x - normal.z));  // greyed when disabled
 }
 

@@ -21,8 +21,10 @@ struct LevelFile {
 
 std::vector<LevelFile> shippedLevels() {
     std::vector<LevelFile> out;
-    for (int n = 1; n <= 20; ++n) out.push_back({"ladder/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".json", false});
-    for (int n = 1; n <= 10; ++n) out.push_back({"megaramp/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".json", false});
+    for (int n = 1; n <= 20; ++n)
+        out.push_back({"ladder/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".json", false});
+    for (int n = 1; n <= 10; ++n)
+        out.push_back({"megaramp/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".json", false});
     out.push_back({"free.json", true});
     return out;
 }
@@ -37,7 +39,8 @@ TEST(ContentCheck, EveryLevelFileLoadsAndCanBeFinished) {
         SCOPED_TRACE(f.shown);
         LevelData d;
         std::string error;
-        ASSERT_TRUE(LevelLoader::read(fs::path(LOOPLINE_CONTENT_DIR) / "levels" / f.shown, f.shown, d, error)) << error;
+        ASSERT_TRUE(LevelLoader::read(fs::path(LOOPLINE_CONTENT_DIR) / "levels" / f.shown, f.shown, d, error))
+            << error;
         if (!f.free) {
             EXPECT_GT(d.reward, 0);
             EXPECT_GT(d.timeLimit, 0.0f);
@@ -61,8 +64,11 @@ TEST(ContentCheck, EveryLevelFileLoadsAndCanBeFinished) {
         for (const auto& p : d.pieces) {
             const std::string type = p["type"];
             const glm::vec3 at = pos(p);
-            if (type == "hurdle" || type == "mirror" || type == "nos" || type == "loop" || type == "checkpoint") {
-                EXPECT_GT(glm::length(glm::vec2(at.x, at.z) - glm::vec2(d.startPosition.x, d.startPosition.z)), 10.0f)
+            if (type == "hurdle" || type == "mirror" || type == "nos" || type == "loop" ||
+                type == "checkpoint") {
+                EXPECT_GT(
+                    glm::length(glm::vec2(at.x, at.z) - glm::vec2(d.startPosition.x, d.startPosition.z)),
+                    10.0f)
                     << type << " stands on the start point";
             }
             // Nothing of the run lies past the finish gate, where no player goes.
@@ -81,7 +87,8 @@ TEST(ContentCheck, RewardsRiseAlongEachLadder) {
             const std::string shown = folder + "/" + (n < 10 ? "0" : "") + std::to_string(n) + ".json";
             LevelData d;
             std::string error;
-            ASSERT_TRUE(LevelLoader::read(fs::path(LOOPLINE_CONTENT_DIR) / "levels" / shown, shown, d, error)) << error;
+            ASSERT_TRUE(LevelLoader::read(fs::path(LOOPLINE_CONTENT_DIR) / "levels" / shown, shown, d, error))
+                << error;
             EXPECT_GT(d.reward, last) << shown;
             last = d.reward;
         }
@@ -101,7 +108,8 @@ TEST(ContentCheck, EveryLevelCarriesMedalTimesOfItsOwnTrack) {
         SCOPED_TRACE(f.shown);
         LevelData d;
         std::string error;
-        ASSERT_TRUE(LevelLoader::read(fs::path(LOOPLINE_CONTENT_DIR) / "levels" / f.shown, f.shown, d, error)) << error;
+        ASSERT_TRUE(LevelLoader::read(fs::path(LOOPLINE_CONTENT_DIR) / "levels" / f.shown, f.shown, d, error))
+            << error;
         ASSERT_GT(d.authorTime, 0.0f) << f.shown << " has no medal times; run tools/medals.py";
         EXPECT_EQ(d.medalTrack, d.trackChecksum)
             << f.shown << ": the medal times belong to another version of the track; run tools/medals.py";
@@ -118,8 +126,10 @@ TEST(ContentCheck, TheTrackChecksumSeesEveryByteButTheMedalLine) {
         "{\n  \"medals\": {\"author\": 1, \"gold\": 2, \"silver\": 3, \"bronze\": 4, \"track\": \"x\"},\n"
         "  \"name\": \"A\",\n  \"pieces\": []\n}\n";
     EXPECT_EQ(LevelLoader::trackChecksumOf(level), LevelLoader::trackChecksumOf(withMedals));
-    EXPECT_NE(LevelLoader::trackChecksumOf(level), LevelLoader::trackChecksumOf("{\n  \"name\": \"B\",\n  \"pieces\": []\n}\n"));
-    EXPECT_NE(LevelLoader::trackChecksumOf(level), LevelLoader::trackChecksumOf("{\n  \"name\": \"A\",\n  \"pieces\": [] \n}\n"));
+    EXPECT_NE(LevelLoader::trackChecksumOf(level),
+              LevelLoader::trackChecksumOf("{\n  \"name\": \"B\",\n  \"pieces\": []\n}\n"));
+    EXPECT_NE(LevelLoader::trackChecksumOf(level),
+              LevelLoader::trackChecksumOf("{\n  \"name\": \"A\",\n  \"pieces\": [] \n}\n"));
 }
 
 }  // namespace

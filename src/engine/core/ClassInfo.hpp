@@ -30,14 +30,14 @@ struct OperationInfo {
 
 struct FieldInfo {
     bool isStatic = false;
-    bool isReference = false;                       // an object, a component or a list of them
-    bool isList = false;                            // entries reached through an index
-    ArgKind kind = ArgKind::None;                   // what a plain field holds (None: no plain value)
-    std::function<Value(Component*)> get;           // plain values (number, bool, text, enum)
+    bool isReference = false;              // an object, a component or a list of them
+    bool isList = false;                   // entries reached through an index
+    ArgKind kind = ArgKind::None;          // what a plain field holds (None: no plain value)
+    std::function<Value(Component*)> get;  // plain values (number, bool, text, enum)
     std::function<bool(Component*, const Value&)> set;
-    std::function<FieldRef(Component*, int index)> ref;  // index -1: the field itself
+    std::function<FieldRef(Component*, int index)> ref;   // index -1: the field itself
     std::function<Value(Component*, int index)> listGet;  // entries of a list of plain values
-    std::vector<std::string> enumNames;             // names of an enumeration, by value
+    std::vector<std::string> enumNames;                   // names of an enumeration, by value
 };
 
 // The names of one component class: its operations and fields, statics included.

@@ -11,7 +11,7 @@ class Component;
 // While a template is copied, handles inside the copied tree are pointed at the copies.
 // Object handles are remapped at once; component handles once every component exists.
 class CloneContext {
-public:
+  public:
     static CloneContext*& current();
 
     std::unordered_map<const Object*, Object*> objects;

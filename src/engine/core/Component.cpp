@@ -7,9 +7,13 @@
 
 namespace ll {
 
-const std::string& Component::className() const { return classInfo().name; }
+const std::string& Component::className() const {
+    return classInfo().name;
+}
 
-Runtime& Component::runtime() const { return object_->runtime(); }
+Runtime& Component::runtime() const {
+    return object_->runtime();
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -21,17 +25,27 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && created_ && !destroying_ && object_ && object_->activeInWorld();
 }
 
-void Component::invoke(const std::string& op, float delay) { runtime().scheduleInvoke(*this, op, delay, 0, false); }
+void Component::invoke(const std::string& op, float delay) {
+    runtime().scheduleInvoke(*this, op, delay, 0, false);
+}
 void Component::invokeSceneChange(const std::string& op, float delay) {
     runtime().scheduleInvoke(*this, op, delay, 0, false, true);
 }
 void Component::invokeRepeating(const std::string& op, float delay, float period) {
     runtime().scheduleInvoke(*this, op, delay, period, true);
 }
-void Component::cancelInvoke(const std::string& op) { runtime().cancelInvoke(*this, op); }
-bool Component::isInvoking(const std::string& op) const { return runtime().isInvoking(*this, op); }
-void Component::startRoutine(Routine r) { runtime().startRoutine(*this, std::move(r)); }
-void Component::stopAllRoutines() { runtime().stopRoutines(*this); }
+void Component::cancelInvoke(const std::string& op) {
+    runtime().cancelInvoke(*this, op);
+}
+bool Component::isInvoking(const std::string& op) const {
+    return runtime().isInvoking(*this, op);
+}
+void Component::startRoutine(Routine r) {
+    runtime().startRoutine(*this, std::move(r));
+}
+void Component::stopAllRoutines() {
+    runtime().stopRoutines(*this);
+}
 
 bool Component::call(const std::string& op, const Value& arg) {
     const OperationInfo* info = classInfo().operation(op);

@@ -19,7 +19,7 @@ struct ClassInfo;
 // (once, before its first frame) -> frame -> late frame -> physics step -> trigger enter/exit ->
 // disabled -> destroyed. Derive through ComponentOf<T> so that copies and names work.
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component& o) : enabled_(o.enabled_) {}
     Component& operator=(const Component&) = delete;
@@ -67,7 +67,7 @@ public:
 
     std::shared_ptr<const void> lifeToken() const { return life_; }
 
-private:
+  private:
     friend class Object;
     friend class Runtime;
     Object* object_ = nullptr;
@@ -83,7 +83,7 @@ private:
 // CRTP helper: copying and the class's registered names.
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
-public:
+  public:
     using Base::Base;
     std::unique_ptr<Component> cloneComponent() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));

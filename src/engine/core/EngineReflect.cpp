@@ -1,8 +1,8 @@
 // Names of the engine's own components that scripts and bindings use.
-#include "engine/services/AudioSource.hpp"
+#include "engine/core/Registry.hpp"
 #include "engine/mesh/MeshRenderer.hpp"
 #include "engine/mesh/SkyLook.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/services/AudioSource.hpp"
 
 LL_REFLECT(AudioSource) {
     r.field("volume", &AudioSource::volume);
@@ -11,5 +11,9 @@ LL_REFLECT(AudioSource) {
     r.op("Stop", &AudioSource::stop);
     r.op("isPlaying", &AudioSource::isPlaying);
 }
-LL_REFLECT(MeshRenderer) { r.field("texture", &MeshRenderer::texture); }
-LL_REFLECT(SkyLook) { r.field("clouds", &SkyLook::clouds); }
+LL_REFLECT(MeshRenderer) {
+    r.field("texture", &MeshRenderer::texture);
+}
+LL_REFLECT(SkyLook) {
+    r.field("clouds", &SkyLook::clouds);
+}

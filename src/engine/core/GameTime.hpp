@@ -9,10 +9,10 @@ struct GameTime {
     static constexpr int kMaxStepsPerFrame = 8;
 
     float timeScale = 1.0f;
-    float deltaTime = 0.0f;          // scaled frame time
+    float deltaTime = 0.0f;  // scaled frame time
     float unscaledDeltaTime = 0.0f;
-    double time = 0.0;               // game time, seconds
-    double unscaledTime = 0.0;       // since the program started
+    double time = 0.0;          // game time, seconds
+    double unscaledTime = 0.0;  // since the program started
     float fixedDeltaTime = kPhysicsStep;
     uint64_t frameCount = 0;
     uint64_t physicsSteps = 0;

@@ -13,7 +13,7 @@ class Component;
 // Targets carry a life token; the handle keeps a weak reference to it.
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* p) { assign(p); }
@@ -41,7 +41,7 @@ public:
         ptr_ = nullptr;
     }
 
-private:
+  private:
     void assign(T* p) {
         if (p) {
             life_ = p->lifeToken();

@@ -7,7 +7,7 @@ namespace ll {
 // A simulated body as the services above the physics layer see it: they move a kinematic one
 // through the physics step so that what it meets is pushed. The physics layer's body implements it.
 class MovableBody {
-public:
+  public:
     virtual bool isKinematic() const = 0;
     // The simulated pose, not the blended drawing pose.
     virtual glm::vec3 position() const = 0;
@@ -16,7 +16,7 @@ public:
     virtual void movePosition(glm::vec3 p) = 0;
     virtual void moveRotation(glm::quat q) = 0;
 
-protected:
+  protected:
     ~MovableBody() = default;
 };
 

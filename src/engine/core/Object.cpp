@@ -74,7 +74,9 @@ Object& Object::root() {
     return *o;
 }
 
-Object& Object::addChild(std::string childName) { return rt_->createObject(childName, this); }
+Object& Object::addChild(std::string childName) {
+    return rt_->createObject(childName, this);
+}
 
 void Object::setParent(Object* newParent, bool keepWorld) {
     if (newParent == parent_) return;
@@ -117,15 +119,19 @@ glm::vec3 Object::position() const {
     return parent_ ? glm::vec3(parent_->worldMatrix() * glm::vec4(localPosition, 1.0f)) : localPosition;
 }
 
-glm::quat Object::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+glm::quat Object::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation : localRotation;
+}
 
 void Object::setPosition(const glm::vec3& world) {
-    localPosition = parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f)) : world;
+    localPosition =
+        parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f)) : world;
     touchTransform();
 }
 
 void Object::setRotation(const glm::quat& world) {
-    localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+    localRotation =
+        parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
     touchTransform();
 }
 
@@ -133,13 +139,19 @@ glm::vec3 Object::transformPoint(const glm::vec3& local) const {
     return glm::vec3(worldMatrix() * glm::vec4(local, 1.0f));
 }
 
-glm::vec3 Object::localEuler() const { return toEuler(localRotation); }
+glm::vec3 Object::localEuler() const {
+    return toEuler(localRotation);
+}
 void Object::setLocalEuler(const glm::vec3& deg) {
     localRotation = fromEuler(deg);
     touchTransform();
 }
-glm::vec3 Object::euler() const { return toEuler(rotation()); }
-void Object::setEuler(const glm::vec3& deg) { setRotation(fromEuler(deg)); }
+glm::vec3 Object::euler() const {
+    return toEuler(rotation());
+}
+void Object::setEuler(const glm::vec3& deg) {
+    setRotation(fromEuler(deg));
+}
 
 void Object::attach(std::unique_ptr<Component> c) {
     c->object_ = this;

@@ -17,7 +17,7 @@ class Runtime;
 // Objects are owned by their parent (or by the runtime at the top level); everything else
 // refers to them through Handle<Object>.
 class Object {
-public:
+  public:
     Object(Runtime& rt, std::string name);
     ~Object();
     Object(const Object&) = delete;
@@ -95,7 +95,7 @@ public:
     bool destroyed() const { return destroying_; }
     bool survivesLoad() const { return survive_; }
 
-private:
+  private:
     friend class Runtime;
     void attach(std::unique_ptr<Component> c);
     void refreshActive(bool parentActive);

@@ -7,7 +7,7 @@ class Runtime;
 // The seam between the runtime's frame loop and the physics layer. The runtime drives it; the
 // physics layer reports trigger contacts back through Runtime::dispatchTrigger.
 class PhysicsSystem {
-public:
+  public:
     virtual ~PhysicsSystem() = default;
     // Every scene load starts a fresh world, so runs repeat bit for bit.
     virtual void resetWorld() = 0;

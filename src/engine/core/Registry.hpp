@@ -14,7 +14,7 @@ namespace ll {
 // The one registry of class names, operations and fields. UI bindings, delayed calls by name,
 // automation scripts and tests all go through it.
 class Registry {
-public:
+  public:
     static Registry& instance();
     ClassInfo& add(const std::string& name);
     const ClassInfo* find(std::string_view name) const;
@@ -32,7 +32,7 @@ public:
     }
     std::vector<std::string> classNames() const;
 
-private:
+  private:
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> classes_;
     std::map<std::string, Probe> probes_;
 };
@@ -53,12 +53,18 @@ struct IsVector<std::vector<T, A>> : std::true_type {
 
 template <class T>
 Value toValue(const T& v) {
-    if constexpr (std::is_same_v<T, bool>) return v;
-    else if constexpr (std::is_enum_v<T>) return static_cast<int>(v);
-    else if constexpr (std::is_integral_v<T>) return static_cast<int>(v);
-    else if constexpr (std::is_floating_point_v<T>) return static_cast<float>(v);
-    else if constexpr (std::is_convertible_v<T, std::string>) return std::string(v);
-    else return std::monostate{};
+    if constexpr (std::is_same_v<T, bool>)
+        return v;
+    else if constexpr (std::is_enum_v<T>)
+        return static_cast<int>(v);
+    else if constexpr (std::is_integral_v<T>)
+        return static_cast<int>(v);
+    else if constexpr (std::is_floating_point_v<T>)
+        return static_cast<float>(v);
+    else if constexpr (std::is_convertible_v<T, std::string>)
+        return std::string(v);
+    else
+        return std::monostate{};
 }
 template <class T>
 bool fromValue(const Value& in, T& out) {
@@ -80,19 +86,28 @@ bool fromValue(const Value& in, T& out) {
 template <class A>
 constexpr ArgKind argKind() {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return ArgKind::Int;
-    else if constexpr (std::is_floating_point_v<D>) return ArgKind::Float;
-    else return ArgKind::String;
+    if constexpr (std::is_same_v<D, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>)
+        return ArgKind::Int;
+    else if constexpr (std::is_floating_point_v<D>)
+        return ArgKind::Float;
+    else
+        return ArgKind::String;
 }
 // The kind toValue gives a plain value of type T.
 template <class T>
 constexpr ArgKind valueKind() {
-    if constexpr (std::is_same_v<T, bool>) return ArgKind::Bool;
-    else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) return ArgKind::Int;
-    else if constexpr (std::is_floating_point_v<T>) return ArgKind::Float;
-    else if constexpr (std::is_convertible_v<T, std::string>) return ArgKind::String;
-    else return ArgKind::None;
+    if constexpr (std::is_same_v<T, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>)
+        return ArgKind::Int;
+    else if constexpr (std::is_floating_point_v<T>)
+        return ArgKind::Float;
+    else if constexpr (std::is_convertible_v<T, std::string>)
+        return ArgKind::String;
+    else
+        return ArgKind::None;
 }
 template <class T>
 FieldRef refOf(const T& v) {
@@ -100,7 +115,8 @@ FieldRef refOf(const T& v) {
     if constexpr (IsHandle<T>::value) {
         using U = typename IsHandle<T>::Target;
         if (U* p = v.get()) {
-            if constexpr (std::is_base_of_v<Object, U>) r.object = p;
+            if constexpr (std::is_base_of_v<Object, U>)
+                r.object = p;
             else {
                 r.component = p;
                 r.object = &p->object();
@@ -114,7 +130,7 @@ FieldRef refOf(const T& v) {
 // Fills a ClassInfo: Reflect<GamePlayScript> r; r.op("ShowGameOver", &GamePlayScript::ShowGameOver);
 template <class C>
 class Reflect {
-public:
+  public:
     explicit Reflect(Registry& reg) : info_(reg.add(C::kClassName)) { info_.registered = true; }
 
     template <class R, class B, class... A, class = std::enable_if_t<std::is_base_of_v<B, C>>>
@@ -122,7 +138,9 @@ public:
         static_assert(sizeof...(A) <= 1, "operations take no argument or one");
         OperationInfo o;
         if constexpr (sizeof...(A) == 1) o.arg = detail::argKind<std::tuple_element_t<0, std::tuple<A...>>>();
-        o.fn = [fn](Component* c, const Value& v) -> Value { return callWith<R, A...>(static_cast<C*>(c), fn, v); };
+        o.fn = [fn](Component* c, const Value& v) -> Value {
+            return callWith<R, A...>(static_cast<C*>(c), fn, v);
+        };
         info_.operations[name] = std::move(o);
         return *this;
     }
@@ -131,7 +149,9 @@ public:
         static_assert(sizeof...(A) <= 1, "operations take no argument or one");
         OperationInfo o;
         if constexpr (sizeof...(A) == 1) o.arg = detail::argKind<std::tuple_element_t<0, std::tuple<A...>>>();
-        o.fn = [fn](Component* c, const Value& v) -> Value { return callWith<R, A...>(static_cast<C*>(c), fn, v); };
+        o.fn = [fn](Component* c, const Value& v) -> Value {
+            return callWith<R, A...>(static_cast<C*>(c), fn, v);
+        };
         info_.operations[name] = std::move(o);
         return *this;
     }
@@ -162,29 +182,37 @@ public:
         return *this;
     }
 
-private:
+  private:
     template <class R, class... A, class F>
     static Value callWith(C* c, F fn, const Value& v) {
         if constexpr (sizeof...(A) == 0) {
-            if constexpr (std::is_void_v<R>) return (c->*fn)(), Value{};
-            else return detail::toValue((c->*fn)());
+            if constexpr (std::is_void_v<R>)
+                return (c->*fn)(), Value{};
+            else
+                return detail::toValue((c->*fn)());
         } else {
             std::decay_t<std::tuple_element_t<0, std::tuple<A...>>> a{};
             detail::fromValue(v, a);
-            if constexpr (std::is_void_v<R>) return (c->*fn)(a), Value{};
-            else return detail::toValue((c->*fn)(a));
+            if constexpr (std::is_void_v<R>)
+                return (c->*fn)(a), Value{};
+            else
+                return detail::toValue((c->*fn)(a));
         }
     }
     template <class R, class... A, class F>
     static Value callStatic(F fn, const Value& v) {
         if constexpr (sizeof...(A) == 0) {
-            if constexpr (std::is_void_v<R>) return fn(), Value{};
-            else return detail::toValue(fn());
+            if constexpr (std::is_void_v<R>)
+                return fn(), Value{};
+            else
+                return detail::toValue(fn());
         } else {
             std::decay_t<std::tuple_element_t<0, std::tuple<A...>>> a{};
             detail::fromValue(v, a);
-            if constexpr (std::is_void_v<R>) return fn(a), Value{};
-            else return detail::toValue(fn(a));
+            if constexpr (std::is_void_v<R>)
+                return fn(a), Value{};
+            else
+                return detail::toValue(fn(a));
         }
     }
     template <class T, class Access>
@@ -234,19 +262,19 @@ const ClassInfo& ComponentOf<Derived, Base>::classInfo() const {
 //   LL_REFLECT(GamePlayScript) { r.op("ShowGameOver", &GamePlayScript::ShowGameOver); }
 // It defines ll::llRegister_GamePlayScript(Registry&), which the layer's list of classes calls
 // (LL_REGISTER) from the game's set-up, so a layer can be a static library.
-#define LL_REFLECT(C)                            \
-    namespace ll {                               \
-    void llReflect_##C(Reflect<C>& r);           \
-    void llRegister_##C(Registry& reg) {         \
-        Reflect<C> r(reg);                       \
-        llReflect_##C(r);                        \
-    }                                            \
-    }                                            \
+#define LL_REFLECT(C)                    \
+    namespace ll {                       \
+    void llReflect_##C(Reflect<C>& r);   \
+    void llRegister_##C(Registry& reg) { \
+        Reflect<C> r(reg);               \
+        llReflect_##C(r);                \
+    }                                    \
+    }                                    \
     void ll::llReflect_##C([[maybe_unused]] Reflect<C>& r)
 
 // One line of a layer's list of classes, in a function of namespace ll.
-#define LL_REGISTER(C, reg)                  \
-    do {                                     \
-        void llRegister_##C(Registry&);      \
-        llRegister_##C(reg);                 \
+#define LL_REGISTER(C, reg)             \
+    do {                                \
+        void llRegister_##C(Registry&); \
+        llRegister_##C(reg);            \
     } while (false)

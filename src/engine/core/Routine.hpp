@@ -9,12 +9,14 @@ namespace ll {
 //   Routine Countdown() { text = "3"; co_await WaitSeconds{1}; ... }
 // Waits run in game time, so they stand still while the time scale is 0.
 class Routine {
-public:
+  public:
     enum class Wait { None, Seconds, NextFrame, EndOfFrame };
     struct promise_type {
         Wait wait = Wait::None;
         double seconds = 0;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -39,7 +41,7 @@ public:
     }
     HandleType release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     HandleType h_;
 };
 

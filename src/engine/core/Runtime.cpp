@@ -146,8 +146,10 @@ Object& Runtime::instantiate(const Object& original, Object* parent) {
     const bool inWorld = parent ? parent->inWorld_ : true;
     markInWorld(ref, inWorld);
     copy->parent_ = parent;
-    if (parent) parent->children_.push_back(std::move(copy));
-    else roots_.push_back(std::move(copy));
+    if (parent)
+        parent->children_.push_back(std::move(copy));
+    else
+        roots_.push_back(std::move(copy));
     if (inWorld) ref.refreshActive(parent ? parent->activeInWorld_ : true);
     return ref;
 }
@@ -301,7 +303,8 @@ void Runtime::flushDestroys() {
             stopRoutines(*c);
             if (c->created_) dropLive(*c);
             auto& list = o.components_;
-            list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+            list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
+                       list.end());
         }
         auto objs = std::move(pendingDestroyObjects_);
         pendingDestroyObjects_.clear();
@@ -400,12 +403,14 @@ void Runtime::holdRun(bool on) {
 }
 
 void Runtime::cancelInvoke(Component& c, const std::string& op) {
-    std::erase_if(invokes_, [&](const Invocation& i) { return i.owner.get() == &c && (op.empty() || i.op == op); });
+    std::erase_if(invokes_,
+                  [&](const Invocation& i) { return i.owner.get() == &c && (op.empty() || i.op == op); });
 }
 
 bool Runtime::isInvoking(const Component& c, const std::string& op) const {
-    return std::any_of(invokes_.begin(), invokes_.end(),
-                       [&](const Invocation& i) { return i.owner.get() == &c && (op.empty() || i.op == op); });
+    return std::any_of(invokes_.begin(), invokes_.end(), [&](const Invocation& i) {
+        return i.owner.get() == &c && (op.empty() || i.op == op);
+    });
 }
 
 void Runtime::runInvokes() {
@@ -429,12 +434,15 @@ void Runtime::runInvokes() {
             ++it;
         }
     }
-    std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    std::sort(due.begin(), due.end(),
+              [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
     for (auto& i : due) {
         Component* c = i.owner.get();
         if (!c || c->destroyed()) continue;
-        if (const OperationInfo* op = c->classInfo().operation(i.op)) op->fn(c, {});
-        else log_->warning("Delayed call of unknown operation " + c->className() + "." + i.op);
+        if (const OperationInfo* op = c->classInfo().operation(i.op))
+            op->fn(c, {});
+        else
+            log_->warning("Delayed call of unknown operation " + c->className() + "." + i.op);
     }
 }
 
@@ -456,7 +464,9 @@ void Runtime::resumeRoutine(Running r) {
             r.due = time_.time + p.seconds;
             routines_.push_back(r);
             break;
-        case Routine::Wait::EndOfFrame: endOfFrame_.push_back(r); break;
+        case Routine::Wait::EndOfFrame:
+            endOfFrame_.push_back(r);
+            break;
         default:
             r.frame = time_.frameCount;
             r.due = -1;
@@ -488,9 +498,12 @@ void Runtime::runRoutines() {
             r.h.destroy();
             continue;
         }
-        const bool ready = r.h.promise().wait == Routine::Wait::Seconds ? r.due <= now : r.frame < time_.frameCount;
-        if (ready) resumeRoutine(r);
-        else routines_.push_back(r);
+        const bool ready =
+            r.h.promise().wait == Routine::Wait::Seconds ? r.due <= now : r.frame < time_.frameCount;
+        if (ready)
+            resumeRoutine(r);
+        else
+            routines_.push_back(r);
     }
 }
 
@@ -559,8 +572,10 @@ void Runtime::dispatchTrigger(Object& self, Object& other, bool enter) {
     for (size_t i = 0; i < self.components_.size(); ++i) {
         Component* c = self.components_[i].get();
         if (!c->created_ || c->destroying_) continue;
-        if (enter) c->onTriggerEnter(other);
-        else c->onTriggerExit(other);
+        if (enter)
+            c->onTriggerEnter(other);
+        else
+            c->onTriggerExit(other);
     }
 }
 

@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "engine/core/GameTime.hpp"
-#include "engine/services/PreferenceStore.hpp"
-#include "engine/services/Log.hpp"
-#include "engine/services/Input.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/core/PhysicsSystem.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/core/SceneRegistry.hpp"
 #include "engine/services/Device.hpp"
+#include "engine/services/Input.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "engine/services/Settings.hpp"
 #include "engine/ui/UiSystem.hpp"
-#include "engine/core/SceneRegistry.hpp"
-#include "engine/core/PhysicsSystem.hpp"
-#include "engine/core/Object.hpp"
-#include "engine/core/Handle.hpp"
-#include "engine/core/Routine.hpp"
 
 namespace ll {
 
@@ -46,7 +46,7 @@ class CloneContext;
 // UI -> frame hooks -> due delayed calls and resumed routines -> late frame hooks -> animation
 // pass -> drawing -> end-of-frame routines -> deferred destroys -> a requested scene change.
 class Runtime {
-public:
+  public:
     Runtime();
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -152,7 +152,7 @@ public:
     void componentEnabledChanged(Component& c);
     const std::vector<Component*>& liveComponents() const { return live_; }
 
-private:
+  private:
     friend class Object;
     struct Invocation {
         Handle<Component> owner;

@@ -10,7 +10,7 @@ class Runtime;
 // Named scenes in build order; position 0 is the start-up scene. A layout function builds a
 // scene's objects and components into the runtime.
 class SceneRegistry {
-public:
+  public:
     using Layout = std::function<void(Runtime&)>;
     void add(std::string name, Layout layout) { scenes_.push_back({std::move(name), std::move(layout)}); }
     int indexOf(const std::string& name) const {
@@ -22,7 +22,7 @@ public:
     const std::string& name(int i) const { return scenes_.at(i).name; }
     const Layout& layout(int i) const { return scenes_.at(i).layout; }
 
-private:
+  private:
     struct Entry {
         std::string name;
         Layout layout;

@@ -7,7 +7,9 @@ namespace ll {
 // The argument or result of an operation called by name, and the value of a plain field.
 using Value = std::variant<std::monostate, bool, int, float, std::string>;
 
-inline bool isNumber(const Value& v) { return std::holds_alternative<int>(v) || std::holds_alternative<float>(v); }
+inline bool isNumber(const Value& v) {
+    return std::holds_alternative<int>(v) || std::holds_alternative<float>(v);
+}
 inline double toNumber(const Value& v) {
     if (auto* i = std::get_if<int>(&v)) return *i;
     if (auto* f = std::get_if<float>(&v)) return *f;

@@ -1,12 +1,12 @@
 #include "engine/mesh/Animator.hpp"
-#include "engine/core/Object.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/gtx/quaternion.hpp>
 
-#include "engine/mesh/IkListener.hpp"
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
+#include "engine/mesh/IkListener.hpp"
 
 namespace ll {
 

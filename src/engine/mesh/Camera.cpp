@@ -2,9 +2,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/core/Object.hpp"
 
 namespace ll {
 
@@ -19,7 +19,8 @@ glm::mat4 Camera::view() const {
     glm::quat q = object().rotation();
     // The world reads as +Z forward, +Y up, +X right; a right-handed lookAt would put +X on the
     // left, so view space is mirrored in X (the renderer culls with clockwise front faces).
-    return glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1)) * glm::lookAt(p, p + q * glm::vec3(0, 0, 1), q * glm::vec3(0, 1, 0));
+    return glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1)) *
+           glm::lookAt(p, p + q * glm::vec3(0, 0, 1), q * glm::vec3(0, 1, 0));
 }
 
 glm::mat4 Camera::projection(const Runtime& rt) const {
@@ -28,7 +29,8 @@ glm::mat4 Camera::projection(const Runtime& rt) const {
 
 glm::vec3 Camera::screenToWorld(const Runtime& rt, glm::vec2 screen, float distance) const {
     auto& d = const_cast<Runtime&>(rt).device();
-    glm::vec2 ndc{2.0f * screen.x / float(d.screenWidth) - 1.0f, 2.0f * screen.y / float(d.screenHeight) - 1.0f};
+    glm::vec2 ndc{2.0f * screen.x / float(d.screenWidth) - 1.0f,
+                  2.0f * screen.y / float(d.screenHeight) - 1.0f};
     float t = std::tan(glm::radians(fieldOfView) * 0.5f);
     glm::vec3 local{ndc.x * t * effectiveAspect(rt), ndc.y * t, 1.0f};
     return object().position() + object().rotation() * (local * distance);
@@ -38,7 +40,8 @@ Camera* Camera::main(const Runtime& rt) {
     Camera* best = nullptr;
     rt.forEachObject([&](Object& o) {
         if (!o.activeInWorld()) return;
-        if (auto* c = o.getComponent<Camera>(); c && c->enabled() && (!best || c->depth > best->depth)) best = c;
+        if (auto* c = o.getComponent<Camera>(); c && c->enabled() && (!best || c->depth > best->depth))
+            best = c;
     });
     return best;
 }

@@ -10,7 +10,7 @@ class Runtime;
 // A view into the world. The enabled camera with the highest depth draws. World axes: +Z forward,
 // +Y up, +X right as the player sees it; a positive turn about +Y is a turn to the right.
 class Camera : public ComponentOf<Camera> {
-public:
+  public:
     LL_CLASS(Camera)
     float fieldOfView = 60.0f;  // vertical, degrees
     float aspect = 0.0f;        // 0: follow the screen

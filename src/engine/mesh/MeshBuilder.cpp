@@ -329,8 +329,9 @@ std::shared_ptr<Mesh> MeshBuilder::cone(float radius, float height, int segments
         m->indices.insert(m->indices.end(), {base, base + 1, base + 2});
         // Base.
         base = static_cast<uint32_t>(m->positions.size());
-        m->positions.insert(m->positions.end(), {glm::vec3(0), glm::vec3(std::sin(a1) * radius, 0, std::cos(a1) * radius),
-                                                 glm::vec3(std::sin(a0) * radius, 0, std::cos(a0) * radius)});
+        m->positions.insert(m->positions.end(),
+                            {glm::vec3(0), glm::vec3(std::sin(a1) * radius, 0, std::cos(a1) * radius),
+                             glm::vec3(std::sin(a0) * radius, 0, std::cos(a0) * radius)});
         m->normals.insert(m->normals.end(), 3, glm::vec3(0, -1, 0));
         m->uvs.insert(m->uvs.end(), {glm::vec2(0.5f), glm::vec2(1, 0), glm::vec2(0, 0)});
         m->indices.insert(m->indices.end(), {base, base + 1, base + 2});

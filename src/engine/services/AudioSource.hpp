@@ -8,7 +8,7 @@ namespace ll {
 // A sound source. Headless plays nothing and keeps the state; the window mixes the clip, which
 // the game synthesises by name ("checkpoint", "finish", "fail", "crash", "nitro", "music", ...).
 class AudioSource : public ComponentOf<AudioSource> {
-public:
+  public:
     LL_CLASS(AudioSource)
     std::string clip;
     float volume = 1.0f;
@@ -28,7 +28,7 @@ public:
     // The mixer ends a one-shot clip when it has played out.
     void finished() { playing_ = false; }
 
-private:
+  private:
     bool playing_ = false;
     int plays_ = 0;
 };

@@ -66,7 +66,8 @@ Reachability Device::reachability() const {
 bool Device::openUrl(const std::string& url) {
     const bool https = url.rfind("https://", 0) == 0;
     const bool market = url.rfind("market://", 0) == 0;
-    const bool clean = std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+    const bool clean =
+        std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
     if (!(https || market) || !clean) {
         log_.warning("Refused to open an address that is not https:// or market://: " + url);
         return false;

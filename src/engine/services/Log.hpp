@@ -10,7 +10,7 @@ enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, Off = 4 };
 // The engine's log: every line is kept (tests and scripts read them) and the ones at or above
 // the echo level are written to stderr.
 class Log {
-public:
+  public:
     struct Line {
         LogLevel level;
         std::string text;
@@ -28,7 +28,7 @@ public:
     void clear() { lines_.clear(); }
     static bool parseLevel(std::string_view name, LogLevel& out);
 
-private:
+  private:
     std::vector<Line> lines_;
     LogLevel echo_ = LogLevel::Warning;
 };

@@ -37,7 +37,7 @@ using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
 // Holds the folder lock: the flock goes away with the descriptor, also when the process dies.
 class LockFile {
-public:
+  public:
     LockFile() = default;
     explicit LockFile(int fd) : fd_(fd) {}
     LockFile(LockFile&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
@@ -55,7 +55,7 @@ public:
         fd_ = -1;
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -165,7 +165,8 @@ Fault countKeysIn(const fs::path& file, int64_t& n) {
     DbPtr db(raw);
     if (rc != SQLITE_OK) return dbFault(raw, rc);
     Fault err;
-    StmtPtr s = prepare(db.get(), "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", err);
+    StmtPtr s =
+        prepare(db.get(), "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", err);
     if (!s) return err;
     rc = sqlite3_step(s.get());
     if (rc != SQLITE_ROW) return dbFault(db.get(), rc);
@@ -388,8 +389,9 @@ struct PreferenceStore::Impl {
             unsaved.emplace(key);
             // Once per run of refusals: a full disk would otherwise fill the log as well.
             if (!refusing)
-                log->error("PreferenceStore: could not save \"" + std::string(key) + "\" to " + dbPath.string() +
-                           ": " + err.text + "; the game keeps the value and tries again with the next save");
+                log->error("PreferenceStore: could not save \"" + std::string(key) + "\" to " +
+                           dbPath.string() + ": " + err.text +
+                           "; the game keeps the value and tries again with the next save");
             refusing = true;
             return;
         }
@@ -459,7 +461,8 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::filesystem::path& d
     LockFile lock(fd);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) {
-            failure_ = "the data folder " + dataDir.string() + " is in use by another running game; close it first";
+            failure_ =
+                "the data folder " + dataDir.string() + " is in use by another running game; close it first";
             log.error("PreferenceStore: " + failure_);
             return OpenResult::Locked;
         }
@@ -520,17 +523,18 @@ PreferenceStore::OpenResult PreferenceStore::open(const std::filesystem::path& d
         impl->detach();
         Fault why = impl->restoreBackup(values_);
         if (!why) {
-            log.info("PreferenceStore: restored " + std::to_string(values_.size()) + " keys from " + bak.string());
+            log.info("PreferenceStore: restored " + std::to_string(values_.size()) + " keys from " +
+                     bak.string());
             impl_ = std::move(impl);
             return OpenResult::Ok;
         }
         if (!why.damaged())
-            return fail("cannot restore " + bak.string() + " (" + why.text + "); the backup was left as it is. " +
-                        kWhatToDo);
+            return fail("cannot restore " + bak.string() + " (" + why.text +
+                        "); the backup was left as it is. " + kWhatToDo);
         bakErr = why;
     }
     if (err || hasBak) {
-        std::string noBackup = !hasBak    ? "there is no " + bak.string()
+        std::string noBackup = !hasBak  ? "there is no " + bak.string()
                                : bakErr ? (bakErr.text.find(bak.string()) == std::string::npos
                                                ? bak.string() + " is damaged (" + bakErr.text + ")"
                                                : bakErr.text)
@@ -601,7 +605,8 @@ bool PreferenceStore::writeBackup() {
                             oldErr.text + ")");
         } else if (old > expected) {
             im.log->error("PreferenceStore: kept " + bak.string() + " (" + std::to_string(old) +
-                          " keys) rather than replace it with a copy of " + std::to_string(expected) + " keys");
+                          " keys) rather than replace it with a copy of " + std::to_string(expected) +
+                          " keys");
             removeWithSidecars(tmp);
             return false;
         }

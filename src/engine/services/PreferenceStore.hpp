@@ -14,7 +14,7 @@ class Log;
 // The persistent key-value store: case-sensitive keys, 32-bit int or float values, a default at
 // every read. Reads come from memory; each write is committed to SQLite before it returns.
 class PreferenceStore {
-public:
+  public:
     enum class OpenResult { Ok, Locked, Failed };
 
     // An in-memory store that persists nothing (tests, benchmarks).
@@ -56,7 +56,7 @@ public:
     uint64_t readCount() const { return reads_; }
     uint64_t writeCount() const { return writes_; }
 
-private:
+  private:
     struct Impl;
     using Entry = std::variant<int, float>;
     struct Hash {

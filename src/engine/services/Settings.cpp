@@ -40,20 +40,30 @@ const char* const kAdUnit = "ca-app-pub-[0-9]{16}/[0-9]{10}";
 const char* const kAdUnitWhat = "an ad-unit id like ca-app-pub-<16 digits>/<10 digits>";
 const char* kindName(Settings::Kind k) {
     switch (k) {
-        case Settings::Kind::String: return "a string";
-        case Settings::Kind::Number: return "a number";
-        case Settings::Kind::Integer: return "a whole number";
-        case Settings::Kind::Bool: return "true or false";
-        default: return "an object";
+        case Settings::Kind::String:
+            return "a string";
+        case Settings::Kind::Number:
+            return "a number";
+        case Settings::Kind::Integer:
+            return "a whole number";
+        case Settings::Kind::Bool:
+            return "true or false";
+        default:
+            return "an object";
     }
 }
 bool kindMatches(Settings::Kind k, const nlohmann::json& v) {
     switch (k) {
-        case Settings::Kind::String: return v.is_string();
-        case Settings::Kind::Number: return v.is_number();
-        case Settings::Kind::Integer: return v.is_number_integer();
-        case Settings::Kind::Bool: return v.is_boolean();
-        default: return v.is_object();
+        case Settings::Kind::String:
+            return v.is_string();
+        case Settings::Kind::Number:
+            return v.is_number();
+        case Settings::Kind::Integer:
+            return v.is_number_integer();
+        case Settings::Kind::Bool:
+            return v.is_boolean();
+        default:
+            return v.is_object();
     }
 }
 }  // namespace
@@ -63,10 +73,13 @@ const std::vector<Settings::Rule>& Settings::rules() {
         {"/app/applicationId", Kind::String, packageName},
         {"/app/privacyPolicyUrl", Kind::String, httpsAddress},
         {"/ads/engineVideo/gameId", Kind::String, form("[0-9]{7}", "a game id of 7 digits")},
-        {"/ads/engineVideo/rewardedPlacementId", Kind::String, form("[!-~]{13}", "a placement id of 13 characters")},
+        {"/ads/engineVideo/rewardedPlacementId", Kind::String,
+         form("[!-~]{13}", "a placement id of 13 characters")},
         {"/ads/engineVideo/defaultPlacementId", Kind::String, form("[A-Za-z0-9_]+", "a placement id")},
-        {"/ads/social/interstitialId", Kind::String, form("[0-9]+_[0-9]+", "a placement id like <digits>_<digits>")},
-        {"/ads/social/rewardedId", Kind::String, form("[0-9]+_[0-9]+", "a placement id like <digits>_<digits>")},
+        {"/ads/social/interstitialId", Kind::String,
+         form("[0-9]+_[0-9]+", "a placement id like <digits>_<digits>")},
+        {"/ads/social/rewardedId", Kind::String,
+         form("[0-9]+_[0-9]+", "a placement id like <digits>_<digits>")},
         {"/ads/mobile/applicationId", Kind::String,
          form("ca-app-pub-[0-9]{16}~[0-9]{10}", "an application id like ca-app-pub-<16 digits>~<10 digits>")},
         {"/ads/mobile/interstitialId", Kind::String, form(kAdUnit, kAdUnitWhat)},
@@ -140,7 +153,8 @@ bool Settings::loadText(const std::string& text, std::string& error) {
         }
         // Long texts are refused before any pattern sees them.
         if (v.is_string() && v.get_ref<const std::string&>().size() > kMaxText) {
-            error = source_ + ": field " + r.pointer + " must be at most " + std::to_string(kMaxText) + " characters";
+            error = source_ + ": field " + r.pointer + " must be at most " + std::to_string(kMaxText) +
+                    " characters";
             return false;
         }
         if (r.check) {

@@ -10,7 +10,7 @@ namespace ll {
 // Settings of the build, from content/settings.json, checked at start. Fields are named by
 // JSON pointer ("/app/applicationId").
 class Settings {
-public:
+  public:
     enum class Kind { String, Number, Integer, Bool, Object };
     struct Rule {
         std::string pointer;
@@ -33,7 +33,7 @@ public:
     const nlohmann::json& json() const { return json_; }
     nlohmann::json& json() { return json_; }
 
-private:
+  private:
     nlohmann::json json_ = nlohmann::json::object();
     std::string source_ = "settings";
 };

@@ -129,8 +129,8 @@ std::string SqliteFile::exec(sqlite3* db, const char* sql) {
 std::string SqliteFile::attach(const Rows& rows) {
     if (rows.reset) rows.reset();
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path_.c_str(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<sqlite3, DbCloser> conn(raw);
     if (rc != SQLITE_OK) return dbError(raw, rc);
     // Closing after a failed check must not checkpoint a journal into the damaged file: both are
@@ -233,7 +233,8 @@ SqliteFile::Opened SqliteFile::open(const fs::path& dir, const Layout& layout, L
                   aside.string());
         std::string why = restoreBackup(rows);
         if (why.empty()) {
-            log.info(layout_.who + ": restored " + count() + " from " + (dir_ / (layout_.fileName + ".bak")).string());
+            log.info(layout_.who + ": restored " + count() + " from " +
+                     (dir_ / (layout_.fileName + ".bak")).string());
             return Opened::Restored;
         }
         if (rows.reset) rows.reset();
@@ -292,7 +293,8 @@ bool SqliteFile::writeBackup() {
     fs::rename(tmp, bak, ec);
     if (ec) return fail(ec.message());
     syncPath(dir_, true);
-    log_->info(layout_.who + ": wrote " + bak.string() + " (" + std::to_string(expected) + " " + layout_.noun + ")");
+    log_->info(layout_.who + ": wrote " + bak.string() + " (" + std::to_string(expected) + " " +
+               layout_.noun + ")");
     return true;
 }
 

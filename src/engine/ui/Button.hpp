@@ -22,7 +22,7 @@ class Button : public ComponentOf<Button, Image> {
     std::vector<std::string> keys;
     // Keys only light the button, for a key the game reads itself (firing too would act twice).
     bool keysOnlyLight = false;
-    std::string label;  // drawn centred when no child text is given
+    std::string label;   // drawn centred when no child text is given
     int pressCount = 0;  // pointers, touches and keys holding it now
     bool pressed() const { return pressCount > 0; }
     void onDisable() override { pressCount = 0; }

@@ -8,7 +8,7 @@ namespace ll {
 
 // A region that reports the begin and end of a drag across it.
 class DragArea : public ComponentOf<DragArea, UiElement> {
-public:
+  public:
     LL_CLASS(DragArea)
     DragArea() { raycastTarget = true; }
     std::vector<UiBinding> onBeginDrag, onEndDrag;

@@ -6,7 +6,7 @@
 namespace ll {
 
 class Text : public ComponentOf<Text, UiElement> {
-public:
+  public:
     LL_CLASS(Text)
     enum class Align { Left, Center, Right };
     std::string text;

@@ -8,7 +8,7 @@ namespace ll {
 
 // Text placed in the world (the bike's dashboard).
 class Text3D : public ComponentOf<Text3D> {
-public:
+  public:
     LL_CLASS(Text3D)
     std::string text;
     glm::vec4 color{1.0f};

@@ -1,10 +1,10 @@
 #include "engine/ui/UiElement.hpp"
-#include "engine/core/Object.hpp"
 
+#include "engine/core/Object.hpp"
+#include "engine/core/Registry.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/DragArea.hpp"
 #include "engine/ui/Image.hpp"
-#include "engine/core/Registry.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Text3D.hpp"
 
@@ -29,8 +29,18 @@ UiRect UiElement::rect(float screenAspect) const {
 }  // namespace ll
 
 LL_REFLECT(UiElement) {}
-LL_REFLECT(Image) { r.field("fillAmount", &Image::fillAmount); }
-LL_REFLECT(Text) { r.field("text", &Text::text); }
-LL_REFLECT(Button) { r.field("interactable", &Button::interactable); }
-LL_REFLECT(DragArea) { r.field("dragging", &DragArea::dragging); }
-LL_REFLECT(Text3D) { r.field("text", &Text3D::text); }
+LL_REFLECT(Image) {
+    r.field("fillAmount", &Image::fillAmount);
+}
+LL_REFLECT(Text) {
+    r.field("text", &Text::text);
+}
+LL_REFLECT(Button) {
+    r.field("interactable", &Button::interactable);
+}
+LL_REFLECT(DragArea) {
+    r.field("dragging", &DragArea::dragging);
+}
+LL_REFLECT(Text3D) {
+    r.field("text", &Text3D::text);
+}

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/ui/Button.hpp"
-#include "engine/ui/DragArea.hpp"
+#include "engine/core/Object.hpp"
 #include "engine/core/Runtime.hpp"
 #include "engine/services/Input.hpp"
-#include "engine/core/Object.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/DragArea.hpp"
 
 namespace ll {
 
@@ -92,7 +92,8 @@ void UiSystem::dispatch(Runtime& rt) {
                 fire(b->onRelease);
                 // Only a release on the button itself clicks, not one on what now covers it
                 // (an advert that opened meanwhile).
-                if (b->object().activeInWorld() && b->rect(aspect(rt)).contains(toReference(rt, ev.position)) &&
+                if (b->object().activeInWorld() &&
+                    b->rect(aspect(rt)).contains(toReference(rt, ev.position)) &&
                     within(hit(rt, ev.position), b->object()))
                     click(*b);
             }

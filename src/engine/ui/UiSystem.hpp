@@ -16,7 +16,7 @@ class Object;
 
 // Turns the frame's pointer, touch and key events into presses of on-screen controls.
 class UiSystem {
-public:
+  public:
     void dispatch(Runtime& rt);
     // Screen pixels to reference units and back.
     float scale(const Runtime& rt) const;
@@ -29,7 +29,7 @@ public:
     // Buttons clicked so far, for the click sound.
     uint64_t clicks() const { return clicks_; }
 
-private:
+  private:
     void click(Button& b);
     uint64_t clicks_ = 0;
     static bool letGo(Button& b);
@@ -38,7 +38,7 @@ private:
         Handle<Button> button;
         Handle<DragArea> drag;
     };
-    std::map<int, Held> pointers_;             // pointer id (-1 mouse) -> what it holds
+    std::map<int, Held> pointers_;                             // pointer id (-1 mouse) -> what it holds
     std::map<std::string, std::vector<Handle<Button>>> keys_;  // key -> buttons it holds
 };
 

@@ -1,11 +1,10 @@
 #include "game/ads/AdsManager.hpp"
-#include "game/core/SaveKeys.hpp"
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/services/PreferenceStore.hpp"
-#include "engine/services/Log.hpp"
 #include "engine/services/Device.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "engine/services/Settings.hpp"
 #include "game/ads/DataScript.hpp"
 #include "game/ads/MobileAdsClient.hpp"

@@ -1,6 +1,6 @@
 #include "game/ads/FreeModeAdLoad.hpp"
-#include "engine/core/Object.hpp"
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "game/ads/AdsManager.hpp"
 

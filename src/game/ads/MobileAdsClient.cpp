@@ -4,8 +4,8 @@
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/services/Log.hpp"
 #include "engine/services/Device.hpp"
+#include "engine/services/Log.hpp"
 #include "engine/services/Settings.hpp"
 #include "game/ads/DataScript.hpp"
 #include "game/core/SurvivingInstance.hpp"

@@ -6,8 +6,8 @@ namespace {
 const ModeInfo kModes[] = {
     {GameMode::Free, "free", "FreeMode", "FreeMode", nullptr, nullptr, 1},
     {GameMode::Ladder, "ladder", "Level1", "LevelsMode", &keys::C_Level, &keys::T_Levels, 20},
-    {GameMode::MegaRamp, "megaramp", "MegaRampMode", "MegaRampMode", &keys::C_LevelMega, &keys::T_LevelsMegaRamp,
-     10},
+    {GameMode::MegaRamp, "megaramp", "MegaRampMode", "MegaRampMode", &keys::C_LevelMega,
+     &keys::T_LevelsMegaRamp, 10},
 };
 }  // namespace
 

@@ -5,10 +5,16 @@
 
 namespace ll {
 
-void SplashScript::onStart() { invoke("LoadNext", 2.0f); }
+void SplashScript::onStart() {
+    invoke("LoadNext", 2.0f);
+}
 
-void SplashScript::LoadNext() { runtime().loadScene("MainMenu"); }
+void SplashScript::LoadNext() {
+    runtime().loadScene("MainMenu");
+}
 
 }  // namespace ll
 
-LL_REFLECT(SplashScript) { r.op("LoadNext", &SplashScript::LoadNext); }
+LL_REFLECT(SplashScript) {
+    r.op("LoadNext", &SplashScript::LoadNext);
+}

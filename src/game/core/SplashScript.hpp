@@ -5,7 +5,7 @@ namespace ll {
 
 // The start-up scene's timer: the main menu follows after 2 seconds.
 class SplashScript : public ComponentOf<SplashScript> {
-public:
+  public:
     LL_CLASS(SplashScript)
     void onStart() override;
     void LoadNext();

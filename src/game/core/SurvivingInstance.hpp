@@ -9,7 +9,7 @@ namespace ll {
 // `instance` and survives; a copy created later destroys its own scene object.
 template <class T>
 class SurvivingInstance {
-public:
+  public:
     // True when `self` is (now) the surviving instance.
     static bool claim(T& self, Handle<T>& instance) {
         if (instance && instance.get() != &self) {

@@ -7,7 +7,9 @@ namespace ll {
 
 Handle<musicScript> musicScript::instance;
 
-void musicScript::onCreate() { SurvivingInstance<musicScript>::claim(*this, instance); }
+void musicScript::onCreate() {
+    SurvivingInstance<musicScript>::claim(*this, instance);
+}
 
 }  // namespace ll
 

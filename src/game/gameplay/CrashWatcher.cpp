@@ -3,10 +3,10 @@
 #include <cmath>
 #include <glm/glm.hpp>
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
 #include "engine/services/Log.hpp"
-#include "engine/core/Object.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"

@@ -1,5 +1,6 @@
 #pragma once
 #include <glm/glm.hpp>
+
 #include "engine/core/Object.hpp"
 
 namespace ll {

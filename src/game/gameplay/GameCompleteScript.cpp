@@ -1,12 +1,12 @@
 #include "game/gameplay/GameCompleteScript.hpp"
-#include "game/core/GameMode.hpp"
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
 #include "engine/services/PreferenceStore.hpp"
-#include "engine/core/Object.hpp"
-#include "game/core/SaveKeys.hpp"
 #include "game/ads/AdsManager.hpp"
+#include "game/core/GameMode.hpp"
+#include "game/core/SaveKeys.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
 
 namespace ll {

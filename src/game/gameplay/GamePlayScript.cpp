@@ -1,19 +1,19 @@
 #include "game/gameplay/GamePlayScript.hpp"
-#include "game/core/GameMode.hpp"
-#include "game/core/SaveKeys.hpp"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/services/PreferenceStore.hpp"
-#include "engine/services/Log.hpp"
 #include "engine/services/Device.hpp"
-#include "engine/core/Object.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "game/ads/AdsManager.hpp"
 #include "game/ads/DataScript.hpp"
 #include "game/ads/MobileAdsClient.hpp"
+#include "game/core/GameMode.hpp"
+#include "game/core/SaveKeys.hpp"
 #include "game/gameplay/LevelsHandlerScript.hpp"
 #include "game/gameplay/ObjectiveScript.hpp"
 #include "game/gameplay/PauseScript.hpp"

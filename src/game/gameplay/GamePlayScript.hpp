@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/AudioSource.hpp"
-#include "engine/ui/Button.hpp"
 #include "engine/core/Handle.hpp"
-#include "engine/ui/Image.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Routine.hpp"
+#include "engine/services/AudioSource.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 
 namespace ll {

@@ -5,9 +5,9 @@
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/services/Device.hpp"
 #include "engine/mesh/MeshBuilder.hpp"
 #include "engine/mesh/MeshRenderer.hpp"
+#include "engine/services/Device.hpp"
 
 namespace ll {
 
@@ -19,12 +19,13 @@ void GateBurst::fire() {
     age_ = 0.0f;
     static const std::shared_ptr<const Mesh> flake = MeshBuilder::box({0.35f, 0.05f, 0.25f});
     static const glm::vec4 colours[] = {{1, 0.2f, 0.2f, 1}, {1, 0.85f, 0.1f, 1}, {0.2f, 0.9f, 0.3f, 1},
-                                        {0.2f, 0.6f, 1, 1},  {1, 0.4f, 0.9f, 1},  {1, 1, 1, 1}};
+                                        {0.2f, 0.6f, 1, 1}, {1, 0.4f, 0.9f, 1},  {1, 1, 1, 1}};
     state_.clear();
     // Fewer pieces on the lower qualities; made on the first burst and thrown again on the next.
     const int count = std::max(6, pieces * (2 + runtime().device().qualityLevel()) / 7);
     for (int i = 0; i < count; ++i) {
-        Object* o = i < static_cast<int>(object().childCount()) ? object().child(static_cast<size_t>(i)) : nullptr;
+        Object* o =
+            i < static_cast<int>(object().childCount()) ? object().child(static_cast<size_t>(i)) : nullptr;
         if (!o) {
             auto& r = MeshRenderer::addPart(object(), "Flake", flake, glm::vec3(0.0f), colours[i % 6]);
             r.castShadows = false;
@@ -34,17 +35,21 @@ void GateBurst::fire() {
         }
         o->setActive(true);
         // Evenly round a cone upwards, the same every time.
-        const float a = static_cast<float>(i) * 2.39996f, up = 0.6f + 0.4f * std::fmod(static_cast<float>(i) * 0.618f, 1.0f);
+        const float a = static_cast<float>(i) * 2.39996f,
+                    up = 0.6f + 0.4f * std::fmod(static_cast<float>(i) * 0.618f, 1.0f);
         o->localPosition = {std::cos(a) * 0.5f, 0.0f, std::sin(a) * 0.5f};
-        state_.push_back({glm::vec3(std::cos(a) * (1.0f - up) * 1.6f, up, std::sin(a) * (1.0f - up) * 1.6f) * speed,
-                          glm::vec3(200.0f + 40.0f * static_cast<float>(i % 5), 90.0f * static_cast<float>(i % 3), 0)});
+        state_.push_back(
+            {glm::vec3(std::cos(a) * (1.0f - up) * 1.6f, up, std::sin(a) * (1.0f - up) * 1.6f) * speed,
+             glm::vec3(200.0f + 40.0f * static_cast<float>(i % 5), 90.0f * static_cast<float>(i % 3), 0)});
     }
 }
 
 void GateBurst::onFrame() {
     if (Object* g = gate.get()) {
-        if (g->activeSelf()) watched_ = true;
-        else if (watched_) watched_ = false, fire();
+        if (g->activeSelf())
+            watched_ = true;
+        else if (watched_)
+            watched_ = false, fire();
     }
     if (age_ < 0.0f) return;
     const float dt = runtime().time().deltaTime;

@@ -11,7 +11,7 @@ namespace ll {
 // it watches is switched off (a checkpoint, which goes away once passed). Pieces fall, spin and
 // are gone after `life` seconds.
 class GateBurst : public ComponentOf<GateBurst> {
-public:
+  public:
     LL_CLASS(GateBurst)
     Handle<Object> gate;  // fire when this goes inactive; none: fire on enable
     float life = 1.8f;
@@ -22,7 +22,7 @@ public:
     void onFrame() override;
     bool firing() const { return age_ >= 0.0f; }
 
-private:
+  private:
     void fire();
     struct Piece {
         glm::vec3 velocity, spin;

@@ -1,25 +1,25 @@
 #include "game/gameplay/LevelLoader.hpp"
-#include "game/core/GameMode.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <sstream>
 #include <string_view>
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/ClassInfo.hpp"
-#include "engine/mesh/MeshBuilder.hpp"
-#include "engine/mesh/MeshRenderer.hpp"
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/services/PreferenceStore.hpp"
-#include "engine/services/Log.hpp"
-#include "engine/core/Object.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
+#include "engine/mesh/MeshRenderer.hpp"
 #include "engine/services/ContentFile.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "engine/ui/Text3D.hpp"
+#include "game/core/GameMode.hpp"
 #include "game/gameplay/GateBurst.hpp"
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/LevelScenery.hpp"
@@ -69,11 +69,21 @@ struct Key {
     std::string name;
     Range range{};
 };
-Key number(const char* name, Range r) { return {Key::Number, name, r}; }
-Key size() { return {Key::Size, "size", kSize}; }
-Key mover() { return {Key::Mover, "mover", {}}; }
-Key flag(const char* name) { return {Key::Flag, name, {}}; }
-Range above0(double max) { return {0, max, true}; }
+Key number(const char* name, Range r) {
+    return {Key::Number, name, r};
+}
+Key size() {
+    return {Key::Size, "size", kSize};
+}
+Key mover() {
+    return {Key::Mover, "mover", {}};
+}
+Key flag(const char* name) {
+    return {Key::Flag, name, {}};
+}
+Range above0(double max) {
+    return {0, max, true};
+}
 
 // Every piece type with its required and optional keys; anything else in a piece is a typo.
 struct PieceRule {
@@ -83,7 +93,8 @@ const std::map<std::string, PieceRule>& rules() {
     static const std::map<std::string, PieceRule> r = {
         {"road", {{size()}, {}}},
         {"platform", {{size()}, {mover()}}},
-        {"ramp", {{number("width", above0(500)), number("length", above0(500)), number("height", above0(500))}, {}}},
+        {"ramp",
+         {{number("width", above0(500)), number("length", above0(500)), number("height", above0(500))}, {}}},
         {"megaramp",
          {{number("width", above0(500)), number("height", above0(500)), number("length", above0(500))},
           {number("top", above0(500)), number("bottom", above0(500)), number("kicker", above0(90)),
@@ -153,7 +164,8 @@ bool checkMover(const json& m, Checker& c) {
     if (!c.text(m, "class", kMaxName)) return false;
     for (auto& [k, v] : m.items()) {
         if (k == "class") continue;
-        const bool ok = v.is_boolean() || (v.is_string() && v.get_ref<const std::string&>().size() <= kMaxName) ||
+        const bool ok = v.is_boolean() ||
+                        (v.is_string() && v.get_ref<const std::string&>().size() <= kMaxName) ||
                         kMoverValue.holds(v);
         if (!ok)
             return c.fail("\"mover\" field " + Checker::q(k) + " must be true, false, a text of at most " +
@@ -174,8 +186,8 @@ bool checkPiece(const json& p, Checker& c) {
         auto has = [&](const std::vector<Key>& l) {
             return std::any_of(l.begin(), l.end(), [&](const Key& key) { return key.name == k; });
         };
-        if (std::find(commonKeys().begin(), commonKeys().end(), k) == commonKeys().end() && !has(rule.required) &&
-            !has(rule.optional))
+        if (std::find(commonKeys().begin(), commonKeys().end(), k) == commonKeys().end() &&
+            !has(rule.required) && !has(rule.optional))
             return c.fail("unknown key \"" + k + "\"");
     }
     if (!c.vec3(p, "position", false, kCoord) || !c.vec3(p, "rotation", false, kAngle)) return false;
@@ -482,7 +494,8 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         const float w = num(p, "width", 12), h = num(p, "height", 6);
         // The object sits on the road: a reset puts the vehicle 1.6 above it.
         o.tag = finish ? "Finish" : "Checkpoint";
-        const glm::vec4 gc = colour(p, finish ? glm::vec4(0.1f, 0.9f, 0.3f, 1) : glm::vec4(1, 0.85f, 0.1f, 1));
+        const glm::vec4 gc =
+            colour(p, finish ? glm::vec4(0.1f, 0.9f, 0.3f, 1) : glm::vec4(1, 0.85f, 0.1f, 1));
         draw(o, gateMesh(w, h), gc);
         boxCollider(o, {w, h, 2.0f}, {0, h * 0.5f, 0}, true);
         if (finish) {
@@ -561,7 +574,8 @@ bool LevelLoader::parse(const std::string& text, const std::string& shownName, L
     if (!ContentFile::parse(text, shownName, j, error)) return false;
     if (!j.is_object()) return error = shownName + ": the level must be a JSON object", false;
     Checker c{shownName, {}};
-    if (!c.known(j, {"name", "reward", "timeLimit", "objective", "start", "spawn", "fallHeight", "pieces", "medals"}) ||
+    if (!c.known(j, {"name", "reward", "timeLimit", "objective", "start", "spawn", "fallHeight", "pieces",
+                     "medals"}) ||
         !c.text(j, "name", kMaxName) || !c.text(j, "objective", kMaxObjective))
         return error = c.error, false;
     if (j.contains("name")) out.name = j["name"];
@@ -571,7 +585,8 @@ bool LevelLoader::parse(const std::string& text, const std::string& shownName, L
         const json& m = j["medals"];
         Checker mc{shownName + ": medals", {}};
         if (!m.is_object() || !m.contains("track") || !m["track"].is_string())
-            return error = shownName + ": \"medals\" must hold the times and the \"track\" they belong to", false;
+            return error = shownName + ": \"medals\" must hold the times and the \"track\" they belong to",
+                   false;
         const Range seconds{0, 86400, true, false};
         for (const char* k : {"author", "gold", "silver", "bronze"})
             if (!mc.number(m, k, true, seconds)) return error = mc.error, false;
@@ -580,7 +595,8 @@ bool LevelLoader::parse(const std::string& text, const std::string& shownName, L
         out.silverTime = m["silver"];
         out.bronzeTime = m["bronze"];
         out.medalTrack = m["track"];
-        if (!(out.authorTime <= out.goldTime && out.goldTime <= out.silverTime && out.silverTime <= out.bronzeTime))
+        if (!(out.authorTime <= out.goldTime && out.goldTime <= out.silverTime &&
+              out.silverTime <= out.bronzeTime))
             return error = shownName + ": medal times must rise from author to bronze", false;
     }
     const Range reward{0, static_cast<double>(kMaxReward), false, true};
@@ -626,10 +642,12 @@ bool LevelLoader::parse(const std::string& text, const std::string& shownName, L
         highest = std::max(highest, y + (type == "loop" ? 2.0f * num(p, "radius", 0) : num(p, "height", 0)));
         finish = finish || type == "finish";
         if (type == "mirror") {
-            panes += (p.contains("columns") ? p["columns"].get<int>() : 4) * (p.contains("rows") ? p["rows"].get<int>() : 2);
+            panes += (p.contains("columns") ? p["columns"].get<int>() : 4) *
+                     (p.contains("rows") ? p["rows"].get<int>() : 2);
             if (panes > kMaxMirrorPanes)
-                return error = pc.where + ": \"columns\" x \"rows\" brings the level to " + std::to_string(panes) +
-                               " mirror pieces; at most " + std::to_string(kMaxMirrorPanes),
+                return error = pc.where + ": \"columns\" x \"rows\" brings the level to " +
+                               std::to_string(panes) + " mirror pieces; at most " +
+                               std::to_string(kMaxMirrorPanes),
                        false;
         }
     }

@@ -42,7 +42,6 @@ class LevelLoader {
     static constexpr int kMaxMirrorGrid = 32;     // columns and rows of one mirror
     static constexpr int kMaxMirrorPanes = 4096;  // pieces of all mirrors of a level
 
-
     // Reads and checks a file. On failure `error` names the file and the piece.
     static bool read(const std::filesystem::path& path, const std::string& shownName, LevelData& out,
                      std::string& error);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <memory>
 #include <tuple>
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
@@ -23,12 +23,16 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-float num(const json& j, const char* key, float def) { return j.contains(key) ? j[key].get<float>() : def; }
+float num(const json& j, const char* key, float def) {
+    return j.contains(key) ? j[key].get<float>() : def;
+}
 glm::vec3 v3(const json& j, const char* key, glm::vec3 def) {
     if (!j.contains(key)) return def;
     return {j[key][0].get<float>(), j[key][1].get<float>(), j[key][2].get<float>()};
 }
-float yawOf(const json& p) { return p.contains("rotation") ? p["rotation"][1].get<float>() : num(p, "heading", 0); }
+float yawOf(const json& p) {
+    return p.contains("rotation") ? p["rotation"][1].get<float>() : num(p, "heading", 0);
+}
 
 // Same numbers for the same level every time, so screenshots and runs stay comparable.
 struct Rng {
@@ -52,33 +56,97 @@ struct ThemeLook {
 const ThemeLook& lookOf(LevelScenery::Theme t) {
     static const ThemeLook looks[] = {
         // Meadow: green hills, a high sun, fair-weather clouds.
-        {{0.36f, 0.56f, 0.27f}, {0.72f, 0.83f, 0.93f}, {0.22f, 0.45f, 0.82f}, {0.35f, 0.85f, 0.4f},
-         {0.88f, 0.84f, 0.74f}, {0.42f, 0.48f, 0.58f}, {0.3f, 0.3f, 0.22f}, {1, 1, 1}, 0.45f,
-         {{0.42f, 0.28f, 0.16f, 1}, {0.2f, 0.5f, 0.18f, 1}, {0.3f, 0.58f, 0.2f, 1}, {0.52f, 0.52f, 0.5f, 1},
-          {0.3f, 0.55f, 0.25f, 1}, {0.66f, 0.65f, 0.62f, 1}, {0.85f, 0.8f, 0.7f, 1}, {0.75f, 0.55f, 0.45f, 1},
+        {{0.36f, 0.56f, 0.27f},
+         {0.72f, 0.83f, 0.93f},
+         {0.22f, 0.45f, 0.82f},
+         {0.35f, 0.85f, 0.4f},
+         {0.88f, 0.84f, 0.74f},
+         {0.42f, 0.48f, 0.58f},
+         {0.3f, 0.3f, 0.22f},
+         {1, 1, 1},
+         0.45f,
+         {{0.42f, 0.28f, 0.16f, 1},
+          {0.2f, 0.5f, 0.18f, 1},
+          {0.3f, 0.58f, 0.2f, 1},
+          {0.52f, 0.52f, 0.5f, 1},
+          {0.3f, 0.55f, 0.25f, 1},
+          {0.66f, 0.65f, 0.62f, 1},
+          {0.85f, 0.8f, 0.7f, 1},
+          {0.75f, 0.55f, 0.45f, 1},
           {0.55f, 0.22f, 0.18f, 1}},
-         0.7f, 0.25f, 0, 0.05f},
+         0.7f,
+         0.25f,
+         0,
+         0.05f},
         // Desert: sand, mesas and cacti under a hazy sky.
-        {{0.82f, 0.68f, 0.45f}, {0.94f, 0.85f, 0.7f}, {0.32f, 0.55f, 0.85f}, {0.3f, 0.9f, 0.3f},
-         {0.95f, 0.86f, 0.7f}, {0.5f, 0.47f, 0.45f}, {0.42f, 0.34f, 0.24f}, {1, 0.97f, 0.92f}, 0.15f,
-         {{0.45f, 0.33f, 0.2f, 1}, {0.35f, 0.5f, 0.25f, 1}, {0.4f, 0.55f, 0.3f, 1}, {0.72f, 0.42f, 0.26f, 1},
-          {0.28f, 0.52f, 0.28f, 1}, {0.78f, 0.7f, 0.58f, 1}, {0.86f, 0.76f, 0.6f, 1}, {0.8f, 0.62f, 0.45f, 1},
+        {{0.82f, 0.68f, 0.45f},
+         {0.94f, 0.85f, 0.7f},
+         {0.32f, 0.55f, 0.85f},
+         {0.3f, 0.9f, 0.3f},
+         {0.95f, 0.86f, 0.7f},
+         {0.5f, 0.47f, 0.45f},
+         {0.42f, 0.34f, 0.24f},
+         {1, 0.97f, 0.92f},
+         0.15f,
+         {{0.45f, 0.33f, 0.2f, 1},
+          {0.35f, 0.5f, 0.25f, 1},
+          {0.4f, 0.55f, 0.3f, 1},
+          {0.72f, 0.42f, 0.26f, 1},
+          {0.28f, 0.52f, 0.28f, 1},
+          {0.78f, 0.7f, 0.58f, 1},
+          {0.86f, 0.76f, 0.6f, 1},
+          {0.8f, 0.62f, 0.45f, 1},
           {0.6f, 0.4f, 0.3f, 1}},
-         0.05f, 0.5f, 0.4f, 0.05f},
+         0.05f,
+         0.5f,
+         0.4f,
+         0.05f},
         // Dusk: a low orange sun, long shadows, dark pines.
-        {{0.24f, 0.3f, 0.22f}, {0.96f, 0.6f, 0.4f}, {0.2f, 0.2f, 0.45f}, {0.75f, 0.22f, 0.62f},
-         {1.0f, 0.62f, 0.38f}, {0.36f, 0.32f, 0.45f}, {0.22f, 0.18f, 0.2f}, {1, 0.72f, 0.6f}, 0.35f,
-         {{0.3f, 0.2f, 0.14f, 1}, {0.12f, 0.3f, 0.18f, 1}, {0.16f, 0.36f, 0.2f, 1}, {0.42f, 0.4f, 0.42f, 1},
-          {0.2f, 0.4f, 0.2f, 1}, {0.55f, 0.52f, 0.55f, 1}, {0.7f, 0.6f, 0.55f, 1}, {0.5f, 0.4f, 0.45f, 1},
+        {{0.24f, 0.3f, 0.22f},
+         {0.96f, 0.6f, 0.4f},
+         {0.2f, 0.2f, 0.45f},
+         {0.75f, 0.22f, 0.62f},
+         {1.0f, 0.62f, 0.38f},
+         {0.36f, 0.32f, 0.45f},
+         {0.22f, 0.18f, 0.2f},
+         {1, 0.72f, 0.6f},
+         0.35f,
+         {{0.3f, 0.2f, 0.14f, 1},
+          {0.12f, 0.3f, 0.18f, 1},
+          {0.16f, 0.36f, 0.2f, 1},
+          {0.42f, 0.4f, 0.42f, 1},
+          {0.2f, 0.4f, 0.2f, 1},
+          {0.55f, 0.52f, 0.55f, 1},
+          {0.7f, 0.6f, 0.55f, 1},
+          {0.5f, 0.4f, 0.45f, 1},
           {0.35f, 0.2f, 0.2f, 1}},
-         0.75f, 0.2f, 0, 0.05f},
+         0.75f,
+         0.2f,
+         0,
+         0.05f},
         // City: blocks of flats and towers around an elevated track.
-        {{0.4f, 0.41f, 0.42f}, {0.78f, 0.82f, 0.87f}, {0.3f, 0.48f, 0.75f}, {0.4f, 0.8f, 0.45f},
-         {0.9f, 0.87f, 0.8f}, {0.45f, 0.48f, 0.55f}, {0.3f, 0.29f, 0.28f}, {0.95f, 0.95f, 0.97f}, 0.3f,
-         {{0.4f, 0.3f, 0.2f, 1}, {0.25f, 0.48f, 0.22f, 1}, {0.3f, 0.52f, 0.25f, 1}, {0.5f, 0.5f, 0.5f, 1},
-          {0.3f, 0.5f, 0.3f, 1}, {0.62f, 0.62f, 0.64f, 1}, {0.72f, 0.74f, 0.78f, 1}, {0.78f, 0.66f, 0.55f, 1},
+        {{0.4f, 0.41f, 0.42f},
+         {0.78f, 0.82f, 0.87f},
+         {0.3f, 0.48f, 0.75f},
+         {0.4f, 0.8f, 0.45f},
+         {0.9f, 0.87f, 0.8f},
+         {0.45f, 0.48f, 0.55f},
+         {0.3f, 0.29f, 0.28f},
+         {0.95f, 0.95f, 0.97f},
+         0.3f,
+         {{0.4f, 0.3f, 0.2f, 1},
+          {0.25f, 0.48f, 0.22f, 1},
+          {0.3f, 0.52f, 0.25f, 1},
+          {0.5f, 0.5f, 0.5f, 1},
+          {0.3f, 0.5f, 0.3f, 1},
+          {0.62f, 0.62f, 0.64f, 1},
+          {0.72f, 0.74f, 0.78f, 1},
+          {0.78f, 0.66f, 0.55f, 1},
           {0.35f, 0.36f, 0.4f, 1}},
-         0.2f, 0.05f, 0, 0.75f},
+         0.2f,
+         0.05f,
+         0,
+         0.75f},
     };
     return looks[static_cast<int>(t)];
 }
@@ -107,7 +175,8 @@ float LevelScenery::Footprint::distance(glm::vec2 p) const {
     // Into the strip's own axes: its length runs along (sin a, cos a).
     const float along = d.x * std::sin(a) + d.y * std::cos(a);
     const float across = d.x * std::cos(a) - d.y * std::sin(a);
-    const float dx = std::max(std::abs(across) - halfWidth, 0.0f), dz = std::max(std::abs(along) - halfLength, 0.0f);
+    const float dx = std::max(std::abs(across) - halfWidth, 0.0f),
+                dz = std::max(std::abs(along) - halfLength, 0.0f);
     return std::sqrt(dx * dx + dz * dz);
 }
 
@@ -136,7 +205,8 @@ std::vector<LevelScenery::Footprint> LevelScenery::footprints(const json& pieces
         auto strip = [&](float xc, float z0, float z1, float hw) {
             const float a = glm::radians(yaw);
             const float zc = 0.5f * (z0 + z1);
-            const glm::vec2 c{pos.x + xc * std::cos(a) + zc * std::sin(a), pos.z - xc * std::sin(a) + zc * std::cos(a)};
+            const glm::vec2 c{pos.x + xc * std::cos(a) + zc * std::sin(a),
+                              pos.z - xc * std::sin(a) + zc * std::cos(a)};
             out.push_back({c, yaw, hw, 0.5f * (z1 - z0)});
         };
         if (type == "road" || type == "platform") {
@@ -148,7 +218,8 @@ std::vector<LevelScenery::Footprint> LevelScenery::footprints(const json& pieces
             strip(0, len, len + 110.0f, w * 0.5f + 8.0f);  // the jump and its landing
         } else if (type == "megaramp") {
             const float kr = num(p, "kickerRadius", 24), k = glm::radians(num(p, "kicker", 25));
-            const float end = num(p, "top", 14) + num(p, "length", 60) + num(p, "bottom", 10) + kr * std::sin(k);
+            const float end =
+                num(p, "top", 14) + num(p, "length", 60) + num(p, "bottom", 10) + kr * std::sin(k);
             const float w = num(p, "width", 10);
             strip(0, 0, end, w * 0.5f);
             strip(0, end, end + 260.0f, w * 0.5f + 14.0f);
@@ -227,9 +298,11 @@ void LevelScenery::build(Object& root, const LevelData& data) {
         const glm::vec3 side{std::cos(a), 0, -std::sin(a)};
         for (float s : {-1.0f, 1.0f}) {
             const glm::vec3 c = top + side * (s * (width * 0.5f - 1.0f));
-            buckets.add(chunkOf(at), Concrete, 0, *column, place({c.x, groundY + h * 0.5f, c.z}, 0, {1.4f, h, 1.4f}));
+            buckets.add(chunkOf(at), Concrete, 0, *column,
+                        place({c.x, groundY + h * 0.5f, c.z}, 0, {1.4f, h, 1.4f}));
         }
-        buckets.add(chunkOf(at), Concrete, 0, *beam, place(top - glm::vec3(0, 0.5f, 0), yaw, {width, 1.0f, 1.2f}));
+        buckets.add(chunkOf(at), Concrete, 0, *beam,
+                    place(top - glm::vec3(0, 0.5f, 0), yaw, {width, 1.0f, 1.2f}));
     };
     for (const json& p : data.pieces) {
         const std::string type = p["type"];
@@ -283,11 +356,15 @@ void LevelScenery::build(Object& root, const LevelData& data) {
                 if (!clearOfTrack(p, 10.0f)) continue;
                 const float h = 7.0f * size;
                 const glm::vec3 base{p.x, groundCentreY, p.y};
-                buckets.add(chunk, Trunk, tier, *trunk, place(base + glm::vec3(0, h * 0.2f, 0), yaw, {1, h * 0.4f, 1}));
+                buckets.add(chunk, Trunk, tier, *trunk,
+                            place(base + glm::vec3(0, h * 0.2f, 0), yaw, {1, h * 0.4f, 1}));
                 if (theme == Theme::Meadow && rng.next() < 0.5f) {
-                    buckets.add(chunk, Leaves2, tier, *ball, place(base + glm::vec3(0, h * 0.6f, 0), yaw, glm::vec3(h * 0.32f)));
+                    buckets.add(chunk, Leaves2, tier, *ball,
+                                place(base + glm::vec3(0, h * 0.6f, 0), yaw, glm::vec3(h * 0.32f)));
                 } else {
-                    buckets.add(chunk, Leaves, tier, *crown, place(base + glm::vec3(0, h * 0.25f, 0), yaw, {h * 0.3f, h * 0.8f, h * 0.3f}));
+                    buckets.add(
+                        chunk, Leaves, tier, *crown,
+                        place(base + glm::vec3(0, h * 0.25f, 0), yaw, {h * 0.3f, h * 0.8f, h * 0.3f}));
                 }
                 continue;
             }
@@ -295,11 +372,13 @@ void LevelScenery::build(Object& root, const LevelData& data) {
             if (pick < acc) {
                 if (!clearOfTrack(p, 10.0f)) continue;
                 const bool mesa = theme == Theme::Desert && rng.next() < 0.3f;
-                const glm::vec3 s = mesa ? glm::vec3(rng.range(12, 30), rng.range(8, 20), rng.range(12, 30))
-                                         : glm::vec3(rng.range(1.5f, 4), rng.range(1, 2.5f), rng.range(1.5f, 4)) * size;
+                const glm::vec3 s =
+                    mesa ? glm::vec3(rng.range(12, 30), rng.range(8, 20), rng.range(12, 30))
+                         : glm::vec3(rng.range(1.5f, 4), rng.range(1, 2.5f), rng.range(1.5f, 4)) * size;
                 if (mesa && !clearOfTrack(p, 45.0f)) continue;
                 buckets.add(chunk, Rock, tier, mesa ? *block : *ball,
-                            place({p.x, groundCentreY + (mesa ? s.y * 0.5f : s.y * 0.3f), p.y}, yaw, mesa ? s : s * 0.6f));
+                            place({p.x, groundCentreY + (mesa ? s.y * 0.5f : s.y * 0.3f), p.y}, yaw,
+                                  mesa ? s : s * 0.6f));
                 continue;
             }
             acc += look.cacti;
@@ -307,10 +386,13 @@ void LevelScenery::build(Object& root, const LevelData& data) {
                 if (!clearOfTrack(p, 10.0f)) continue;
                 const float h = 4.0f * size;
                 const glm::vec3 base{p.x, groundCentreY, p.y};
-                buckets.add(chunk, Cactus, tier, *trunk, place(base + glm::vec3(0, h * 0.5f, 0), yaw, {2.2f, h, 2.2f}));
+                buckets.add(chunk, Cactus, tier, *trunk,
+                            place(base + glm::vec3(0, h * 0.5f, 0), yaw, {2.2f, h, 2.2f}));
                 const glm::mat4 turn = place(base, yaw, glm::vec3(1));
-                buckets.add(chunk, Cactus, tier, *trunk, turn * place({0.9f, h * 0.55f, 0}, 0, {1.4f, h * 0.35f, 1.4f}));
-                buckets.add(chunk, Cactus, tier, *trunk, turn * place({-0.8f, h * 0.7f, 0}, 0, {1.4f, h * 0.3f, 1.4f}));
+                buckets.add(chunk, Cactus, tier, *trunk,
+                            turn * place({0.9f, h * 0.55f, 0}, 0, {1.4f, h * 0.35f, 1.4f}));
+                buckets.add(chunk, Cactus, tier, *trunk,
+                            turn * place({-0.8f, h * 0.7f, 0}, 0, {1.4f, h * 0.3f, 1.4f}));
                 continue;
             }
             // Buildings stand further off: the chase camera swings wide around the track.

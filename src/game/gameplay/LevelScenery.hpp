@@ -13,7 +13,7 @@ struct LevelData;
 // track and sparse scenery kept clear of the track and its landings. Drawn only: nothing here has
 // a collider, as nothing here can be reached from the road.
 class LevelScenery {
-public:
+  public:
     enum class Theme { Meadow, Desert, Dusk, City };
     // An area in the ground plane scenery keeps out of: a strip along a piece, turned by yaw.
     struct Footprint {

@@ -21,8 +21,9 @@ NitroFlame& NitroFlame::build(Object& flame, float width, float length) {
                         glm::rotate(glm::mat4(1.0f), glm::radians(-90.0f), glm::vec3(1, 0, 0)));
     for (int i = 0; i < 2; ++i) {
         const bool inner = i == 1;
-        auto& r = MeshRenderer::addPart(flame, inner ? "Core" : "Flame", cone, glm::vec3(0.0f),
-                                        inner ? glm::vec4(1.0f, 0.95f, 0.6f, 0.95f) : glm::vec4(1.0f, 0.45f, 0.08f, 0.75f));
+        auto& r = MeshRenderer::addPart(
+            flame, inner ? "Core" : "Flame", cone, glm::vec3(0.0f),
+            inner ? glm::vec4(1.0f, 0.95f, 0.6f, 0.95f) : glm::vec4(1.0f, 0.45f, 0.08f, 0.75f));
         r.glow = 1.0f;
         r.castShadows = false;
         r.edges = false;
@@ -31,9 +32,10 @@ NitroFlame& NitroFlame::build(Object& flame, float width, float length) {
     auto streak = MeshBuilder::box({0.05f, 0.05f, 3.0f});
     for (int i = 0; i < kStreaks; ++i) {
         const float a = static_cast<float>(i) * 2.4f;
-        auto& r = MeshRenderer::addPart(flame, "Streak", streak,
-                                        {std::cos(a) * (width * 0.5f + 0.6f), 0.4f + std::sin(a) * 0.9f, length * 0.5f},
-                                        {1, 1, 1, 0.45f});
+        auto& r = MeshRenderer::addPart(
+            flame, "Streak", streak,
+            {std::cos(a) * (width * 0.5f + 0.6f), 0.4f + std::sin(a) * 0.9f, length * 0.5f},
+            {1, 1, 1, 0.45f});
         r.glow = 1.0f;
         r.castShadows = false;
         r.edges = false;

@@ -1,9 +1,9 @@
 #include "game/gameplay/PauseScript.hpp"
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
-#include "engine/core/Object.hpp"
 
 namespace ll {
 

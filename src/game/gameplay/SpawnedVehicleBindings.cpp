@@ -1,11 +1,11 @@
 #include "game/gameplay/SpawnedVehicleBindings.hpp"
-#include "engine/core/Object.hpp"
 
 #include <vector>
 
-#include "engine/ui/Button.hpp"
 #include "engine/core/ClassInfo.hpp"
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
+#include "engine/ui/Button.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 
 namespace ll {

@@ -1,11 +1,11 @@
 #include "game/gameplay/VehicleManagerScript.hpp"
-#include "game/core/SaveKeys.hpp"
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/services/PreferenceStore.hpp"
 #include "engine/services/Log.hpp"
-#include "engine/core/Object.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "game/core/SaveKeys.hpp"
 
 namespace ll {
 

@@ -1,8 +1,8 @@
 #include "game/gameplay/VehicleNitro.hpp"
-#include "engine/core/Object.hpp"
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 
 namespace ll {

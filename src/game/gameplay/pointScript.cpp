@@ -1,8 +1,8 @@
 #include "game/gameplay/pointScript.hpp"
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/core/Object.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
 #include "game/gameplay/LevelsHandlerScript.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"

@@ -1,9 +1,9 @@
 #pragma once
-#include "engine/services/AudioSource.hpp"
 #include "engine/core/Handle.hpp"
-#include "engine/ui/Image.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Routine.hpp"
+#include "engine/services/AudioSource.hpp"
+#include "engine/ui/Image.hpp"
 
 namespace ll {
 

@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/services/PreferenceStore.hpp"
 #include "engine/services/Log.hpp"
-#include "engine/core/Object.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "game/ads/AdsManager.hpp"
 #include "game/ads/DataScript.hpp"
 #include "game/ads/MobileAdsClient.hpp"

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/Button.hpp"
 #include "engine/core/Handle.hpp"
-#include "engine/ui/Image.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/menus/VehicleStats.hpp"
 

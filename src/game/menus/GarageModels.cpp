@@ -1,8 +1,8 @@
 #include "game/menus/GarageModels.hpp"
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Runtime.hpp"
 #include "engine/services/Log.hpp"
-#include "engine/core/Object.hpp"
 #include "game/vehicles/VehicleBuilder.hpp"
 #include "game/vehicles/VehicleCatalog.hpp"
 

@@ -1,14 +1,14 @@
 #include "game/menus/LevelSelectionScript.hpp"
-#include "game/core/GameMode.hpp"
 
 #include <algorithm>
 #include <string>
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
 #include "engine/services/PreferenceStore.hpp"
-#include "engine/core/Object.hpp"
 #include "game/ads/AdsManager.hpp"
+#include "game/core/GameMode.hpp"
 #include "game/core/SaveKeys.hpp"
 
 namespace ll {

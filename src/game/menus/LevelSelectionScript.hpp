@@ -1,10 +1,10 @@
 #pragma once
 #include <vector>
 
-#include "engine/ui/Button.hpp"
 #include "engine/core/Handle.hpp"
-#include "engine/ui/Image.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 
 namespace ll {

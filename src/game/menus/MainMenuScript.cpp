@@ -1,15 +1,14 @@
 #include "game/menus/MainMenuScript.hpp"
-#include "game/core/SaveKeys.hpp"
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/services/PreferenceStore.hpp"
 #include "engine/services/Device.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "engine/services/Settings.hpp"
-#include "engine/core/Object.hpp"
 #include "game/ads/AdsManager.hpp"
 #include "game/core/SaveKeys.hpp"
 #include "game/core/musicScript.hpp"

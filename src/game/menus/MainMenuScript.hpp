@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/services/AudioSource.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/services/AudioSource.hpp"
 #include "engine/ui/Text.hpp"
 
 namespace ll {

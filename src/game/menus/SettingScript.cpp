@@ -1,15 +1,15 @@
 #include "game/menus/SettingScript.hpp"
-#include "game/core/SaveKeys.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/services/PreferenceStore.hpp"
 #include "engine/services/Device.hpp"
-#include "engine/core/Object.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "game/core/SaveKeys.hpp"
 #include "game/core/musicScript.hpp"
 #include "game/menus/KeyBindings.hpp"
 #include "game/menus/MainMenuScript.hpp"
@@ -60,7 +60,8 @@ void SettingScript::showChoices() {
     const float fov = readSaved(prefs, keys::FieldOfView);
     if (FovValue) FovValue->text = std::to_string(static_cast<int>(std::lround(fov))) + " degrees";
     if (FullScreenButton)
-        FullScreenButton->label = readSaved(prefs, keys::FullScreen) == 1 ? "FULL SCREEN: ON" : "FULL SCREEN: OFF";
+        FullScreenButton->label =
+            readSaved(prefs, keys::FullScreen) == 1 ? "FULL SCREEN: ON" : "FULL SCREEN: OFF";
     const auto& actions = KeyBindings::actions();
     for (size_t k = 0; k < keyButtons.size() && k < actions.size(); ++k)
         if (Button* b = keyButtons[k].get())

@@ -1,11 +1,11 @@
 #pragma once
 #include <vector>
 
+#include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
 #include "engine/services/AudioSource.hpp"
 #include "engine/ui/Button.hpp"
-#include "engine/core/Handle.hpp"
 #include "engine/ui/Image.hpp"
-#include "engine/core/Object.hpp"
 #include "engine/ui/Text.hpp"
 
 namespace ll {

@@ -1,8 +1,8 @@
 #include "game/menus/VehicleRotationScript.hpp"
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/core/Object.hpp"
 
 namespace ll {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/mesh/MeshRenderer.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/mesh/MeshRenderer.hpp"
 
 namespace ll {
 

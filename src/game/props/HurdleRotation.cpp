@@ -1,8 +1,8 @@
 #include "game/props/HurdleRotation.hpp"
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/core/Object.hpp"
 
 namespace ll {
 

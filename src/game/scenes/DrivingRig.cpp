@@ -1,9 +1,8 @@
 #include "game/scenes/DrivingRig.hpp"
 
-#include "game/core/GameMode.hpp"
-
 #include "engine/Engine.hpp"
 #include "engine/core/Object.hpp"
+#include "game/core/GameMode.hpp"
 #include "game/scenes/LayoutKit.hpp"
 #include "game/vehicles/BikeSwitch.hpp"
 #include "game/vehicles/CameraFeel.hpp"

@@ -1,5 +1,5 @@
-#include "game/ads/FreeModeAdLoad.hpp"
 #include "engine/core/Object.hpp"
+#include "game/ads/FreeModeAdLoad.hpp"
 #include "game/scenes/GameplayHud.hpp"
 #include "game/scenes/LayoutKit.hpp"
 #include "game/scenes/Scenes.hpp"
@@ -12,7 +12,8 @@ void buildFreeModeScene(Runtime& rt) {
     // Timed interstitials: a small "Ad is Loading..." panel over the drive, hidden until due.
     Object& ui = LayoutKit::canvas(rt, "AdLoadCanvas");
     Image& panel = LayoutKit::panel(ui, "AdPanel", {0.5f, 0.5f}, {0, 0}, {560, 110}, {0, 0, 0, 0.75f}, false);
-    Text& text = LayoutKit::text(panel.object(), "AdText", "Ad is Loading...", {0.5f, 0.5f}, {0, 0}, {540, 90}, 40);
+    Text& text =
+        LayoutKit::text(panel.object(), "AdText", "Ad is Loading...", {0.5f, 0.5f}, {0, 0}, {540, 90}, 40);
     panel.object().setActive(false);
     Object& env = rt.createObject("Env");
     env.setActive(false);

@@ -1,11 +1,10 @@
 #include "game/scenes/GameplayHud.hpp"
 
-#include "game/core/GameMode.hpp"
-
 #include "engine/Engine.hpp"
-#include "engine/services/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/mesh/MeshBuilder.hpp"
+#include "engine/services/Log.hpp"
+#include "game/core/GameMode.hpp"
 #include "game/gameplay/CrashWatcher.hpp"
 #include "game/gameplay/DestroyText.hpp"
 #include "game/gameplay/GameCompleteScript.hpp"
@@ -13,24 +12,24 @@
 #include "game/gameplay/GamePlayScript.hpp"
 #include "game/gameplay/LevelLoader.hpp"
 #include "game/gameplay/LevelsHandlerScript.hpp"
+#include "game/gameplay/NitroFlame.hpp"
 #include "game/gameplay/ObjectiveScript.hpp"
 #include "game/gameplay/PauseScript.hpp"
 #include "game/gameplay/RunFeedback.hpp"
 #include "game/gameplay/SpawnedVehicleBindings.hpp"
 #include "game/gameplay/TimeBarScript.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
-#include "game/gameplay/NitroFlame.hpp"
 #include "game/gameplay/VehicleNitro.hpp"
 #include "game/gameplay/pointScript.hpp"
 #include "game/scenes/DrivingRig.hpp"
 #include "game/scenes/LayoutKit.hpp"
 #include "game/scenes/TextBacking.hpp"
-#include "physics/BoxCollider.hpp"
-#include "physics/CarPhysics.hpp"
 #include "game/trial/TimeTrialScript.hpp"
-#include "physics/Rigidbody.hpp"
 #include "game/vehicles/VehicleBuilder.hpp"
 #include "game/vehicles/VehicleCatalog.hpp"
+#include "physics/BoxCollider.hpp"
+#include "physics/CarPhysics.hpp"
+#include "physics/Rigidbody.hpp"
 
 namespace ll {
 
@@ -154,8 +153,8 @@ void buildTrialHud(Object& canvas, TimeTrialScript& trial) {
     split.object().setActive(false);
     trial.splitText = &split;
     // The finish: the new-record moment under the complete banner.
-    Text& record = LayoutKit::text(canvas, "TrialNewRecord", "NEW RECORD!", {0.5f, 0.42f}, {0, 0}, {600, 70}, 60,
-                                   {1.0f, 0.85f, 0.2f, 1.0f});
+    Text& record = LayoutKit::text(canvas, "TrialNewRecord", "NEW RECORD!", {0.5f, 0.42f}, {0, 0}, {600, 70},
+                                   60, {1.0f, 0.85f, 0.2f, 1.0f});
     record.object().setActive(false);
     trial.recordText = &record;
 }
@@ -185,7 +184,8 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
         Text::Align::Left;
     gp.triesText = &LayoutKit::text(triesBack.object(), "TriesText", "3", {0, 0.5f}, {130, 0}, {60, 44}, 34);
     timer->barFrame =
-        &LayoutKit::image(canvas, "TimeBarBack", {0.5f, 1}, {0, -24}, {420, 26}, {0.1f, 0.1f, 0.1f, 0.7f}).object();
+        &LayoutKit::image(canvas, "TimeBarBack", {0.5f, 1}, {0, -24}, {420, 26}, {0.1f, 0.1f, 0.1f, 0.7f})
+             .object();
     hud.timeBar =
         &LayoutKit::image(canvas, "TimeBar", {0.5f, 1}, {0, -24}, {420, 26}, {0.55f, 0.9f, 0.2f, 1.0f});
     Image& timeBack = backing(canvas, "TimeTextBacking", {0.5f, 1}, {0, -54}, {120, 34}, "");

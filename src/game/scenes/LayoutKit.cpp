@@ -1,8 +1,8 @@
 #include "game/scenes/LayoutKit.hpp"
-#include "engine/core/Object.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/Object.hpp"
 #include "game/core/ButtonClickSound.hpp"
 
 namespace ll {
@@ -30,8 +30,8 @@ Object& LayoutKit::canvas(Runtime& rt, const std::string& name) {
     return o;
 }
 
-Image& LayoutKit::panel(Object& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
-                        glm::vec4 color, bool blocksPresses) {
+Image& LayoutKit::panel(Object& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset,
+                        glm::vec2 size, glm::vec4 color, bool blocksPresses) {
     Object& o = parent.addChild(name);
     auto& img = o.addComponent<Image>();
     img.anchor = anchor;
@@ -60,14 +60,15 @@ Object& LayoutKit::group(Object& parent, const std::string& name) {
     return o;
 }
 
-Image& LayoutKit::dialog(Object& parent, const std::string& name, glm::vec2 boxSize, glm::vec4 shade, glm::vec4 box) {
+Image& LayoutKit::dialog(Object& parent, const std::string& name, glm::vec2 boxSize, glm::vec4 shade,
+                         glm::vec4 box) {
     Object& d = fullPanel(parent, name, shade).object();
     d.setActive(false);
     return panel(d, "Box", {0.5f, 0.5f}, {0, 0}, boxSize, box);
 }
 
-Image& LayoutKit::image(Object& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
-                        glm::vec4 color, const std::string& sprite) {
+Image& LayoutKit::image(Object& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset,
+                        glm::vec2 size, glm::vec4 color, const std::string& sprite) {
     Image& img = panel(parent, name, anchor, offset, size, color, false);
     img.sprite = sprite;
     return img;
@@ -87,11 +88,13 @@ Text& LayoutKit::text(Object& parent, const std::string& name, const std::string
     return t;
 }
 
-UiBinding LayoutKit::bind(Component* target, const std::string& op, Value arg) { return {target, op, std::move(arg)}; }
+UiBinding LayoutKit::bind(Component* target, const std::string& op, Value arg) {
+    return {target, op, std::move(arg)};
+}
 
 Button& LayoutKit::button(Object& parent, const std::string& name, const std::string& label, glm::vec2 anchor,
-                          glm::vec2 offset, glm::vec2 size, Component* target, const std::string& op, Value arg,
-                          glm::vec4 color) {
+                          glm::vec2 offset, glm::vec2 size, Component* target, const std::string& op,
+                          Value arg, glm::vec4 color) {
     Object& o = parent.addChild(name);
     auto& b = o.addComponent<Button>();
     b.anchor = anchor;
@@ -104,9 +107,10 @@ Button& LayoutKit::button(Object& parent, const std::string& name, const std::st
     return b;
 }
 
-Button& LayoutKit::holdButton(Object& parent, const std::string& name, const std::string& label, glm::vec2 anchor,
-                              glm::vec2 offset, glm::vec2 size, Component* target, const std::string& op, Value pressArg,
-                              Value releaseArg, std::vector<std::string> keys, glm::vec4 color) {
+Button& LayoutKit::holdButton(Object& parent, const std::string& name, const std::string& label,
+                              glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, Component* target,
+                              const std::string& op, Value pressArg, Value releaseArg,
+                              std::vector<std::string> keys, glm::vec4 color) {
     Button& b = button(parent, name, label, anchor, offset, size, nullptr, "", {}, color);
     b.onPress.push_back(bind(target, op, std::move(pressArg)));
     b.onRelease.push_back(bind(target, op, std::move(releaseArg)));

@@ -1,18 +1,18 @@
 #include <cmath>
 
-#include "engine/mesh/MeshBuilder.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
 #include "game/menus/BusSelectionScript.hpp"
 #include "game/menus/CameraRotate.hpp"
 #include "game/menus/GarageFlow.hpp"
 #include "game/menus/GarageModels.hpp"
 #include "game/menus/LevelSelectionScript.hpp"
-#include "game/trial/LevelMedalsScript.hpp"
 #include "game/menus/PanelSwitch.hpp"
 #include "game/menus/VehicleRotationScript.hpp"
 #include "game/menus/VehicleStats.hpp"
 #include "game/scenes/LayoutKit.hpp"
 #include "game/scenes/Scenes.hpp"
+#include "game/trial/LevelMedalsScript.hpp"
 #include "platform/DailyRewards.hpp"
 
 namespace ll {

@@ -1,6 +1,6 @@
-#include "game/core/musicScript.hpp"
-#include "engine/services/Settings.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/services/Settings.hpp"
+#include "game/core/musicScript.hpp"
 #include "game/menus/KeyBindings.hpp"
 #include "game/menus/MainMenuScript.hpp"
 #include "game/menus/PanelSwitch.hpp"

@@ -12,12 +12,13 @@ namespace ll {
 namespace {
 
 const SqliteFile::Layout& layout() {
-    static const SqliteFile::Layout l{"records.db", "RecordStore",
-                                      "CREATE TABLE IF NOT EXISTS records ("
-                                      " mode TEXT NOT NULL, level INTEGER NOT NULL, vehicle INTEGER NOT NULL,"
-                                      " millis INTEGER NOT NULL, splits TEXT NOT NULL, date TEXT NOT NULL,"
-                                      " medal TEXT NOT NULL, PRIMARY KEY (mode, level, vehicle)) WITHOUT ROWID",
-                                      "records", "records"};
+    static const SqliteFile::Layout l{
+        "records.db", "RecordStore",
+        "CREATE TABLE IF NOT EXISTS records ("
+        " mode TEXT NOT NULL, level INTEGER NOT NULL, vehicle INTEGER NOT NULL,"
+        " millis INTEGER NOT NULL, splits TEXT NOT NULL, date TEXT NOT NULL,"
+        " medal TEXT NOT NULL, PRIMARY KEY (mode, level, vehicle)) WITHOUT ROWID",
+        "records", "records"};
     return l;
 }
 
@@ -27,7 +28,8 @@ int modeOrder(const std::string& m) {
 
 std::string column(sqlite3_stmt* s, int i) {
     auto* t = sqlite3_column_text(s, i);
-    return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(s, i))) : std::string();
+    return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(s, i)))
+             : std::string();
 }
 
 }  // namespace
@@ -55,8 +57,8 @@ bool RecordStore::parseSplits(const std::string& text, std::vector<int>& out) {
 
 std::string RecordStore::load(sqlite3* db) {
     sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT mode, level, vehicle, millis, splits, date, medal FROM records", -1,
-                                &raw, nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT mode, level, vehicle, millis, splits, date, medal FROM records",
+                                -1, &raw, nullptr);
     SqliteFile::Statement s(raw);
     if (rc != SQLITE_OK) return sqlite3_errmsg(db);
     int skipped = 0;

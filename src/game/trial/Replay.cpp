@@ -117,7 +117,8 @@ uint64_t zigzag(int v) {
     return (uint64_t(uint32_t(v)) << 1) ^ uint64_t(int64_t(v) >> 63);
 }
 int unzigzag(uint64_t u) {
-    return static_cast<int>(static_cast<uint32_t>(u >> 1) ^ static_cast<uint32_t>(-static_cast<int64_t>(u & 1)));
+    return static_cast<int>(static_cast<uint32_t>(u >> 1) ^
+                            static_cast<uint32_t>(-static_cast<int64_t>(u & 1)));
 }
 
 int modeNumber(const std::string& m) {
@@ -189,10 +190,14 @@ std::vector<uint8_t> Replay::encode() const {
         last = p.frame;
         w.var(p.control);
         uint8_t kind = kNone;
-        if (auto* b = std::get_if<bool>(&p.arg)) kind = *b ? kTrue : kFalse;
-        else if (std::holds_alternative<int>(p.arg)) kind = kInt;
-        else if (std::holds_alternative<float>(p.arg)) kind = kFloat;
-        else if (std::holds_alternative<std::string>(p.arg)) kind = kText;
+        if (auto* b = std::get_if<bool>(&p.arg))
+            kind = *b ? kTrue : kFalse;
+        else if (std::holds_alternative<int>(p.arg))
+            kind = kInt;
+        else if (std::holds_alternative<float>(p.arg))
+            kind = kFloat;
+        else if (std::holds_alternative<std::string>(p.arg))
+            kind = kText;
         w.u8(static_cast<uint8_t>(kind | (p.inFrame ? kInFrame : 0)));
         if (kind == kInt) w.var(zigzag(std::get<int>(p.arg)));
         if (kind == kFloat) w.f32(std::get<float>(p.arg));
@@ -260,23 +265,35 @@ Replay::Read Replay::decode(const std::vector<uint8_t>& bytes, Replay& out, std:
         const uint8_t flags = static_cast<uint8_t>(r.fixed(1));
         p.inFrame = flags & kInFrame;
         switch (flags & 7) {
-            case kNone: break;
-            case kFalse: p.arg = false; break;
-            case kTrue: p.arg = true; break;
-            case kInt: p.arg = unzigzag(r.var()); break;
-            case kFloat: p.arg = r.f32(); break;
-            case kText: p.arg = r.text(); break;
-            default: r.ok = false;
+            case kNone:
+                break;
+            case kFalse:
+                p.arg = false;
+                break;
+            case kTrue:
+                p.arg = true;
+                break;
+            case kInt:
+                p.arg = unzigzag(r.var());
+                break;
+            case kFloat:
+                p.arg = r.f32();
+                break;
+            case kText:
+                p.arg = r.text();
+                break;
+            default:
+                r.ok = false;
         }
         if (p.control >= out.controls.size() || (flags & ~uint8_t(kInFrame | 7))) r.ok = false;
         out.presses.push_back(std::move(p));
     }
     // A short read or a damaged byte: which one, by the closing CRC.
-    const uint32_t stored = static_cast<uint32_t>(bytes[r.end] | bytes[r.end + 1] << 8 | bytes[r.end + 2] << 16 |
-                                                  uint32_t(bytes[r.end + 3]) << 24);
+    const uint32_t stored = static_cast<uint32_t>(bytes[r.end] | bytes[r.end + 1] << 8 |
+                                                  bytes[r.end + 2] << 16 | uint32_t(bytes[r.end + 3]) << 24);
     const bool crcOk = stored == crc32(bytes.data(), r.end);
     if (!r.ok || r.at != r.end || !crcOk) {
-        why = crcOk ? "the replay is damaged (its lists do not add up)"
+        why = crcOk   ? "the replay is damaged (its lists do not add up)"
               : !r.ok ? "the replay is truncated or damaged (its check sum does not match)"
                       : "the replay is damaged (its check sum does not match)";
         return r.ok ? Read::Damaged : Read::Truncated;

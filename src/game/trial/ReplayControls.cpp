@@ -76,7 +76,8 @@ std::string ReplayControls::levelFile(const std::string& mode, int level) {
     return "levels/" + mode + "/" + (level < 10 ? "0" : "") + std::to_string(level) + ".json";
 }
 
-uint64_t ReplayControls::contentChecksum(const std::filesystem::path& contentDir, const std::string& trackChecksum) {
+uint64_t ReplayControls::contentChecksum(const std::filesystem::path& contentDir,
+                                         const std::string& trackChecksum) {
     std::ifstream in(contentDir / "vehicles.json", std::ios::binary);
     std::stringstream s;
     s << trackChecksum << '\n' << in.rdbuf();

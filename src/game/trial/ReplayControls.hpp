@@ -19,7 +19,8 @@ struct ReplayControls {
     // The level file of a run, under the content folder: "levels/ladder/01.json".
     static std::string levelFile(const std::string& mode, int level);
     // Of the level's track and the vehicles: a replay only re-drives on the same ones.
-    static uint64_t contentChecksum(const std::filesystem::path& contentDir, const std::string& trackChecksum);
+    static uint64_t contentChecksum(const std::filesystem::path& contentDir,
+                                    const std::string& trackChecksum);
 };
 
 }  // namespace ll

@@ -1,7 +1,7 @@
 #include "game/trial/TimeTrialScript.hpp"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -25,7 +25,8 @@ std::string TimeTrialScript::clockTextOf(int millis) {
     if (millis < 0) millis = 0;
     const int hundredths = millis / 10;
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%d:%02d.%02d", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+    std::snprintf(buf, sizeof buf, "%d:%02d.%02d", hundredths / 6000, hundredths / 100 % 60,
+                  hundredths % 100);
     return buf;
 }
 
@@ -190,8 +191,8 @@ void TimeTrialScript::Finished() {
     run.medal = medal;
     newRecord = runtime().service<RecordStore>().submit(run);
     char buf[160];
-    std::snprintf(buf, sizeof buf, "Time trial: %s %d vehicle %d %.2f s, medal %s%s", mode.c_str(), level, vehicle,
-                  run.seconds(), medal.c_str(), newRecord ? ", new record" : "");
+    std::snprintf(buf, sizeof buf, "Time trial: %s %d vehicle %d %.2f s, medal %s%s", mode.c_str(), level,
+                  vehicle, run.seconds(), medal.c_str(), newRecord ? ", new record" : "");
     runtime().log().info(buf);
     if (Text* t = clockText.get()) t->text = clockTextOf(millis());
     if (Text* t = resultText.get()) {

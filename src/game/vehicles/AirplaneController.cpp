@@ -1,6 +1,6 @@
 #include "game/vehicles/AirplaneController.hpp"
-#include "engine/core/Object.hpp"
 
+#include "engine/core/Object.hpp"
 #include "physics/PlanePhysics.hpp"
 
 namespace ll {

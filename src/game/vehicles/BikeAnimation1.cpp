@@ -1,9 +1,9 @@
 #include "game/vehicles/BikeAnimation1.hpp"
-#include "engine/core/Object.hpp"
 
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/Object.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "physics/BikePhysics.hpp"
 #include "physics/Collider.hpp"

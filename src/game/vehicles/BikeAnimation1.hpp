@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/mesh/Animator.hpp"
 #include "engine/Engine.hpp"
+#include "engine/mesh/Animator.hpp"
 #include "engine/mesh/IkListener.hpp"
 #include "physics/BikePhysics.hpp"
 #include "physics/Rigidbody.hpp"

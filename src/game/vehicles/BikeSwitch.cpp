@@ -1,8 +1,8 @@
 #include "game/vehicles/BikeSwitch.hpp"
-#include "game/core/SaveKeys.hpp"
-#include "engine/services/PreferenceStore.hpp"
-#include "engine/core/Object.hpp"
 
+#include "engine/core/Object.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "game/core/SaveKeys.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "physics/BikeCamera.hpp"
 #include "physics/BikePhysics.hpp"

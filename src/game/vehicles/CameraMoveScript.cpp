@@ -1,8 +1,8 @@
 #include "game/vehicles/CameraMoveScript.hpp"
+
+#include "engine/core/Object.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/ui/UiSystem.hpp"
-#include "engine/core/Object.hpp"
-
 #include "game/vehicles/CameraMath.hpp"
 
 namespace ll {

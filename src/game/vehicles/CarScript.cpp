@@ -1,4 +1,5 @@
 #include "game/vehicles/CarScript.hpp"
+
 #include "engine/core/Object.hpp"
 
 namespace ll {

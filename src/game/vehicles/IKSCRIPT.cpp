@@ -1,4 +1,5 @@
 #include "game/vehicles/IKSCRIPT.hpp"
+
 #include "engine/core/Object.hpp"
 
 namespace ll {

@@ -1,6 +1,6 @@
 #include "game/vehicles/MeterScript.hpp"
-#include "engine/core/Object.hpp"
 
+#include "engine/core/Object.hpp"
 #include "physics/BikePhysics.hpp"
 
 namespace ll {

@@ -1,8 +1,9 @@
 #include "game/vehicles/Player.hpp"
-#include "engine/services/Log.hpp"
-#include "engine/services/Input.hpp"
 
 #include <string>
+
+#include "engine/services/Input.hpp"
+#include "engine/services/Log.hpp"
 
 namespace ll {
 

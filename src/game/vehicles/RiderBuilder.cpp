@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/mesh/Animator.hpp"
 #include "engine/Engine.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/mesh/Animator.hpp"
 #include "engine/mesh/MeshBuilder.hpp"
 #include "game/vehicles/AirplaneController.hpp"
 #include "game/vehicles/BikeAnimation1.hpp"

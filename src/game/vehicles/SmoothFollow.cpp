@@ -1,9 +1,9 @@
 #include "game/vehicles/SmoothFollow.hpp"
-#include "game/core/SaveKeys.hpp"
-#include "engine/services/PreferenceStore.hpp"
-#include "engine/services/Device.hpp"
-#include "engine/core/Object.hpp"
 
+#include "engine/core/Object.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "game/core/SaveKeys.hpp"
 #include "game/vehicles/CameraMath.hpp"
 #include "physics/Rigidbody.hpp"
 

@@ -4,11 +4,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
-#include "engine/mesh/MeshBuilder.hpp"
-#include "engine/mesh/MeshRenderer.hpp"
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/core/Object.hpp"
+#include "engine/mesh/MeshBuilder.hpp"
+#include "engine/mesh/MeshRenderer.hpp"
 #include "physics/BikePhysics.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/CarPhysics.hpp"
@@ -75,7 +75,8 @@ void hub(Object& wheel, float radius, float width, const VehicleSpec& s) {
     auto m = std::make_shared<Mesh>();
     MeshBuilder::append(*m, *MeshBuilder::cylinder(radius * 0.55f, width + 0.02f, 12, 0));
     for (int k = 0; k < 3; ++k) {
-        glm::mat4 t = glm::rotate(glm::mat4(1.0f), glm::radians(60.0f * static_cast<float>(k)), glm::vec3(1, 0, 0));
+        glm::mat4 t =
+            glm::rotate(glm::mat4(1.0f), glm::radians(60.0f * static_cast<float>(k)), glm::vec3(1, 0, 0));
         MeshBuilder::append(*m, *MeshBuilder::box({width + 0.04f, radius * 1.5f, radius * 0.16f}), t);
     }
     const glm::vec4 rim = glm::vec4(glm::mix(glm::vec3(0.75f), glm::vec3(s.bodyColor), 0.25f), 1.0f);
@@ -108,8 +109,9 @@ void carDetails(Object& root, const VehicleSpec& s, float lift) {
         auto& head = MeshRenderer::addPart(root, "HeadLamp", MeshBuilder::box({0.34f, 0.14f, 0.06f}),
                                            {side * s.size.x * 0.34f, ly, half + 0.02f}, {1, 0.97f, 0.85f, 1});
         head.glow = 1.0f;
-        auto& tail = MeshRenderer::addPart(root, "TailLamp", MeshBuilder::box({0.3f, 0.14f, 0.06f}),
-                                           {side * s.size.x * 0.38f, ly, -half - 0.02f}, {0.9f, 0.08f, 0.06f, 1});
+        auto& tail =
+            MeshRenderer::addPart(root, "TailLamp", MeshBuilder::box({0.3f, 0.14f, 0.06f}),
+                                  {side * s.size.x * 0.38f, ly, -half - 0.02f}, {0.9f, 0.08f, 0.06f, 1});
         tail.glow = 0.8f;
     }
     if (!bus) {
@@ -129,7 +131,8 @@ void carDetails(Object& root, const VehicleSpec& s, float lift) {
     const float wy = bottom + lowerH + cabinH * 0.52f;
     auto pane = MeshBuilder::box({s.size.x * 0.985f + 0.04f, cabinH * 0.62f, pitch * 0.78f});
     for (int i = 0; i < windows; ++i)
-        part(root, "Window", {0.0f, wy, -s.size.z * 0.45f + pitch * (static_cast<float>(i) + 0.5f)}, pane, glass);
+        part(root, "Window", {0.0f, wy, -s.size.z * 0.45f + pitch * (static_cast<float>(i) + 0.5f)}, pane,
+             glass);
     part(root, "Windscreen", {0.0f, wy, half * 0.985f + 0.03f},
          MeshBuilder::box({s.size.x * 0.86f, cabinH * 0.75f, 0.06f}), glass);
     part(root, "Stripe", {0.0f, bottom + lowerH + 0.04f, 0.0f},
@@ -178,8 +181,9 @@ Drawn drawBike(Object& root, const VehicleSpec& s, float lift) {
          s.accentColor);
     // Forks from the bars down to the front axle, raked back.
     for (float side : {-1.0f, 1.0f}) {
-        auto& fork = MeshRenderer::addPart(body, "Fork", MeshBuilder::box({0.05f, 0.75f, 0.05f}),
-                                           {side * 0.1f, ground + 0.38f, wb - 0.08f}, {0.75f, 0.75f, 0.78f, 1});
+        auto& fork =
+            MeshRenderer::addPart(body, "Fork", MeshBuilder::box({0.05f, 0.75f, 0.05f}),
+                                  {side * 0.1f, ground + 0.38f, wb - 0.08f}, {0.75f, 0.75f, 0.78f, 1});
         fork.object().setLocalEuler({-18.0f, 0.0f, 0.0f});
     }
     auto& lamp = MeshRenderer::addPart(body, "HeadLamp", MeshBuilder::box({0.18f, 0.14f, 0.06f}),

@@ -1,7 +1,7 @@
 #include "game/vehicles/VehicleCameraController.hpp"
-#include "engine/services/Input.hpp"
-#include "engine/core/Object.hpp"
 
+#include "engine/core/Object.hpp"
+#include "engine/services/Input.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/gameplay/VehicleNitro.hpp"
 #include "game/vehicles/CameraMath.hpp"
@@ -97,8 +97,8 @@ void VehicleCameraController::chaseView(float dt) {
     cam->setPosition(p);
     cammath::lookAt(*cam, tp + glm::vec3(0.0f, s.height * s.viewHeightRatio, 0.0f));
     if (Camera* c = thisCam.get())
-        c->fieldOfView = cammath::nitroFov(c->fieldOfView, VehicleNitro::isNitro, dt, cammath::speedFov(lastSpeed_),
-                                           runtime().device().fieldOfView);
+        c->fieldOfView = cammath::nitroFov(c->fieldOfView, VehicleNitro::isNitro, dt,
+                                           cammath::speedFov(lastSpeed_), runtime().device().fieldOfView);
 }
 
 }  // namespace ll

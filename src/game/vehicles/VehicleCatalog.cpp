@@ -106,13 +106,15 @@ bool VehicleCatalog::parse(const std::string& text, const std::string& source, s
             const json& j = list[i];
             std::string where = source + ": vehicle " + std::to_string(i);
             if (!j.is_object()) throw Failure{where + ": not an object"};
-            if (j.contains("name") && j["name"].is_string() && j["name"].get_ref<const std::string&>().size() <= kMaxName)
+            if (j.contains("name") && j["name"].is_string() &&
+                j["name"].get_ref<const std::string&>().size() <= kMaxName)
                 where += " (\"" + j["name"].get<std::string>() + "\")";
             Entry e(j, where);
             e.only(j, {"kind", "name", "price", "size", "mass", "engine", "topSpeed", "colors"}, "");
             VehicleSpec s;
             const json& name = e.need("name");
-            if (!name.is_string() || name.get<std::string>().empty() || name.get_ref<const std::string&>().size() > kMaxName)
+            if (!name.is_string() || name.get<std::string>().empty() ||
+                name.get_ref<const std::string&>().size() > kMaxName)
                 e.fail("name", "must be a text of 1 to " + std::to_string(kMaxName) + " characters");
             s.name = name.get<std::string>();
             const json& kind = e.need("kind");
@@ -144,14 +146,17 @@ bool VehicleCatalog::parse(const std::string& text, const std::string& source, s
                 const Range& r = VehicleCatalog::kSize[a];
                 if (!r.holds(size[a]))
                     e.fail("size", std::string("must be [width, height, length] with its ") +
-                                       (a == 0 ? "width " : a == 1 ? "height " : "length ") + r.text());
+                                       (a == 0   ? "width "
+                                        : a == 1 ? "height "
+                                                 : "length ") +
+                                       r.text());
                 s.size[a] = size[a].get<float>();
             }
             s.mass = e.within("mass", kMass);
             const Range engine{kMinPull * s.mass, kMaxPull * s.mass};
             s.engineForce = e.within("engine", engine,
-                                     " (" + ContentFile::number(kMinPull) + " to " + ContentFile::number(kMaxPull) +
-                                         " times \"mass\")");
+                                     " (" + ContentFile::number(kMinPull) + " to " +
+                                         ContentFile::number(kMaxPull) + " times \"mass\")");
             s.topSpeed = e.within("topSpeed", kTopSpeed);
             const json& colors = e.need("colors");
             if (!colors.is_object()) e.fail("colors", "must be an object with body, cabin and accent");

@@ -1,10 +1,10 @@
 #include "game/vehicles/VehicleKindRig.hpp"
-#include "engine/core/Object.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "engine/core/Object.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
@@ -95,7 +95,8 @@ std::string VehicleKindRig::helpFor(Kind k, bool cameraKey) {
                    "Pitch up: Q   Pitch down: E\n" +
                    tail;
         case Kind::Car:
-        case Kind::None: break;
+        case Kind::None:
+            break;
     }
     return std::string("Steer: Left/Right or A/D   Drive: Up/Down or W/S\n") + "Flip: Return" +
            (cameraKey ? "   Camera: C" : "") + "\n" + tail;

@@ -1,9 +1,9 @@
 #include "game/vehicles/mainScript.hpp"
-#include "engine/services/Input.hpp"
-#include "engine/core/Object.hpp"
 
 #include <cmath>
 
+#include "engine/core/Object.hpp"
+#include "engine/services/Input.hpp"
 #include "physics/Rigidbody.hpp"
 
 namespace ll {

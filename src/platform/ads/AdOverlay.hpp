@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/Button.hpp"
 #include "engine/core/Handle.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
 #include "engine/services/Log.hpp"
 #include "engine/services/Settings.hpp"
-#include "engine/core/Object.hpp"
 #include "platform/ads/EngineVideoAds.hpp"
 #include "platform/ads/LocationInterstitials.hpp"
 #include "platform/ads/MobileAdSdk.hpp"
@@ -168,8 +168,11 @@ std::string checkEventForm(const std::vector<std::string>& w) {
             if (w.size() < 5) return "rewarded takes AMOUNT TYPE";
             const char* a = w[3].c_str();
             const double amount = std::strtod(a, &end);
-            const bool plain = !w[3].empty() && (std::isdigit(static_cast<unsigned char>(a[0])) || a[0] == '-' || a[0] == '.');
-            return plain && end && *end == '\0' && std::isfinite(amount) ? "" : "the reward amount is not a finite number";
+            const bool plain = !w[3].empty() &&
+                               (std::isdigit(static_cast<unsigned char>(a[0])) || a[0] == '-' || a[0] == '.');
+            return plain && end && *end == '\0' && std::isfinite(amount)
+                       ? ""
+                       : "the reward amount is not a finite number";
         }
         return "MobileAdSdk " + kind + " has no event " + ev;
     }
@@ -203,7 +206,9 @@ std::string AdServices::checkEvent(const std::vector<std::string>& w) {
     if (ev == "failed" && w[0] != "EngineVideoAds") words = 4;
     if (w[0] == "LocationInterstitials") words = 4;
     if (w[0] == "MobileAdSdk" && ev == "rewarded") words = 5;
-    if (w.size() != words) return ev + " takes " + std::to_string(words - 3) + " word(s) of data, found " + std::to_string(w.size() - 3);
+    if (w.size() != words)
+        return ev + " takes " + std::to_string(words - 3) + " word(s) of data, found " +
+               std::to_string(w.size() - 3);
     return "";
 }
 

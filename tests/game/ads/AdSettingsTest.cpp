@@ -64,7 +64,8 @@ TEST(AdSettings, TheShippedIdsHaveTheirNetworksFormAndAWrongOneIsNamed) {
     j["ads"]["simulation"]["seed"] = -1;
     Settings s;
     EXPECT_FALSE(s.loadText(j.dump(), err));
-    EXPECT_NE(err.find("/ads/simulation/seed must be a whole number from 0 to 4294967295"), std::string::npos) << err;
+    EXPECT_NE(err.find("/ads/simulation/seed must be a whole number from 0 to 4294967295"), std::string::npos)
+        << err;
     j = shipped();
     j["ads"]["simulation"]["rewardAmount"] = 1e308;
     EXPECT_FALSE(s.loadText(j.dump(), err));

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/ads/AdsTestRig.hpp"
 #include "engine/services/Log.hpp"
 #include "engine/services/Settings.hpp"
+#include "game/ads/AdsTestRig.hpp"
 #include "game/ads/MobileAdsClient.hpp"
 #include "game/ads/SocialAdsClient.hpp"
 #include "platform/ads/MobileAdSdk.hpp"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/ads/AdsManager.hpp"
-#include "engine/services/PreferenceStore.hpp"
 #include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "game/ads/AdsManager.hpp"
 #include "game/ads/AdsTestRig.hpp"
 #include "game/ads/MobileAdsClient.hpp"
 #include "game/ads/SocialAdsClient.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/ads/AdsManager.hpp"
 #include "engine/services/Device.hpp"
+#include "game/ads/AdsManager.hpp"
 #include "game/ads/AdsTestRig.hpp"
 #include "game/ads/DataScript.hpp"
 #include "game/ads/MobileAdsClient.hpp"

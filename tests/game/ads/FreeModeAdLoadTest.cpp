@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.hpp"
-#include "engine/services/PreferenceStore.hpp"
-#include "engine/services/Device.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "game/ads/AdsTestRig.hpp"
 #include "game/ads/FreeModeAdLoad.hpp"
 

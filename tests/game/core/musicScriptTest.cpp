@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/GameSetup.hpp"
+#include "engine/core/Object.hpp"
 #include "engine/core/Runtime.hpp"
 #include "engine/services/Device.hpp"
-#include "engine/core/Object.hpp"
 #include "game/core/musicScript.hpp"
 
 namespace ll {

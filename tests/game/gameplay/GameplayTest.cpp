@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/Engine.hpp"
-#include "engine/services/PreferenceStore.hpp"
-#include "engine/core/SceneRegistry.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/SceneRegistry.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "game/gameplay/CheckGround.hpp"
 #include "game/gameplay/CrashWatcher.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
@@ -129,19 +129,24 @@ TEST(LevelLoaderTest, BadFilesNameTheFileAndThePiece) {
          "bad.json: \"start\" is missing"},
         // Numbers past what the game can use: a negative pay, a time bar of years, NaN positions.
         {R"({"reward": 3000000000, "timeLimit": 60, "start": {"position": [0,0,0]}, "spawn": {"position": [0,1,0]},
-             "pieces": [)" + finish + "]}",
+             "pieces": [)" +
+             finish + "]}",
          "bad.json: \"reward\" must be a whole amount from 0 to 1000000"},
         {R"({"reward": 5, "timeLimit": 1e10, "start": {"position": [0,0,0]}, "spawn": {"position": [0,1,0]},
-             "pieces": [)" + finish + "]}",
+             "pieces": [)" +
+             finish + "]}",
          "bad.json: \"timeLimit\" must be from 0 to 3600"},
         {R"({"reward": 5, "timeLimit": 60, "start": {"position": [0,0,1e39]}, "spawn": {"position": [0,1,0]},
-             "pieces": [)" + finish + "]}",
+             "pieces": [)" +
+             finish + "]}",
          "bad.json: start: \"position\" z must be from -10000 to 10000"},
         {R"({"reward": 5, "timeLimit": 60, "start": {"position": [0,0,0], "heading": 1e39},
-             "spawn": {"position": [0,1,0]}, "pieces": [)" + finish + "]}",
+             "spawn": {"position": [0,1,0]}, "pieces": [)" +
+             finish + "]}",
          "bad.json: start: \"heading\" must be from -360 to 360"},
         {R"({"reward": 5, "timeLimit": 60, "start": {"position": [0,0,0]}, "spawn": {"position": [0,1,0], "speed": 3},
-             "pieces": [)" + finish + "]}",
+             "pieces": [)" +
+             finish + "]}",
          "bad.json: spawn: unknown key \"speed\""},
         {head + R"({"type": "road", "size": [10, 1, 1e39]}, )" + finish + "]}",
          "bad.json: piece 0 (road): \"size\" z must be above 0 and at most 1000"},
@@ -149,35 +154,44 @@ TEST(LevelLoaderTest, BadFilesNameTheFileAndThePiece) {
          "bad.json: piece 0 (road): \"position\" x must be from -10000 to 10000"},
         {head + finish + R"(, {"type": "ramp", "width": 8, "length": 10, "height": 2, "heading": 1e39}]})",
          "bad.json: piece 1 (ramp): \"heading\" must be from -360 to 360"},
-        {head + R"({"type": "megaramp", "width": 10, "height": 30, "length": 60, "kicker": 120}, )" + finish + "]}",
+        {head + R"({"type": "megaramp", "width": 10, "height": 30, "length": 60, "kicker": 120}, )" + finish +
+             "]}",
          "bad.json: piece 0 (megaramp): \"kicker\" must be above 0 and at most 90"},
         {head + R"({"type": "road", "size": [10, 1, 10], "color": [1, 2, 0]}, )" + finish + "]}",
          "bad.json: piece 0 (road): \"color\" must be [r, g, b] or [r, g, b, a], each from 0 to 1"},
-        {head + R"({"type": "hurdle", "size": [1,1,1], "mover": {"class": "HurdleRotation", "speed": 1e39}}, )" +
+        {head +
+             R"({"type": "hurdle", "size": [1,1,1], "mover": {"class": "HurdleRotation", "speed": 1e39}}, )" +
              finish + "]}",
          "bad.json: piece 0 (hurdle): \"mover\" field \"speed\" must be"},
-        {head + R"({"type": "road", "size": [10, 1, 10], "name": ")" + std::string(101, 'n') + R"("}, )" + finish + "]}",
+        {head + R"({"type": "road", "size": [10, 1, 10], "name": ")" + std::string(101, 'n') + R"("}, )" +
+             finish + "]}",
          "bad.json: piece 0 (road): \"name\" must be a text of at most 100 characters"},
         // The ground to fall below lies above where the vehicle stands: a crash at once.
         {R"({"reward": 5, "timeLimit": 60, "fallHeight": 2, "start": {"position": [0,0,0]},
-             "spawn": {"position": [0,1,0]}, "pieces": [)" + finish + "]}",
+             "spawn": {"position": [0,1,0]}, "pieces": [)" +
+             finish + "]}",
          "bad.json: \"fallHeight\" must be below the start and spawn points (y 0)"},
         // Counts: a mirror grid that would take minutes, more pieces than a level may hold.
         {head + R"({"type": "mirror", "columns": 200, "rows": 200}, )" + finish + "]}",
          "bad.json: piece 0 (mirror): \"columns\" must be a whole number from 1 to 32"},
         {head + R"({"type": "mirror", "columns": 1.5}, )" + finish + "]}",
          "bad.json: piece 0 (mirror): \"columns\" must be a whole number from 1 to 32"},
-        {head + [] {
-             std::string m;
-             for (int i = 0; i < 5; ++i) m += R"({"type": "mirror", "columns": 32, "rows": 32}, )";
-             return m;
-         }() + finish + "]}",
-         "bad.json: piece 4 (mirror): \"columns\" x \"rows\" brings the level to 5120 mirror pieces; at most 4096"},
-        {head + [] {
-             std::string m;
-             for (int i = 0; i < 2000; ++i) m += R"({"type": "road", "size": [1, 1, 1]}, )";
-             return m;
-         }() + finish + "]}",
+        {head +
+             [] {
+                 std::string m;
+                 for (int i = 0; i < 5; ++i) m += R"({"type": "mirror", "columns": 32, "rows": 32}, )";
+                 return m;
+             }() +
+             finish + "]}",
+         "bad.json: piece 4 (mirror): \"columns\" x \"rows\" brings the level to 5120 mirror pieces; at most "
+         "4096"},
+        {head +
+             [] {
+                 std::string m;
+                 for (int i = 0; i < 2000; ++i) m += R"({"type": "road", "size": [1, 1, 1]}, )";
+                 return m;
+             }() +
+             finish + "]}",
          "bad.json: \"pieces\" holds 2001 pieces; at most 2000"},
         {head + finish + "]}" + std::string(1024 * 1024, ' '), "bad.json: larger than 1024 KiB"},
     };

@@ -12,9 +12,9 @@
 #include "game/gameplay/LevelLoader.hpp"
 #include "game/gameplay/VehicleNitro.hpp"
 #include "game/gameplay/pointScript.hpp"
+#include "game/vehicles/VehicleCatalog.hpp"
 #include "physics/CarPhysics.hpp"
 #include "physics/PhysicsFixture.hpp"
-#include "game/vehicles/VehicleCatalog.hpp"
 
 namespace ll::test {
 namespace {
@@ -73,7 +73,8 @@ bool onRoad(Runtime& rt, const Object& v, float halfWidth) {
     const glm::vec3 side = v.rotation() * glm::vec3(halfWidth, 0, 0);
     RayHit hit;
     for (float s : {-1.0f, 1.0f})
-        if (!Physics::raycast(rt, v.position() + side * s + glm::vec3(0, 1, 0), {0, -1, 0}, 4.0f, hit, &v)) return false;
+        if (!Physics::raycast(rt, v.position() + side * s + glm::vec3(0, 1, 0), {0, -1, 0}, 4.0f, hit, &v))
+            return false;
     return true;
 }
 
@@ -124,9 +125,11 @@ TEST_P(LevelLoops, HeldPedalGoesRoundAndLeavesUprightOnTheExitLane) {
     const LoopLevel& lv = GetParam();
     std::vector<VehicleSpec> specs;
     std::string error;
-    ASSERT_TRUE(VehicleCatalog::load(fs::path(LOOPLINE_CONTENT_DIR) / "vehicles.json", specs, error)) << error;
+    ASSERT_TRUE(VehicleCatalog::load(fs::path(LOOPLINE_CONTENT_DIR) / "vehicles.json", specs, error))
+        << error;
     LevelData d;
-    ASSERT_TRUE(LevelLoader::read(fs::path(LOOPLINE_CONTENT_DIR) / "levels" / lv.file, lv.file, d, error)) << error;
+    ASSERT_TRUE(LevelLoader::read(fs::path(LOOPLINE_CONTENT_DIR) / "levels" / lv.file, lv.file, d, error))
+        << error;
     std::vector<Loop> loops;
     for (const auto& p : d.pieces) {
         if (p["type"] != "loop") continue;
@@ -159,8 +162,10 @@ TEST_P(LevelLoops, HeldPedalGoesRoundAndLeavesUprightOnTheExitLane) {
 // give it.
 std::vector<LoopLevel> levelsWithLoops() {
     std::vector<std::string> files{"free.json"};
-    for (int n = 1; n <= 20; ++n) files.push_back("ladder/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".json");
-    for (int n = 1; n <= 10; ++n) files.push_back("megaramp/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".json");
+    for (int n = 1; n <= 20; ++n)
+        files.push_back("ladder/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".json");
+    for (int n = 1; n <= 10; ++n)
+        files.push_back("megaramp/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".json");
     const std::vector<std::string> busLevels{"free.json"};
     std::vector<LoopLevel> out;
     for (const std::string& f : files) {

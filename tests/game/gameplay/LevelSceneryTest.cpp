@@ -20,7 +20,8 @@ std::vector<std::string> shippedLevels() {
     std::vector<std::string> out;
     for (const char* folder : {"ladder", "megaramp"})
         for (auto& e : fs::directory_iterator(fs::path(LOOPLINE_CONTENT_DIR) / "levels" / folder))
-            if (e.path().extension() == ".json") out.push_back(std::string(folder) + "/" + e.path().filename().string());
+            if (e.path().extension() == ".json")
+                out.push_back(std::string(folder) + "/" + e.path().filename().string());
     out.push_back("free.json");
     std::sort(out.begin(), out.end());
     return out;
@@ -32,7 +33,8 @@ TEST(LevelScenery, StandsClearOfEveryTrackAndItsLandingsAndBelowTheFall) {
         Runtime rt;
         LevelData d;
         std::string error;
-        ASSERT_TRUE(LevelLoader::read(fs::path(LOOPLINE_CONTENT_DIR) / "levels" / file, "levels/" + file, d, error))
+        ASSERT_TRUE(
+            LevelLoader::read(fs::path(LOOPLINE_CONTENT_DIR) / "levels" / file, "levels/" + file, d, error))
             << error;
         Object* root = LevelLoader::build(rt, d, error);
         ASSERT_NE(root, nullptr) << error;
@@ -79,11 +81,16 @@ TEST(LevelScenery, FootprintCoversTheLandingAfterARamp) {
 
 TEST(LevelScenery, ThemesChangeAlongEachLadder) {
     std::set<LevelScenery::Theme> ladder, mega;
-    for (int n = 1; n <= 20; ++n) ladder.insert(LevelScenery::themeFor("levels/ladder/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".json"));
-    for (int n = 1; n <= 10; ++n) mega.insert(LevelScenery::themeFor("levels/megaramp/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".json"));
+    for (int n = 1; n <= 20; ++n)
+        ladder.insert(LevelScenery::themeFor("levels/ladder/" + std::string(n < 10 ? "0" : "") +
+                                             std::to_string(n) + ".json"));
+    for (int n = 1; n <= 10; ++n)
+        mega.insert(LevelScenery::themeFor("levels/megaramp/" + std::string(n < 10 ? "0" : "") +
+                                           std::to_string(n) + ".json"));
     EXPECT_EQ(ladder.size(), 4u);
     EXPECT_EQ(mega.size(), 4u);
-    EXPECT_NE(LevelScenery::themeFor("levels/ladder/01.json"), LevelScenery::themeFor("levels/ladder/20.json"));
+    EXPECT_NE(LevelScenery::themeFor("levels/ladder/01.json"),
+              LevelScenery::themeFor("levels/ladder/20.json"));
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "engine/Engine.hpp"
-#include "engine/services/PreferenceStore.hpp"
-#include "engine/services/Log.hpp"
-#include "engine/services/Input.hpp"
-#include "engine/services/Device.hpp"
-#include "engine/services/Settings.hpp"
-#include "engine/core/SceneRegistry.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/SceneRegistry.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/Input.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/services/Settings.hpp"
 #include "game/core/musicScript.hpp"
 #include "game/menus/BusSelectionScript.hpp"
 #include "game/menus/CameraRotate.hpp"
@@ -23,10 +23,10 @@
 #include "game/menus/VehicleRotationScript.hpp"
 #include "game/menus/VehicleStats.hpp"
 #include "game/scenes/Scenes.hpp"
-#include "physics/Collider.hpp"
-#include "physics/Rigidbody.hpp"
 #include "game/vehicles/VehicleBuilder.hpp"
 #include "game/vehicles/VehicleCatalog.hpp"
+#include "physics/Collider.hpp"
+#include "physics/Rigidbody.hpp"
 
 namespace ll {
 namespace {

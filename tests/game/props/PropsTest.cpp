@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "engine/Engine.hpp"
-#include "engine/services/Log.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/services/Log.hpp"
 #include "game/props/DandaScript.hpp"
 #include "game/props/ExampleClass.hpp"
 #include "game/props/HurdleRotation.hpp"

@@ -24,8 +24,12 @@ TEST(Medals, NextTargetIsTheMedalAboveTheBest) {
         std::string next;
         float seconds;
     };
-    for (const Case& c : std::vector<Case>{{0, "bronze", 60}, {70000, "bronze", 60}, {55000, "silver", 50},
-                                           {45000, "gold", 44}, {43000, "author", 40}, {39000, "", 0}}) {
+    for (const Case& c : std::vector<Case>{{0, "bronze", 60},
+                                           {70000, "bronze", 60},
+                                           {55000, "silver", 50},
+                                           {45000, "gold", 44},
+                                           {43000, "author", 40},
+                                           {39000, "", 0}}) {
         float s = -1;
         EXPECT_EQ(m.next(c.best, s), c.next) << c.best;
         EXPECT_FLOAT_EQ(s, c.seconds) << c.best;
@@ -67,18 +71,22 @@ TEST(MedalTimesInLevelFiles, AreReadAndCheckedByTheLoader) {
         bool loads;
     };
     const std::vector<Case> cases = {
-        {R"(, "medals": {"author": 10.5, "gold": 11.6, "silver": 13.2, "bronze": 15.8, "track": "00ff"})", true},
+        {R"(, "medals": {"author": 10.5, "gold": 11.6, "silver": 13.2, "bronze": 15.8, "track": "00ff"})",
+         true},
         {"", true},  // a level without times still loads; the content check asks for them
-        {R"(, "medals": {"author": 12, "gold": 11.6, "silver": 13.2, "bronze": 15.8, "track": "00ff"})", false},
+        {R"(, "medals": {"author": 12, "gold": 11.6, "silver": 13.2, "bronze": 15.8, "track": "00ff"})",
+         false},
         {R"(, "medals": {"author": 10.5, "gold": 11.6, "silver": 13.2, "bronze": 15.8})", false},
         {R"(, "medals": {"author": 10.5, "gold": 11.6, "bronze": 15.8, "track": "00ff"})", false},
-        {R"(, "medals": {"author": -1, "gold": 11.6, "silver": 13.2, "bronze": 15.8, "track": "00ff"})", false},
+        {R"(, "medals": {"author": -1, "gold": 11.6, "silver": 13.2, "bronze": 15.8, "track": "00ff"})",
+         false},
         {R"(, "medals": [10.5, 11.6, 13.2, 15.8])", false},
     };
     for (const Case& c : cases) {
         LevelData d;
         std::string error;
-        EXPECT_EQ(LevelLoader::parse(head + c.medals + "}", "t.json", d, error), c.loads) << c.medals << " " << error;
+        EXPECT_EQ(LevelLoader::parse(head + c.medals + "}", "t.json", d, error), c.loads)
+            << c.medals << " " << error;
         if (c.loads && *c.medals) {
             EXPECT_FLOAT_EQ(d.authorTime, 10.5f);
             EXPECT_FLOAT_EQ(d.bronzeTime, 15.8f);

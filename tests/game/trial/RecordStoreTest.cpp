@@ -65,7 +65,8 @@ TEST(RecordStore, SplitsTextRoundTripsAndRejectsJunk) {
     EXPECT_EQ(out, (std::vector<int>{1200, 34560, 99999}));
     EXPECT_TRUE(RecordStore::parseSplits("", out));
     EXPECT_TRUE(out.empty());
-    for (const char* bad : {"1,,2", "12a", "-5", "1,2,"}) EXPECT_FALSE(RecordStore::parseSplits(bad, out)) << bad;
+    for (const char* bad : {"1,,2", "12a", "-5", "1,2,"})
+        EXPECT_FALSE(RecordStore::parseSplits(bad, out)) << bad;
 }
 
 class RecordFiles : public ::testing::Test {
@@ -119,7 +120,8 @@ TEST_F(RecordFiles, ADamagedFileIsMovedAsideAndTheCopyTakesOver) {
     EXPECT_EQ(s.best("ladder", 2, 0), nullptr);
     int aside = 0;
     for (const auto& e : fs::directory_iterator(dir_))
-        if (std::regex_match(e.path().filename().string(), std::regex(R"(records\.db\.corrupt-\d{8}T\d{6}Z(-\d+)?)")))
+        if (std::regex_match(e.path().filename().string(),
+                             std::regex(R"(records\.db\.corrupt-\d{8}T\d{6}Z(-\d+)?)")))
             ++aside;
     EXPECT_EQ(aside, 1);
     // And the store goes on taking records.
@@ -157,7 +159,8 @@ TEST(RecordsProgram, DamagedRecordsLeaveTheSavedProgressAndThePrintout) {
 
     auto list = test::runProgram({"--records", "--data-dir", dir.string()});
     ASSERT_EQ(list.status, 0) << list.output;
-    EXPECT_TRUE(std::regex_match(list.output, std::regex(R"(ladder 1 0 \d+\.\d\d (author|gold|silver|bronze|none)\n)")))
+    EXPECT_TRUE(std::regex_match(list.output,
+                                 std::regex(R"(ladder 1 0 \d+\.\d\d (author|gold|silver|bronze|none)\n)")))
         << list.output;
     // A second, slower or equal run leaves one line.
     auto again = test::runProgram({"--headless", "--data-dir", dir.string(), "--autoplay", "ladder", "1"});

@@ -33,8 +33,8 @@ Replay sample() {
     const uint32_t steer = r.controlIndex({"Canvas/Controls/Left", "VehicleStandardInput", "MySteer"});
     const uint32_t ok = r.controlIndex({"Canvas/Dialog#1/OK", "ObjectiveScript", "OKClicked"});
     EXPECT_EQ(r.controlIndex({"Canvas/Controls/Left", "VehicleStandardInput", "MySteer"}), steer);
-    r.presses = {{0, false, ok, {}}, {3, true, steer, -1.0f}, {3, false, steer, 0}, {40, false, steer, true},
-                 {70, true, ok, std::string("go")}, {90, false, steer, -123456}};
+    r.presses = {{0, false, ok, {}},       {3, true, steer, -1.0f},           {3, false, steer, 0},
+                 {40, false, steer, true}, {70, true, ok, std::string("go")}, {90, false, steer, -123456}};
     return r;
 }
 
@@ -93,7 +93,8 @@ Recorded record(const std::string& mode, const std::string& level, const fs::pat
     EXPECT_EQ(r.status, 0) << r.output;
     std::smatch m;
     Recorded out;
-    if (std::regex_search(r.output, m, std::regex(R"(trial: \S+ \d+ vehicle 0 (\d+\.\d\d) s)"))) out.trialSeconds = m[1];
+    if (std::regex_search(r.output, m, std::regex(R"(trial: \S+ \d+ vehicle 0 (\d+\.\d\d) s)")))
+        out.trialSeconds = m[1];
     char name[64];
     std::snprintf(name, sizeof name, "%s-%02d-v0-best.llreplay", mode.c_str(), std::atoi(level.c_str()));
     out.best = dir / "replays" / name;
@@ -123,7 +124,8 @@ TEST(ReplayProgram, RecordedRunsVerifyAndTamperedOnesDoNot) {
         std::vector<uint8_t> bad = bytes;
         bad[bad.size() * 2 / 3] ^= 0x01;
         const fs::path tampered = dir / "tampered.llreplay";
-        std::ofstream(tampered, std::ios::binary).write(reinterpret_cast<const char*>(bad.data()), long(bad.size()));
+        std::ofstream(tampered, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bad.data()), long(bad.size()));
         auto t = test::runProgram({"--headless", "--replay", tampered.string()});
         EXPECT_EQ(t.status, 2) << t.output;
         EXPECT_NE(t.output.find("damaged"), std::string::npos) << t.output;
@@ -162,7 +164,8 @@ TEST(ReplayProgram, OtherContentOrNoReplayStopsBeforeAnythingRuns) {
     ASSERT_NE(at, std::string::npos);
     text.insert(at, "\"fallHeight\": -31, ");
     test::writeFile(content / "levels/ladder/01.json", text);
-    auto r = test::runProgram({"--headless", "--replay", rec.best.string(), "--content-dir", content.string()});
+    auto r =
+        test::runProgram({"--headless", "--replay", rec.best.string(), "--content-dir", content.string()});
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("other content"), std::string::npos) << r.output;
 

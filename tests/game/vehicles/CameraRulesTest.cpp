@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "engine/Engine.hpp"
-#include "engine/services/PreferenceStore.hpp"
-#include "engine/services/Input.hpp"
-#include "engine/services/Device.hpp"
-#include "engine/core/SceneRegistry.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/SceneRegistry.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/Input.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/gameplay/VehicleNitro.hpp"
 #include "game/scenes/DrivingRig.hpp"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.hpp"
-#include "engine/services/Input.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/services/Input.hpp"
 #include "game/vehicles/VehicleStandardInput.hpp"
 #include "game/vehicles/mainScript.hpp"
 #include "physics/CarPhysics.hpp"

@@ -4,16 +4,18 @@
 
 #include <vector>
 
-#include "engine/mesh/Animator.hpp"
 #include "engine/Engine.hpp"
-#include "engine/services/PreferenceStore.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/mesh/Animator.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/scenes/DrivingRig.hpp"
 #include "game/vehicles/BikeAnimation1.hpp"
 #include "game/vehicles/BikeSwitch.hpp"
 #include "game/vehicles/MeterScript.hpp"
+#include "game/vehicles/VehicleBuilder.hpp"
+#include "game/vehicles/VehicleCatalog.hpp"
 #include "game/vehicles/VehicleKindRig.hpp"
 #include "physics/BikeCamera.hpp"
 #include "physics/BikePhysics.hpp"
@@ -21,8 +23,6 @@
 #include "physics/CapsuleCollider.hpp"
 #include "physics/Physics.hpp"
 #include "physics/Rigidbody.hpp"
-#include "game/vehicles/VehicleBuilder.hpp"
-#include "game/vehicles/VehicleCatalog.hpp"
 
 namespace ll {
 namespace {

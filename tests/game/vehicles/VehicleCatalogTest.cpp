@@ -3,12 +3,12 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "physics/BikePhysics.hpp"
 #include "engine/core/Object.hpp"
+#include "game/vehicles/VehicleCatalog.hpp"
+#include "physics/BikePhysics.hpp"
 #include "physics/CarPhysics.hpp"
 #include "physics/PhysicsFixture.hpp"
 #include "physics/PlanePhysics.hpp"
-#include "game/vehicles/VehicleCatalog.hpp"
 
 namespace ll::test {
 namespace {
@@ -77,16 +77,34 @@ const BadCase kBad[] = {
     {"FifteenVehicles", [](auto& d) { d["vehicles"].erase(15); }, {"expected 16", "found 15"}},
     // Numbers that the physics cannot use: NaN speeds, a body that falls through the road or one
     // that flies off.
-    {"HugeEngine", [](auto& d) { d["vehicles"][0]["engine"] = 1e30; }, {"vehicle 0", "\"engine\"", "from 1200 to 18000"}},
-    {"HugeTopSpeed", [](auto& d) { d["vehicles"][4]["topSpeed"] = 1e39; }, {"vehicle 4", "\"topSpeed\"", "from 5 to 100"}},
-    {"HugeMass", [](auto& d) { d["vehicles"][2]["mass"] = 1e39; }, {"vehicle 2", "\"mass\"", "from 50 to 50000"}},
-    {"TinyMass", [](auto& d) { d["vehicles"][3]["mass"] = 1e-39; }, {"vehicle 3", "\"mass\"", "from 50 to 50000"}},
-    {"HugeSize", [](auto& d) { d["vehicles"][6]["size"][2] = 1e39; }, {"vehicle 6", "\"size\"", "length from 2 to 15"}},
-    {"PriceOutOfRange", [](auto& d) { d["vehicles"][15]["price"] = 3000000000LL; }, {"vehicle 15", "\"price\"", "to 1000000000"}},
-    {"LongName", [](auto& d) { d["vehicles"][8]["name"] = std::string(41, 'x'); }, {"vehicle 8", "\"name\"", "1 to 40"}},
+    {"HugeEngine",
+     [](auto& d) { d["vehicles"][0]["engine"] = 1e30; },
+     {"vehicle 0", "\"engine\"", "from 1200 to 18000"}},
+    {"HugeTopSpeed",
+     [](auto& d) { d["vehicles"][4]["topSpeed"] = 1e39; },
+     {"vehicle 4", "\"topSpeed\"", "from 5 to 100"}},
+    {"HugeMass",
+     [](auto& d) { d["vehicles"][2]["mass"] = 1e39; },
+     {"vehicle 2", "\"mass\"", "from 50 to 50000"}},
+    {"TinyMass",
+     [](auto& d) { d["vehicles"][3]["mass"] = 1e-39; },
+     {"vehicle 3", "\"mass\"", "from 50 to 50000"}},
+    {"HugeSize",
+     [](auto& d) { d["vehicles"][6]["size"][2] = 1e39; },
+     {"vehicle 6", "\"size\"", "length from 2 to 15"}},
+    {"PriceOutOfRange",
+     [](auto& d) { d["vehicles"][15]["price"] = 3000000000LL; },
+     {"vehicle 15", "\"price\"", "to 1000000000"}},
+    {"LongName",
+     [](auto& d) { d["vehicles"][8]["name"] = std::string(41, 'x'); },
+     {"vehicle 8", "\"name\"", "1 to 40"}},
     {"UnknownField", [](auto& d) { d["vehicles"][5]["wheels"] = 6; }, {"vehicle 5", "\"wheels\" is unknown"}},
-    {"UnknownColour", [](auto& d) { d["vehicles"][5]["colors"]["shade"] = "#000000"; }, {"vehicle 5", "\"colors.shade\" is unknown"}},
-    {"UnknownTopKey", [](auto& d) { d["trucks"] = nlohmann::json::array(); }, {"vehicles.json", "unknown key \"trucks\""}},
+    {"UnknownColour",
+     [](auto& d) { d["vehicles"][5]["colors"]["shade"] = "#000000"; },
+     {"vehicle 5", "\"colors.shade\" is unknown"}},
+    {"UnknownTopKey",
+     [](auto& d) { d["trucks"] = nlohmann::json::array(); },
+     {"vehicles.json", "unknown key \"trucks\""}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadCatalog, ::testing::ValuesIn(kBad),
@@ -177,13 +195,15 @@ TEST_F(PhysicsTest, VehiclesAtTheEndsOfTheAllowedRangesStandAndDrive) {
     };
     runWhile(1.5f, [&] { drive(0.0f); });
     for (auto& r : runs) {
-        SCOPED_TRACE(std::string(VehicleCatalog::kindName(r.spec.kind)) + " of mass " + std::to_string(r.spec.mass));
+        SCOPED_TRACE(std::string(VehicleCatalog::kindName(r.spec.kind)) + " of mass " +
+                     std::to_string(r.spec.mass));
         EXPECT_GT(upright(*r.v), 0.95f);
         EXPECT_LT(glm::length(r.v->getComponent<Rigidbody>()->velocity()), 0.5f);
     }
     runWhile(4.0f, [&] { drive(1.0f); });
     for (auto& r : runs) {
-        SCOPED_TRACE(std::string(VehicleCatalog::kindName(r.spec.kind)) + " of mass " + std::to_string(r.spec.mass));
+        SCOPED_TRACE(std::string(VehicleCatalog::kindName(r.spec.kind)) + " of mass " +
+                     std::to_string(r.spec.mass));
         // A short bike at full pull from rest may tip over: handling, not a broken number. What
         // must hold for all: finite, on the road, gone forward, and never past the top speed.
         const glm::vec3 vel = r.v->getComponent<Rigidbody>()->velocity();
