@@ -12,6 +12,8 @@
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
 #include "engine/services/AudioSource.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
