@@ -67,6 +67,14 @@ std::map<std::string, Saved> g_pictures;
 }  // namespace
 #endif
 
+void GameSetup::useScriptWindow(Window* window) {
+#ifdef LOOPLINE_HAS_WINDOW
+    g_scriptWindow = window;
+#else
+    (void)window;
+#endif
+}
+
 bool GameSetup::picture(const std::string& file, std::vector<unsigned char>& rgb, int& width, int& height) {
 #ifdef LOOPLINE_HAS_WINDOW
     auto it = g_pictures.find(file);
