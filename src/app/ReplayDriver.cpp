@@ -135,8 +135,8 @@ std::string ReplayDriver::verdict(double& seconds) const {
     char buf[200];
     const uint32_t frames = r.frames();
     if (!now || !now->finished) {
-        std::snprintf(buf, sizeof buf, "the run did not reach the finish in %u frames (recorded: %.2f s)", frames,
-                      r.millis / 1000.0);
+        std::snprintf(buf, sizeof buf, "the run did not reach the finish in %u frames (recorded: %.2f s)",
+                      frames, r.millis / 1000.0);
         return buf;
     }
     seconds = now->millis() / 1000.0;

@@ -70,8 +70,9 @@ void ReplayViewer::buildOverlay() {
     const glm::vec2 bottom{0.5f, 0.0f};
     LayoutKit::panel(ui, "Bar", bottom, {0, 0}, {1180, 142}, kBar, false);
     status_ = &LayoutKit::text(ui, "Status", "", bottom, {0, 98}, {1100, 40}, 28, {1.0f, 0.85f, 0.3f, 1.0f});
-    const char* hint = "Space pause   Up/Down speed   C camera   Left/Right or drag: orbit   W/S zoom   R restart   "
-                       "Esc leave";
+    const char* hint =
+        "Space pause   Up/Down speed   C camera   Left/Right or drag: orbit   W/S zoom   R restart   "
+        "Esc leave";
     LayoutKit::text(ui, "Hint", hint, bottom, {0, 8}, {1160, 30}, 20, {0.8f, 0.85f, 0.9f, 1.0f});
     // The buttons call nothing: the viewer reads their clicks itself, away from the run.
     auto button = [&](const char* name, const char* label, float x, float w) -> Button* {

@@ -18,8 +18,10 @@
 namespace ll::test {
 
 // Plays the level with the autopilot on `dir` and returns the path of the best run it saved.
-inline std::filesystem::path recordBest(const std::string& mode, int level, const std::filesystem::path& dir) {
-    auto r = runProgram({"--headless", "--data-dir", dir.string(), "--autoplay", mode, std::to_string(level)});
+inline std::filesystem::path recordBest(const std::string& mode, int level,
+                                        const std::filesystem::path& dir) {
+    auto r =
+        runProgram({"--headless", "--data-dir", dir.string(), "--autoplay", mode, std::to_string(level)});
     EXPECT_EQ(r.status, 0) << r.output;
     return dir / "replays" / TimeTrialScript::bestFileName(mode, level, 0);
 }

@@ -45,8 +45,8 @@ TEST(ReplayViewer, PauseSpeedAndOrbitLeaveTheRunAsRecorded) {
         int recordedFrames;
     };
     // From normal speed: twice faster is x4, then down to x0.5 and to the slowest, x0.25.
-    for (const Pace& p : {Pace{"Up", 2, 3, 12}, Pace{"Up", 1, 1, 4}, Pace{"Down", 3, 4, 2},
-                          Pace{"Down", 5, 8, 2}}) {
+    for (const Pace& p :
+         {Pace{"Up", 2, 3, 12}, Pace{"Up", 1, 1, 4}, Pace{"Down", 3, 4, 2}, Pace{"Down", 5, 8, 2}}) {
         SCOPED_TRACE(std::string(p.key) + " x" + std::to_string(p.presses));
         for (int i = 0; i < p.presses; ++i) press(rt, v, p.key);
         const uint32_t before = v.driver().framesDone();

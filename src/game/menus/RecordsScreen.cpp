@@ -56,7 +56,8 @@ void RecordsScreen::Refresh() {
         const bool known = r.vehicle >= 0 && static_cast<size_t>(r.vehicle) < vehicleNames_.size();
         const char* br = i > page * kRows ? "\n" : "";
         l += br + levelName(r);
-        v += br + (known ? vehicleNames_[static_cast<size_t>(r.vehicle)] : "Vehicle " + std::to_string(r.vehicle));
+        v += br +
+             (known ? vehicleNames_[static_cast<size_t>(r.vehicle)] : "Vehicle " + std::to_string(r.vehicle));
         t += br + TimeTrialScript::clockTextOf(r.millis);
         m += br + medalName(r.medal);
     }

@@ -57,7 +57,8 @@ void TrialGhost::tryLoad() {
         why = "no best run";
         return;
     }
-    const auto file = records.replayFolder() / TimeTrialScript::bestFileName(trial->mode, trial->level, trial->vehicle);
+    const auto file =
+        records.replayFolder() / TimeTrialScript::bestFileName(trial->mode, trial->level, trial->vehicle);
     std::string err;
     const Replay::Read read = Replay::load(file, best_, err);
     if (read != Replay::Read::Ok) {
@@ -68,7 +69,8 @@ void TrialGhost::tryLoad() {
         return;
     }
     if (best_.mode != trial->mode || best_.level != trial->level || best_.vehicle != trial->vehicle ||
-        best_.contentChecksum != trial->contentChecksum() || best_.millis != static_cast<uint32_t>(record->millis)) {
+        best_.contentChecksum != trial->contentChecksum() ||
+        best_.millis != static_cast<uint32_t>(record->millis)) {
         why = "the saved run is not the best of this track";
         rt.log().info("TrialGhost: " + file.string() + " is not the best of this track; no ghost");
         return;

@@ -15,7 +15,7 @@ class TrialGhost : public ComponentOf<TrialGhost> {
   public:
     LL_CLASS(TrialGhost)
     static constexpr float kAlpha = 0.35f;
-    bool shown = false;  // a ghost drives this run
+    bool shown = false;   // a ghost drives this run
     int ghostMillis = 0;  // the time of the run it shows
     std::string why;      // why there is none, for the log and tests
     Handle<Object> model;

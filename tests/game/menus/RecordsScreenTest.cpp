@@ -26,7 +26,8 @@ TEST(RecordsScreen, ListsEveryBestAPageAtATime) {
 
     RecordStore& records = rt.service<RecordStore>();
     // Eleven ladder levels with the first car, one mega-ramp level with the bus, free mode.
-    for (int level = 1; level <= 11; ++level) records.submit({"ladder", level, 0, 10000 + level, {}, "", "gold"});
+    for (int level = 1; level <= 11; ++level)
+        records.submit({"ladder", level, 0, 10000 + level, {}, "", "gold"});
     records.submit({"free", 1, 15, 65430, {}, "", "none"});
     records.submit({"megaramp", 10, 1, 5010, {}, "", "author"});
     screen->Show();

@@ -24,7 +24,8 @@ TrialGhost* ghostOf(Runtime& rt) {
 }
 
 TEST(TrialGhost, DrivesWhereTheBestRunDroveAtTheSameClock) {
-    for (const auto& [mode, level] : std::vector<std::pair<std::string, int>>{{"ladder", 1}, {"megaramp", 1}}) {
+    for (const auto& [mode, level] :
+         std::vector<std::pair<std::string, int>>{{"ladder", 1}, {"megaramp", 1}}) {
         SCOPED_TRACE(mode);
         const fs::path dir = test::freshDir("ghost-" + mode);
         const Replay best = test::loadReplay(test::recordBest(mode, level, dir));
@@ -69,7 +70,7 @@ TEST(TrialGhost, DrivesWhereTheBestRunDroveAtTheSameClock) {
         EXPECT_GT(onPoses, 10);
         EXPECT_GT(travelled, 50.0f);
         EXPECT_LT(worstOnPose, 0.002f);  // millimetres in the file
-        EXPECT_LT(worstBetween, 0.15f);   // between two poses the ghost takes the straight way
+        EXPECT_LT(worstBetween, 0.15f);  // between two poses the ghost takes the straight way
         EXPECT_EQ(ghostOf(rt)->ghostMillis, static_cast<int>(best.millis));
     }
 }
@@ -127,7 +128,8 @@ TEST(TrialGhost, ABadOrSwitchedOffGhostLeavesTheRunWithout) {
         EXPECT_EQ(rt.findObject("Ghost") != nullptr, c.shown);
         bool error = false;
         for (const auto& line : rt.log().lines())
-            if (line.level == LogLevel::Error && line.text.find("TrialGhost") != std::string::npos) error = true;
+            if (line.level == LogLevel::Error && line.text.find("TrialGhost") != std::string::npos)
+                error = true;
         EXPECT_EQ(error, c.logsError);
         // The run goes on to the finish, ghost or none.
         while (driver.step()) {
