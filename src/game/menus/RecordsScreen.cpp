@@ -50,21 +50,24 @@ void RecordsScreen::Refresh() {
     count = static_cast<int>(all.size());
     const int pages = std::max(1, (count + kRows - 1) / kRows);
     page = std::clamp(page, 0, pages - 1);
-    std::string l, v, t, m;
-    for (int i = page * kRows; i < std::min(count, (page + 1) * kRows); ++i) {
-        const TrialRecord& r = all[static_cast<size_t>(i)];
+    auto put = [](std::vector<Handle<Text>>& column, size_t row, const std::string& text) {
+        if (row < column.size())
+            if (Text* x = column[row].get()) x->text = text;
+    };
+    for (size_t row = 0; row < static_cast<size_t>(kRows); ++row) {
+        const size_t i = static_cast<size_t>(page * kRows) + row;
+        if (i >= all.size()) {
+            for (auto* column : {&levels, &vehicles, &times, &medals}) put(*column, row, "");
+            continue;
+        }
+        const TrialRecord& r = all[i];
         const bool known = r.vehicle >= 0 && static_cast<size_t>(r.vehicle) < vehicleNames_.size();
-        const char* br = i > page * kRows ? "\n" : "";
-        l += br + levelName(r);
-        v += br +
-             (known ? vehicleNames_[static_cast<size_t>(r.vehicle)] : "Vehicle " + std::to_string(r.vehicle));
-        t += br + TimeTrialScript::clockTextOf(r.millis);
-        m += br + medalName(r.medal);
+        put(levels, row, levelName(r));
+        put(vehicles, row,
+            known ? vehicleNames_[static_cast<size_t>(r.vehicle)] : "Vehicle " + std::to_string(r.vehicle));
+        put(times, row, TimeTrialScript::clockTextOf(r.millis));
+        put(medals, row, medalName(r.medal));
     }
-    if (Text* x = levels.get()) x->text = l;
-    if (Text* x = vehicles.get()) x->text = v;
-    if (Text* x = times.get()) x->text = t;
-    if (Text* x = medals.get()) x->text = m;
     if (Text* x = pageText.get())
         x->text = count == 0 ? "No records yet: finish a level to set one"
                              : std::to_string(page + 1) + " / " + std::to_string(pages);

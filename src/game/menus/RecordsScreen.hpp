@@ -18,8 +18,8 @@ class RecordsScreen : public ComponentOf<RecordsScreen> {
     LL_CLASS(RecordsScreen)
     static constexpr int kRows = 10;
     Handle<Object> panel;
-    // One text per column, a line per record: mode and level, vehicle, time, medal.
-    Handle<Text> levels, vehicles, times, medals;
+    // A row of texts per record on the page, kRows of each: mode and level, vehicle, time, medal.
+    std::vector<Handle<Text>> levels, vehicles, times, medals;
     Handle<Text> pageText;  // "1 / 3", or the word that there are none yet
     Handle<Button> previousButton, nextButton;
     int page = 0;

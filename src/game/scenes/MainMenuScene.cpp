@@ -124,15 +124,18 @@ void buildMainMenuScene(Runtime& rt) {
 
     // The records: one line per best, in columns, a page at a time.
     Object& board = LayoutKit::fullPanel(ui, "Records", {0.06f, 0.08f, 0.14f, 1.0f}).object();
-    LayoutKit::text(board, "Heading", "RECORDS", {0.5f, 0.88f}, {0, 0}, {600, 80}, 56);
+    LayoutKit::text(board, "Heading", "RECORDS", {0.5f, 0.92f}, {0, 0}, {600, 70}, 52);
     const float columnX[4] = {-420, -110, 180, 420};
     const char* heads[4] = {"LEVEL", "VEHICLE", "TIME", "MEDAL"};
-    Handle<Text>* columns[4] = {&records.levels, &records.vehicles, &records.times, &records.medals};
+    std::vector<Handle<Text>>* columns[4] = {&records.levels, &records.vehicles, &records.times,
+                                             &records.medals};
     for (int k = 0; k < 4; ++k) {
         LayoutKit::text(board, std::string(heads[k]) + "Head", heads[k], kCentre, {columnX[k], 230},
                         {300, 40}, 28, {1.0f, 0.78f, 0.2f, 1.0f});
-        *columns[k] = &LayoutKit::text(board, std::string(heads[k]) + "Column", "", kCentre, {columnX[k], 0},
-                                       {300, 400}, 28);
+        for (int row = 0; row < RecordsScreen::kRows; ++row)
+            columns[k]->emplace_back(&LayoutKit::text(board, std::string(heads[k]) + std::to_string(row), "",
+                                                      kCentre, {columnX[k], 185.0f - 40.0f * row}, {300, 36},
+                                                      26));
     }
     records.pageText = &LayoutKit::text(board, "Page", "", kCentre, {0, -225}, {900, 40}, 28);
     records.previousButton = &LayoutKit::button(board, "Previous", "<", kCentre, {-300, -290}, {120, 60},

@@ -22,7 +22,8 @@ TEST(RecordsScreen, ListsEveryBestAPageAtATime) {
     ASSERT_TRUE(screen);
     screen->Show();
     EXPECT_EQ(screen->pageText->text, "No records yet: finish a level to set one");
-    EXPECT_EQ(screen->levels->text, "");
+    ASSERT_EQ(screen->levels.size(), size_t(RecordsScreen::kRows));
+    EXPECT_EQ(screen->levels[0]->text, "");
 
     RecordStore& records = rt.service<RecordStore>();
     // Eleven ladder levels with the first car, one mega-ramp level with the bus, free mode.
@@ -35,22 +36,36 @@ TEST(RecordsScreen, ListsEveryBestAPageAtATime) {
     EXPECT_EQ(screen->pageText->text, "1 / 2");
     EXPECT_FALSE(screen->previousButton->object().activeSelf());
     EXPECT_TRUE(screen->nextButton->object().activeSelf());
-    EXPECT_EQ(screen->levels->text.substr(0, 18), "Ladder 1\nLadder 2\n");
-    EXPECT_EQ(screen->times->text.substr(0, 8), "0:10.00\n");
+    EXPECT_EQ(screen->levels[0]->text, "Ladder 1");
+    EXPECT_EQ(screen->levels[9]->text, "Ladder 10");
+    EXPECT_EQ(screen->times[0]->text, "0:10.00");
 
     screen->NextPage();
     EXPECT_EQ(screen->pageText->text, "2 / 2");
-    EXPECT_EQ(screen->levels->text, "Ladder 11\nMega ramp 10\nFree mode");
-    EXPECT_EQ(screen->times->text, "0:10.01\n0:05.01\n1:05.43");
-    EXPECT_EQ(screen->medals->text, "Gold\nAuthor\n-");
-    EXPECT_EQ(std::count(screen->vehicles->text.begin(), screen->vehicles->text.end(), '\n'), 2);
+    struct Row {
+        const char* level;
+        const char* time;
+        const char* medal;
+    };
+    // The rest of the page is blank, not left over from page one.
+    const Row rows[RecordsScreen::kRows] = {{"Ladder 11", "0:10.01", "Gold"},
+                                            {"Mega ramp 10", "0:05.01", "Author"},
+                                            {"Free mode", "1:05.43", "-"}};
+    for (int i = 0; i < RecordsScreen::kRows; ++i) {
+        SCOPED_TRACE(i);
+        const Row& r = rows[i];
+        EXPECT_EQ(screen->levels[size_t(i)]->text, r.level ? r.level : "");
+        EXPECT_EQ(screen->times[size_t(i)]->text, r.time ? r.time : "");
+        EXPECT_EQ(screen->medals[size_t(i)]->text, r.medal ? r.medal : "");
+        EXPECT_EQ(screen->vehicles[size_t(i)]->text.empty(), r.level == nullptr);
+    }
     EXPECT_TRUE(screen->previousButton->object().activeSelf());
     EXPECT_FALSE(screen->nextButton->object().activeSelf());
     // No page past the last.
     screen->NextPage();
     EXPECT_EQ(screen->page, 1);
     screen->PreviousPage();
-    EXPECT_EQ(screen->levels->text.substr(0, 9), "Ladder 1\n");
+    EXPECT_EQ(screen->levels[0]->text, "Ladder 1");
 }
 
 }  // namespace
