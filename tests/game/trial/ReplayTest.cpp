@@ -159,9 +159,12 @@ Recorded record(const std::string& mode, const std::string& level, const fs::pat
     return out;
 }
 
-TEST(ReplayProgram, RecordedRunsVerifyAndTamperedOnesDoNot) {
-    for (const auto& [mode, level] : std::vector<std::pair<std::string, std::string>>{
-             {"ladder", "1"}, {"megaramp", "1"}, {"free", "1"}}) {
+// One mode a test, so each recorded run has a test's time of its own on a busy machine.
+class ReplayProgram : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
+
+TEST_P(ReplayProgram, RecordedRunsVerifyAndTamperedOnesDoNot) {
+    {
+        const auto& [mode, level] = GetParam();
         SCOPED_TRACE(mode);
         const fs::path dir = test::freshDir("replay-" + mode);
         const Recorded rec = record(mode, level, dir);
@@ -207,7 +210,13 @@ TEST(ReplayProgram, RecordedRunsVerifyAndTamperedOnesDoNot) {
     }
 }
 
-TEST(ReplayProgram, OtherContentOrNoReplayStopsBeforeAnythingRuns) {
+INSTANTIATE_TEST_SUITE_P(Modes, ReplayProgram,
+                         ::testing::Values(std::pair<std::string, std::string>{"ladder", "1"},
+                                           std::pair<std::string, std::string>{"megaramp", "1"},
+                                           std::pair<std::string, std::string>{"free", "1"}),
+                         [](const auto& info) { return info.param.first; });
+
+TEST(ReplayProgramContent, OtherContentOrNoReplayStopsBeforeAnythingRuns) {
     const fs::path dir = test::freshDir("replay-content");
     const Recorded rec = record("ladder", "1", dir);
     // The same content with the level's track moved a little.
