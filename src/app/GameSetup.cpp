@@ -70,6 +70,14 @@ struct ScriptWindow {
 }  // namespace
 #endif
 
+void GameSetup::useScriptWindow(Runtime& rt, Window* window) {
+#ifdef LOOPLINE_HAS_WINDOW
+    rt.service<ScriptWindow>().window = window;
+#else
+    (void)rt, (void)window;
+#endif
+}
+
 bool GameSetup::picture(Runtime& rt, const std::string& file, std::vector<unsigned char>& rgb, int& width,
                         int& height) {
 #ifdef LOOPLINE_HAS_WINDOW

@@ -109,8 +109,11 @@ bool Options::parse(const std::vector<std::string>& args, std::string& error) {
         return fail("--vehicle only applies to --autoplay and --demo");
     if (!script.empty() && (!autoplayMode.empty() || demo))
         return fail(std::string("--script cannot be combined with ") + (demo ? "--demo" : "--autoplay"));
-    if (!replay.empty() && (!script.empty() || !autoplayMode.empty() || demo || records))
-        return fail("--replay cannot be combined with --script, --autoplay, --demo or --records");
+    // A script may drive the replay window (screenshots), not the check.
+    if (!replay.empty() && ((!script.empty() && headless) || !autoplayMode.empty() || demo || records))
+        return fail(
+            "--replay cannot be combined with --autoplay, --demo or --records, nor with --script when "
+            "--headless");
     if (records && (!script.empty() || !autoplayMode.empty() || demo))
         return fail("--records cannot be combined with --script, --autoplay or --demo");
     return true;

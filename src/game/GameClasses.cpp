@@ -46,6 +46,7 @@ void registerGameClasses(Registry& reg) {
     LL_REGISTER(PauseScript, reg);
     LL_REGISTER(Player, reg);
     LL_REGISTER(pointScript, reg);
+    LL_REGISTER(RecordsScreen, reg);
     LL_REGISTER(Rotate, reg);
     LL_REGISTER(Rotate1, reg);
     LL_REGISTER(Rotate2, reg);
@@ -60,6 +61,7 @@ void registerGameClasses(Registry& reg) {
     LL_REGISTER(TextBacking, reg);
     LL_REGISTER(TimeBarScript, reg);
     LL_REGISTER(TimeTrialScript, reg);
+    LL_REGISTER(TrialGhost, reg);
     LL_REGISTER(VehicleCameraController, reg);
     LL_REGISTER(VehicleKindRig, reg);
     LL_REGISTER(VehicleManagerScript, reg);

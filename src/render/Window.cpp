@@ -271,6 +271,13 @@ void Window::frame(float dt) {
     SDL_GL_SwapWindow(m.window);
 }
 
+void Window::present(float dt) {
+    Impl& m = *impl_;
+    m.draw();
+    m.audio.sync(m.rt, dt);
+    SDL_GL_SwapWindow(m.window);
+}
+
 void Window::finish() {
     glFinish();
 }

@@ -44,6 +44,9 @@ class Window {
     bool pumpEvents();
     // rt.frame(dt), drawing, audio and the swap.
     void frame(float dt);
+    // Drawing, audio and the swap of the state as it stands, without a frame of the runtime (a
+    // paused replay still shows its moving camera).
+    void present(float dt = 0.0f);
     // Waits until the GPU has finished the frames so far (benchmarks time whole pictures).
     void finish();
 

@@ -35,6 +35,12 @@ class Input {
     // While captured (a full-screen advert), keys going down are not seen at all, so none acts on
     // the game; keys held from before still come up.
     void setCaptured(bool on) { captured_ = on; }
+    // Hands the events queued so far to another input model, so this one never sees them (a
+    // replay being watched takes no input of the player's).
+    void moveQueueTo(Input& other) {
+        other.queue_.insert(other.queue_.end(), queue_.begin(), queue_.end());
+        queue_.clear();
+    }
 
     // --- the frame's snapshot
     void snapshot();

@@ -38,6 +38,7 @@ inline const IntKey AdsCall{"AdsCall", 0};
 inline const FloatKey Sound{"Sound", 1.0f};               // effects volume, 0 to 1
 inline const FloatKey FieldOfView{"FieldOfView", 50.0f};  // the driving view, degrees
 inline const IntKey FullScreen{"FullScreen", 0};
+inline const IntKey Ghost{"Ghost", 1};  // the best run drives along in time trials
 }  // namespace keys
 
 // Keys built at run time from a vehicle number: "Bus" + N + "Status" and "Video" + N.

@@ -63,6 +63,7 @@ void SettingScript::showChoices() {
     if (FullScreenButton)
         FullScreenButton->label =
             readSaved(prefs, keys::FullScreen) == 1 ? "FULL SCREEN: ON" : "FULL SCREEN: OFF";
+    if (GhostButton) GhostButton->label = readSaved(prefs, keys::Ghost) != 0 ? "GHOST: ON" : "GHOST: OFF";
     const auto& actions = KeyBindings::actions();
     for (size_t k = 0; k < keyButtons.size() && k < actions.size(); ++k)
         if (Button* b = keyButtons[k].get())
@@ -121,6 +122,13 @@ void SettingScript::ToggleFullScreen() {
     writeSaved(prefs, keys::FullScreen, full ? 1 : 0);
     Device& dev = runtime().device();
     dev.setResolution(dev.screenWidth, dev.screenHeight, full);
+    showChoices();
+}
+
+// The ghost is on until the player turns it off; only 0 stored turns it off.
+void SettingScript::ToggleGhost() {
+    auto& prefs = runtime().prefs();
+    writeSaved(prefs, keys::Ghost, readSaved(prefs, keys::Ghost) != 0 ? 0 : 1);
     showChoices();
 }
 
@@ -184,6 +192,7 @@ LL_REFLECT(SettingScript) {
     r.field("SoundBar", &SettingScript::SoundBar);
     r.field("FovValue", &SettingScript::FovValue);
     r.field("FullScreenButton", &SettingScript::FullScreenButton);
+    r.field("GhostButton", &SettingScript::GhostButton);
     r.field("ControlsPanel", &SettingScript::ControlsPanel);
     r.field("keyButtons", &SettingScript::keyButtons);
     r.field("ControlsHint", &SettingScript::ControlsHint);
@@ -193,6 +202,7 @@ LL_REFLECT(SettingScript) {
     r.op("FovIncrease", &SettingScript::FovIncrease);
     r.op("FovDecrease", &SettingScript::FovDecrease);
     r.op("ToggleFullScreen", &SettingScript::ToggleFullScreen);
+    r.op("ToggleGhost", &SettingScript::ToggleGhost);
     r.op("ShowControls", &SettingScript::ShowControls);
     r.op("HideControls", &SettingScript::HideControls);
     r.op("ChooseKey", &SettingScript::ChooseKey);

@@ -11,8 +11,8 @@
 namespace ll {
 
 // The settings screen: music and effects volumes and graphics quality, each a bar with a + and a
-// - button; the driving field of view, full screen, and the driving keys. Every choice is saved
-// and applied again at the next start.
+// - button; the driving field of view, full screen, the ghost of the best run, and the driving keys. Every
+// choice is saved and applied again at the next start.
 class SettingScript : public ComponentOf<SettingScript> {
   public:
     LL_CLASS(SettingScript)
@@ -26,6 +26,7 @@ class SettingScript : public ComponentOf<SettingScript> {
     Handle<Image> SoundBar;
     Handle<Text> FovValue;
     Handle<Button> FullScreenButton;
+    Handle<Button> GhostButton;  // the best run driving along in time trials, on or off
     Handle<Object> ControlsPanel;
     std::vector<Handle<Button>> keyButtons;  // one per driving action, labelled with its key
     Handle<Text> ControlsHint;
@@ -42,6 +43,7 @@ class SettingScript : public ComponentOf<SettingScript> {
     void FovIncrease();
     void FovDecrease();
     void ToggleFullScreen();
+    void ToggleGhost();
     void ShowControls();
     void HideControls();
     void ChooseKey(int action);

@@ -25,6 +25,7 @@
 #include "game/scenes/LayoutKit.hpp"
 #include "game/scenes/TextBacking.hpp"
 #include "game/trial/TimeTrialScript.hpp"
+#include "game/trial/TrialGhost.hpp"
 #include "game/vehicles/VehicleBuilder.hpp"
 #include "game/vehicles/VehicleCatalog.hpp"
 #include "physics/BoxCollider.hpp"
@@ -369,6 +370,7 @@ void GameplayHud::buildScene(Runtime& rt, Kind kind) {
     controller.addComponent<TimeBarScript>();
     controller.addComponent<CrashWatcher>();
     auto& trial = controller.addComponent<TimeTrialScript>();
+    controller.addComponent<TrialGhost>();
     gp.LevelReward = ladder.rewards;
     gp.ad1 = &sound(controller, "CheckpointSound", "checkpoint");
     gp.ad2 = &sound(controller, "FinishSound", "finish");

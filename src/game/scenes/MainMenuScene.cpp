@@ -4,6 +4,7 @@
 #include "game/menus/KeyBindings.hpp"
 #include "game/menus/MainMenuScript.hpp"
 #include "game/menus/PanelSwitch.hpp"
+#include "game/menus/RecordsScreen.hpp"
 #include "game/menus/SettingScript.hpp"
 #include "game/scenes/LayoutKit.hpp"
 #include "game/scenes/Scenes.hpp"
@@ -55,6 +56,8 @@ void buildMainMenuScene(Runtime& rt) {
                       {0.2f, 0.65f, 0.3f, 1.0f});
     LayoutKit::button(ui, "SettingsButton", "SETTINGS", kCentre, {0, -50}, {300, 70}, &settingsSwitch,
                       "Show");
+    auto& records = rt.createObject("RecordsSwitch").addComponent<RecordsScreen>();
+    LayoutKit::button(ui, "RecordsButton", "RECORDS", kCentre, {0, -140}, {300, 60}, &records, "Show");
     LayoutKit::button(ui, "Rate", "RATE", kCentre, {-360, -220}, {220, 60}, &menu, "LikeClicked");
     LayoutKit::button(ui, "MoreGames", "MORE GAMES", kCentre, {-120, -220}, {220, 60}, &menu,
                       "MoreApps_Clicked");
@@ -91,6 +94,8 @@ void buildMainMenuScene(Runtime& rt) {
     LayoutKit::button(settings, "FovUp", "+", kCentre, {-370, -40}, {70, 60}, &setting, "FovIncrease");
     LayoutKit::button(settings, "Controls", "CONTROLS", kCentre, {480, 80}, {260, 60}, &setting,
                       "ShowControls", {}, kGrey);
+    setting.GhostButton = &LayoutKit::button(settings, "Ghost", "GHOST: ON", kCentre, {480, -40}, {260, 60},
+                                             &setting, "ToggleGhost", {}, kGrey);
 
     LayoutKit::button(settings, "Close", "BACK", kCentre, {0, -200}, {240, 70}, &settingsSwitch, "Hide", {},
                       kGrey)
@@ -116,6 +121,31 @@ void buildMainMenuScene(Runtime& rt) {
     setting.ControlsPanel = &controls;
     settings.setActive(false);
     settingsSwitch.panel = &settings;
+
+    // The records: one line per best, in columns, a page at a time.
+    Object& board = LayoutKit::fullPanel(ui, "Records", {0.06f, 0.08f, 0.14f, 1.0f}).object();
+    LayoutKit::text(board, "Heading", "RECORDS", {0.5f, 0.92f}, {0, 0}, {600, 70}, 52);
+    const float columnX[4] = {-420, -110, 180, 420};
+    const char* heads[4] = {"LEVEL", "VEHICLE", "TIME", "MEDAL"};
+    std::vector<Handle<Text>>* columns[4] = {&records.levels, &records.vehicles, &records.times,
+                                             &records.medals};
+    for (int k = 0; k < 4; ++k) {
+        LayoutKit::text(board, std::string(heads[k]) + "Head", heads[k], kCentre, {columnX[k], 230},
+                        {300, 40}, 28, {1.0f, 0.78f, 0.2f, 1.0f});
+        for (int row = 0; row < RecordsScreen::kRows; ++row)
+            columns[k]->emplace_back(&LayoutKit::text(board, std::string(heads[k]) + std::to_string(row), "",
+                                                      kCentre, {columnX[k], 185.0f - 40.0f * row}, {300, 36},
+                                                      26));
+    }
+    records.pageText = &LayoutKit::text(board, "Page", "", kCentre, {0, -225}, {900, 40}, 28);
+    records.previousButton = &LayoutKit::button(board, "Previous", "<", kCentre, {-300, -290}, {120, 60},
+                                                &records, "PreviousPage", {}, kGrey);
+    records.nextButton = &LayoutKit::button(board, "Next", ">", kCentre, {300, -290}, {120, 60}, &records,
+                                            "NextPage", {}, kGrey);
+    LayoutKit::button(board, "Back", "BACK", kCentre, {0, -290}, {240, 60}, &records, "Hide", {}, kGrey)
+        .keys = {"Escape"};
+    board.setActive(false);
+    records.panel = &board;
 
     // The rate prompt lies under the privacy notice: the notice is answered first.
     Object& rate = dialog(ui, "RateDialouge", "Enjoying Loopline?\nRate it in the store.");

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -121,11 +123,42 @@ int unzigzag(uint64_t u) {
                             static_cast<uint32_t>(-static_cast<int64_t>(u & 1)));
 }
 
+uint64_t zigzag64(int64_t v) {
+    return (uint64_t(v) << 1) ^ uint64_t(v >> 63);
+}
+int64_t unzigzag64(uint64_t u) {
+    return static_cast<int64_t>(u >> 1) ^ -static_cast<int64_t>(u & 1);
+}
+
+// Millimetres, within a range no track reaches; a value that is not a number is the origin.
+int64_t millimetres(float metres) {
+    if (!std::isfinite(metres)) return 0;
+    return std::llround(std::clamp(static_cast<double>(metres), -1e6, 1e6) * 1000.0);
+}
+int16_t quatPart(float v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+}
+
 int modeNumber(const std::string& m) {
     return m == "free" ? 0 : m == "ladder" ? 1 : 2;
 }
 
 }  // namespace
+
+bool Replay::poseAt(double step, Pose& out) const {
+    if (poses.empty()) return false;
+    const double at = std::max(0.0, step / kPoseEvery);
+    const size_t i = static_cast<size_t>(at);
+    if (i + 1 >= poses.size()) {
+        out = poses.back();
+        return true;
+    }
+    const float f = static_cast<float>(at - static_cast<double>(i));
+    out.position = glm::mix(poses[i].position, poses[i + 1].position, f);
+    out.rotation = glm::slerp(poses[i].rotation, poses[i + 1].rotation, f);
+    return true;
+}
 
 uint32_t Replay::frames() const {
     uint64_t n = 0;
@@ -203,6 +236,17 @@ std::vector<uint8_t> Replay::encode() const {
         if (kind == kFloat) w.f32(std::get<float>(p.arg));
         if (kind == kText) w.text(std::get<std::string>(p.arg));
     }
+    w.var(poses.size());
+    int64_t prev[3] = {0, 0, 0};
+    for (const Pose& p : poses) {
+        for (int k = 0; k < 3; ++k) {
+            const int64_t mm = millimetres(p.position[k]);
+            w.var(zigzag64(mm - prev[k]));  // both within 1e9, so the difference fits
+            prev[k] = mm;
+        }
+        const glm::quat q = glm::normalize(p.rotation);
+        for (float v : {q.w, q.x, q.y, q.z}) w.fixed(static_cast<uint16_t>(quatPart(v)), 2);
+    }
     w.fixed(crc32(w.out.data(), w.out.size()), 4);
     return std::move(w.out);
 }
@@ -215,9 +259,9 @@ Replay::Read Replay::decode(const std::vector<uint8_t>& bytes, Replay& out, std:
     }
     Reader r{bytes, 4, bytes.size()};
     const uint16_t version = static_cast<uint16_t>(r.fixed(2));
-    if (version != kVersion) {
-        why = "replay format " + std::to_string(version) + " is not the format " + std::to_string(kVersion) +
-              " this game reads";
+    if (version < 1 || version > kVersion) {
+        why = "replay format " + std::to_string(version) + " is not one this game reads (1 to " +
+              std::to_string(kVersion) + ")";
         return Read::NewerVersion;
     }
     const size_t headerEnd = 4 + 2 + 4 + 8 + 4 + 8 * 5 + 4;
@@ -287,6 +331,25 @@ Replay::Read Replay::decode(const std::vector<uint8_t>& bytes, Replay& out, std:
         }
         if (p.control >= out.controls.size() || (flags & ~uint8_t(kInFrame | 7))) r.ok = false;
         out.presses.push_back(std::move(p));
+    }
+    if (version >= 2) {
+        uint64_t mm[3] = {0, 0, 0};  // wraps rather than overflows on a damaged file
+        for (uint64_t i = 0, n = count(r.var()); i < n && r.ok; ++i) {
+            Pose p;
+            for (int k = 0; k < 3; ++k) {
+                mm[k] += static_cast<uint64_t>(unzigzag64(r.var()));
+                p.position[k] = static_cast<float>(static_cast<double>(static_cast<int64_t>(mm[k])) / 1000.0);
+            }
+            float q[4];
+            for (float& v : q) v = static_cast<float>(static_cast<int16_t>(r.fixed(2))) / 32767.0f;
+            p.rotation = glm::quat(q[0], q[1], q[2], q[3]);
+            const float len = glm::length(p.rotation);
+            if (!(len > 0.5f))
+                r.ok = false;
+            else
+                p.rotation /= len;
+            out.poses.push_back(p);
+        }
     }
     // A short read or a damaged byte: which one, by the closing CRC.
     const uint32_t stored = static_cast<uint32_t>(bytes[r.end] | bytes[r.end + 1] << 8 |

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,17 @@ namespace ll {
 // ramp), u8 level, u8 vehicle, u8 0, u64 content checksum, u32 run time in ms, the clock (f64
 // game time, f64 unscaled time, f64 physics backlog, u64 frame count, u64 physics steps, f32 time
 // scale), then varint-coded lists: controls (object path, class, operation), frame steps (run
-// length, f32 seconds), presses (frame delta, control, in-frame flag and argument); a CRC-32 of
-// everything before it closes the file.
+// length, f32 seconds), presses (frame delta, control, in-frame flag and argument), then from
+// format 2 the vehicle's poses (position in millimetres as deltas, rotation as four i16); a CRC-32
+// of everything before it closes the file. Format 1 files carry no poses and still re-drive.
 struct Replay {
-    static constexpr uint16_t kVersion = 1;
+    static constexpr uint16_t kVersion = 2;
+    // A pose every this many physics steps of the run's clock: enough for a ghost to follow.
+    static constexpr int kPoseEvery = 2;
+    struct Pose {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
     struct Control {
         std::string path;  // object names from the root, "Canvas/Controls/Left"
         std::string className;
@@ -48,6 +57,11 @@ struct Replay {
     std::vector<Control> controls;
     std::vector<Steps> steps;
     std::vector<Press> presses;
+    std::vector<Pose> poses;  // pose k: the vehicle after k * kPoseEvery steps of the run's clock
+
+    // The vehicle after `step` steps of the clock, between the poses either side; false when
+    // there are none. Past the last pose the vehicle stays there.
+    bool poseAt(double step, Pose& out) const;
 
     uint32_t frames() const;
     float dtOfFrame(uint32_t frame) const;  // frame counted from 1

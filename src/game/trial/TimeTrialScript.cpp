@@ -13,7 +13,9 @@
 #include "game/gameplay/GamePlayScript.hpp"
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/LevelsHandlerScript.hpp"
+#include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/trial/ReplayControls.hpp"
+#include "physics/Rigidbody.hpp"
 
 namespace ll {
 
@@ -150,7 +152,21 @@ void TimeTrialScript::onPhysicsStep() {
             splitShownFor = kSplitShownSeconds;
         }
     }
+    if (steps % Replay::kPoseEvery == 0) notePose();
     ++steps;
+}
+
+// Before the step: where the vehicle stands after `steps` steps of the clock, for a ghost.
+void TimeTrialScript::notePose() {
+    if (!recording) return;
+    Replay::Pose p = replay_.poses.empty() ? Replay::Pose{} : replay_.poses.back();
+    // The simulated pose: the object itself may still show last frame's blend of two steps.
+    if (Object* v = VehicleManagerScript::SelectedVehhicle.get()) {
+        const Rigidbody* rb = v->getComponent<Rigidbody>();
+        p.position = rb ? rb->position() : v->position();
+        p.rotation = rb ? rb->rotation() : v->rotation();
+    }
+    replay_.poses.push_back(p);
 }
 
 void TimeTrialScript::onFrame() {
@@ -181,6 +197,8 @@ void TimeTrialScript::Finished() {
     if (finished || !started_) return;
     readLevel();
     noteFrame();
+    // The vehicle at the finish, when it falls on a pose of its own.
+    if (steps % Replay::kPoseEvery == 0) notePose();
     finished = true;
     replay_.millis = static_cast<uint32_t>(millis());
     medal = medals.earned(millis());
@@ -218,6 +236,12 @@ void TimeTrialScript::Finished() {
     if (recording) saveReplay();
 }
 
+std::string TimeTrialScript::bestFileName(const std::string& mode, int level, int vehicle) {
+    char name[96];
+    std::snprintf(name, sizeof name, "%s-%02d-v%d-best.llreplay", mode.c_str(), level, vehicle);
+    return name;
+}
+
 // The best of each level and vehicle is always kept; of the other runs, the last few.
 void TimeTrialScript::saveReplay() {
     namespace fs = std::filesystem;
@@ -226,7 +250,7 @@ void TimeTrialScript::saveReplay() {
     char name[96];
     std::snprintf(name, sizeof name, "%s-%02d-v%d", mode.c_str(), level, vehicle);
     std::string why;
-    if (newRecord && !replay_.save(folder / (std::string(name) + "-best.llreplay"), why))
+    if (newRecord && !replay_.save(folder / bestFileName(mode, level, vehicle), why))
         runtime().log().error("TimeTrialScript: " + why);
     const fs::path runs = folder / "runs";
     std::error_code ec;
@@ -271,5 +295,6 @@ LL_REFLECT(TimeTrialScript) {
     r.field("recordText", &TimeTrialScript::recordText);
     r.field("splitAhead", &TimeTrialScript::splitAhead);
     r.field("resultText", &TimeTrialScript::resultText);
+    r.field("recording", &TimeTrialScript::recording);
     r.op("Finished", &TimeTrialScript::Finished);
 }

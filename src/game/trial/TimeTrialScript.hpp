@@ -59,11 +59,17 @@ class TimeTrialScript : public ComponentOf<TimeTrialScript> {
     bool recording = true;       // false while a replay drives the run
     // Finished runs other than the bests kept in the replays folder.
     static constexpr int kKeptRuns = 5;
+    // The level was read: mode, level and the content checksum of the run are known.
+    bool levelKnown() const { return levelRead_; }
+    uint64_t contentChecksum() const { return replay_.contentChecksum; }
+    // The saved best run of a level and vehicle, under the replays folder.
+    static std::string bestFileName(const std::string& mode, int level, int vehicle);
 
   private:
     bool running() const;
     void notePress(const UiBinding& b, bool inFrame);
     void noteFrame();
+    void notePose();
     void saveReplay();
     Replay replay_;
     uint64_t startFrame_ = 0;

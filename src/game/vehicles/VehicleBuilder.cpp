@@ -311,10 +311,14 @@ Object& VehicleBuilder::build(Runtime& rt, const VehicleSpec& spec) {
     return root;
 }
 
+float VehicleBuilder::modelLift(const VehicleSpec& spec) {
+    // Stands on its drawn wheels; the bike draws its wheels at the root's height.
+    return spec.kind == VehicleKind::Bike ? kBikeWheel : rideHeight(spec);
+}
+
 Object& VehicleBuilder::buildModel(Runtime&, const VehicleSpec& spec, Object& parent) {
     Object& m = parent.addChild(spec.name);
-    // Stands on its drawn wheels; the bike draws its wheels at the root's height.
-    const float lift = spec.kind == VehicleKind::Bike ? kBikeWheel : rideHeight(spec);
+    const float lift = modelLift(spec);
     switch (spec.kind) {
         case VehicleKind::Car:
         case VehicleKind::Bus:

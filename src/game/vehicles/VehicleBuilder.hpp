@@ -15,6 +15,9 @@ class VehicleBuilder {
     // The same drawn parts with nothing else (no body, colliders, controller or camera points), as a
     // new child of `parent` named after the vehicle whose origin is the ground under it.
     static Object& buildModel(Runtime& rt, const VehicleSpec& spec, Object& parent);
+    // How high buildModel sets the drawn parts over the model's origin: the model placed this far
+    // below a driven vehicle's root draws exactly over it.
+    static float modelLift(const VehicleSpec& spec);
     // Distance from the root's origin down to flat ground with the vehicle at rest.
     static float rideHeight(const VehicleSpec& spec);
 };

@@ -35,7 +35,19 @@ Replay sample() {
     EXPECT_EQ(r.controlIndex({"Canvas/Controls/Left", "VehicleStandardInput", "MySteer"}), steer);
     r.presses = {{0, false, ok, {}},       {3, true, steer, -1.0f},           {3, false, steer, 0},
                  {40, false, steer, true}, {70, true, ok, std::string("go")}, {90, false, steer, -123456}};
+    r.poses = {{{0.0f, 0.5f, 0.0f}, glm::quat(1, 0, 0, 0)},
+               {{-12.3456f, 30.25f, 812.5f}, glm::normalize(glm::quat(0.3f, -0.2f, 0.9f, 0.1f))},
+               {{-12.3446f, 29.0f, 1999.9996f}, glm::angleAxis(3.1f, glm::vec3(0, 1, 0))}};
     return r;
+}
+
+uint32_t crc32(const std::vector<uint8_t>& b, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= b[i];
+        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
 }
 
 TEST(ReplayFile, RoundTripsEveryField) {
@@ -63,6 +75,50 @@ TEST(ReplayFile, RoundTripsEveryField) {
         EXPECT_EQ(b.presses[i].inFrame, a.presses[i].inFrame) << i;
         EXPECT_EQ(b.presses[i].control, a.presses[i].control) << i;
         EXPECT_EQ(b.presses[i].arg, a.presses[i].arg) << i;
+    }
+    ASSERT_EQ(b.poses.size(), a.poses.size());
+    for (size_t i = 0; i < a.poses.size(); ++i) {
+        EXPECT_LT(glm::distance(b.poses[i].position, a.poses[i].position), 0.001f) << i;
+        EXPECT_GT(std::abs(glm::dot(b.poses[i].rotation, a.poses[i].rotation)), 0.99999f) << i;
+    }
+}
+
+// Files of the first format (no poses) are still read; they re-drive, with no ghost to show.
+TEST(ReplayFile, FirstFormatFilesStillRead) {
+    Replay a = sample();
+    a.poses.clear();
+    std::vector<uint8_t> bytes = a.encode();
+    bytes[4] = 1;                  // the format
+    bytes.erase(bytes.end() - 5);  // the empty pose list
+    const uint32_t c = crc32(bytes, bytes.size() - 4);
+    for (int k = 0; k < 4; ++k) bytes[bytes.size() - 4 + size_t(k)] = uint8_t(c >> (8 * k));
+    Replay b;
+    std::string why;
+    ASSERT_EQ(Replay::decode(bytes, b, why), Replay::Read::Ok) << why;
+    EXPECT_EQ(b.presses.size(), a.presses.size());
+    EXPECT_TRUE(b.poses.empty());
+    Replay::Pose p;
+    EXPECT_FALSE(b.poseAt(3, p));
+    bytes[4] = 3;
+    EXPECT_EQ(Replay::decode(bytes, b, why), Replay::Read::NewerVersion);
+}
+
+TEST(ReplayFile, PosesBetweenSamplesAreInterpolated) {
+    Replay r;
+    r.poses = {{{0, 0, 0}, glm::quat(1, 0, 0, 0)},
+               {{2, 0, 4}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0))}};
+    struct Case {
+        double step;
+        glm::vec3 at;
+        float degrees;
+    };
+    for (const Case& c : {Case{-5, {0, 0, 0}, 0}, Case{0, {0, 0, 0}, 0}, Case{1, {1, 0, 2}, 45},
+                          Case{1.5, {1.5f, 0, 3}, 67.5f}, Case{2, {2, 0, 4}, 90}, Case{40, {2, 0, 4}, 90}}) {
+        SCOPED_TRACE(c.step);
+        Replay::Pose p;
+        ASSERT_TRUE(r.poseAt(c.step, p));
+        EXPECT_LT(glm::distance(p.position, c.at), 1e-5f);
+        EXPECT_NEAR(glm::degrees(glm::angle(p.rotation)), c.degrees, 0.01f);
     }
 }
 
@@ -103,9 +159,12 @@ Recorded record(const std::string& mode, const std::string& level, const fs::pat
     return out;
 }
 
-TEST(ReplayProgram, RecordedRunsVerifyAndTamperedOnesDoNot) {
-    for (const auto& [mode, level] : std::vector<std::pair<std::string, std::string>>{
-             {"ladder", "1"}, {"megaramp", "1"}, {"free", "1"}}) {
+// One mode a test, so each recorded run has a test's time of its own on a busy machine.
+class ReplayProgram : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
+
+TEST_P(ReplayProgram, RecordedRunsVerifyAndTamperedOnesDoNot) {
+    {
+        const auto& [mode, level] = GetParam();
         SCOPED_TRACE(mode);
         const fs::path dir = test::freshDir("replay-" + mode);
         const Recorded rec = record(mode, level, dir);
@@ -151,7 +210,13 @@ TEST(ReplayProgram, RecordedRunsVerifyAndTamperedOnesDoNot) {
     }
 }
 
-TEST(ReplayProgram, OtherContentOrNoReplayStopsBeforeAnythingRuns) {
+INSTANTIATE_TEST_SUITE_P(Modes, ReplayProgram,
+                         ::testing::Values(std::pair<std::string, std::string>{"ladder", "1"},
+                                           std::pair<std::string, std::string>{"megaramp", "1"},
+                                           std::pair<std::string, std::string>{"free", "1"}),
+                         [](const auto& info) { return info.param.first; });
+
+TEST(ReplayProgramContent, OtherContentOrNoReplayStopsBeforeAnythingRuns) {
     const fs::path dir = test::freshDir("replay-content");
     const Recorded rec = record("ladder", "1", dir);
     // The same content with the level's track moved a little.
