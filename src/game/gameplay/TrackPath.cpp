@@ -79,7 +79,8 @@ std::vector<TrackPath::Sample> TrackPath::centreLine(const json& p) {
         for (int i = 0; i <= n; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(n);
             const glm::vec3 fwd = glm::normalize(glm::vec3(0, rise * climbRate(t, kSlopeFade) / len, 1));
-            out.push_back({{0, rise * climb(t, kSlopeFade), len * t}, glm::cross(fwd, glm::vec3(1, 0, 0)), fwd});
+            out.push_back(
+                {{0, rise * climb(t, kSlopeFade), len * t}, glm::cross(fwd, glm::vec3(1, 0, 0)), fwd});
         }
         return out;
     }
@@ -100,7 +101,8 @@ std::vector<TrackPath::Sample> TrackPath::centreLine(const json& p) {
         // Leaning into the turn tips the normal toward the circle's centre.
         const float b = bank * bankShare(t, bankFade);
         const glm::vec3 leaned = up * std::cos(b) + right * (s * std::sin(b));
-        out.push_back({{s * r * (1.0f - std::cos(th)), rise * climb(t, fade), r * std::sin(th)}, leaned, fwd});
+        out.push_back(
+            {{s * r * (1.0f - std::cos(th)), rise * climb(t, fade), r * std::sin(th)}, leaned, fwd});
     }
     return out;
 }
@@ -119,7 +121,8 @@ TrackPath::Pose TrackPath::entry(const json& p) {
 
 glm::vec3 TrackPath::toLevel(const Pose& at, glm::vec3 l) {
     const float h = glm::radians(at.heading);
-    return at.position + glm::vec3(l.x * std::cos(h) + l.z * std::sin(h), l.y, -l.x * std::sin(h) + l.z * std::cos(h));
+    return at.position +
+           glm::vec3(l.x * std::cos(h) + l.z * std::sin(h), l.y, -l.x * std::sin(h) + l.z * std::cos(h));
 }
 
 bool TrackPath::exit(const json& p, Pose& out) {

@@ -93,7 +93,8 @@ Course course(json piece, glm::vec3 at, float heading, float roadStep = 0.0f) {
     const std::string type = piece["type"];
     if (TrackPath::hasCentreLine(type)) {
         const TrackPath::Pose in = TrackPath::entry(piece);
-        for (const auto& s : TrackPath::centreLine(piece)) c.line.push_back({TrackPath::toLevel(in, s.centre)});
+        for (const auto& s : TrackPath::centreLine(piece))
+            c.line.push_back({TrackPath::toLevel(in, s.centre)});
     } else if (type == "loop") {
         // Straight on into it: the loop carries the car across to its exit.
         straight(c.line, entry, entry + fwd * 8.0f, false);
@@ -147,7 +148,7 @@ Drive drive(const Course& c, const VehicleSpec& spec, float speed, float seconds
     auto* body = v.getComponent<Rigidbody>();
     if (!car || !body) return r.why = "no car", r;
     size_t near = 0;
-    float settle = 1.0f;  // the drop onto the road at the start is no join
+    float settle = 1.0f;           // the drop onto the road at the start is no join
     float vy1 = 0.0f, vy2 = 0.0f;  // the vertical speed one and two steps ago
     // Frames of one physics step each, so every step is seen.
     const float dt = GameTime::kPhysicsStep;
@@ -168,7 +169,8 @@ Drive drive(const Course& c, const VehicleSpec& spec, float speed, float seconds
             if (!c.line[i].steer) ahead = std::max(near + 1, i - 1);
         const glm::vec3 to = c.line[ahead].at - p;
         const float err = wrap(glm::degrees(std::atan2(to.x, to.z) - std::atan2(flatFwd.x, flatFwd.z)));
-        car->steerInput = c.line[near].steer ? std::clamp(err / (10.0f + 1.5f * std::abs(v0)), -1.0f, 1.0f) : 0.0f;
+        car->steerInput =
+            c.line[near].steer ? std::clamp(err / (10.0f + 1.5f * std::abs(v0)), -1.0f, 1.0f) : 0.0f;
         car->throttleInput = v0 < speed ? 1.0f : 0.0f;
         car->brakeInput = v0 > speed + 2.0f ? 0.5f : 0.0f;
         rt.frame(dt);
@@ -186,7 +188,8 @@ Drive drive(const Course& c, const VehicleSpec& spec, float speed, float seconds
         if (near + 8 >= c.endIndex) {
             r.reachedEnd = glm::length(glm::vec2(q.x - c.end.x, q.z - c.end.z)) < 10.0f &&
                            std::abs(q.y - c.end.y) < 2.5f;
-            r.endHeadingError = std::abs(wrap(glm::degrees(std::atan2(v.forward().x, v.forward().z)) - c.endHeading));
+            r.endHeadingError =
+                std::abs(wrap(glm::degrees(std::atan2(v.forward().x, v.forward().z)) - c.endHeading));
             if (!r.reachedEnd) r.why = "came out off the road after the piece";
             return r;
         }
@@ -198,7 +201,8 @@ Drive drive(const Course& c, const VehicleSpec& spec, float speed, float seconds
 VehicleSpec starterCar() {
     std::vector<VehicleSpec> specs;
     std::string error;
-    EXPECT_TRUE(VehicleCatalog::load(fs::path(LOOPLINE_CONTENT_DIR) / "vehicles.json", specs, error)) << error;
+    EXPECT_TRUE(VehicleCatalog::load(fs::path(LOOPLINE_CONTENT_DIR) / "vehicles.json", specs, error))
+        << error;
     return specs.empty() ? VehicleSpec{} : specs[0];
 }
 
@@ -236,13 +240,20 @@ TEST(TrackPieces, EveryPieceLoadsAndTheStarterCarDrivesAcrossItsJoinsWithoutAJol
          15,
          14},
         {"half-pipe", {{"type", "halfpipe"}, {"width", 10}, {"length", 40}}, -45, 16},
-        {"wall ride", {{"type", "halfpipe"}, {"width", 8}, {"length", 30}, {"side", "left"}, {"wall", 70}}, 60, 16},
+        {"wall ride",
+         {{"type", "halfpipe"}, {"width", 8}, {"length", 30}, {"side", "left"}, {"wall", 70}},
+         60,
+         16},
         {"beam", {{"type", "beam"}, {"width", 2.6}, {"length", 30}}, 120, 10},
         {"bridge at rest",
          {{"type", "bridge"},
           {"size", {10, 1, 24}},
-          {"mover", {{"class", "MoveHurdleScript"}, {"direction", "x"}, {"directionAmount", 14}, {"time", 3},
-                     {"delay", 120}}}},
+          {"mover",
+           {{"class", "MoveHurdleScript"},
+            {"direction", "x"},
+            {"directionAmount", 14},
+            {"time", 3},
+            {"delay", 120}}}},
          -75,
          14},
         {"loop turned and to the left",
@@ -315,12 +326,14 @@ TEST(TrackPieces, BadKeysAreRefusedNamingTheFileThePieceAndTheKey) {
          "piece 1 (curve): unknown key \"banking\""},
         {R"({"type": "curve", "radius": 30, "angle": 90, "width": 10, "rails": "yes"})",
          "piece 1 (curve): \"rails\" must be true or false"},
-        {R"({"type": "spiral", "radius": 30, "angle": 720, "width": 10})", "piece 1 (spiral): \"rise\" is missing"},
+        {R"({"type": "spiral", "radius": 30, "angle": 720, "width": 10})",
+         "piece 1 (spiral): \"rise\" is missing"},
         {R"({"type": "spiral", "radius": 30, "angle": 720, "width": 10, "rise": 8})",
          "piece 1 (spiral): \"rise\" leaves"},
         {R"({"type": "slope", "width": 10, "length": 20, "rise": 12})",
          "piece 1 (slope): \"rise\" must not be 0 and at most half the \"length\" either way (10)"},
-        {R"({"type": "slope", "width": 10, "length": 20, "rise": 0})", "piece 1 (slope): \"rise\" must not be 0"},
+        {R"({"type": "slope", "width": 10, "length": 20, "rise": 0})",
+         "piece 1 (slope): \"rise\" must not be 0"},
         {R"({"type": "jump", "width": 10, "height": 9, "length": 8, "gap": 10})",
          "piece 1 (jump): \"height\" must be at most the \"length\""},
         {R"({"type": "jump", "width": 10, "height": 4, "length": 8, "gap": 10, "landing": 6})",
@@ -330,7 +343,8 @@ TEST(TrackPieces, BadKeysAreRefusedNamingTheFileThePieceAndTheKey) {
          "piece 1 (halfpipe): \"wall\" must be above 0 and at most 90"},
         {R"({"type": "halfpipe", "width": 10, "length": 30, "side": "top"})",
          "piece 1 (halfpipe): \"side\" must be \"both\", \"left\" or \"right\""},
-        {R"({"type": "beam", "width": 6, "length": 30})", "piece 1 (beam): \"width\" must be above 0 and at most 4"},
+        {R"({"type": "beam", "width": 6, "length": 30})",
+         "piece 1 (beam): \"width\" must be above 0 and at most 4"},
         {R"({"type": "bridge", "size": [10, 1, 20]})", "piece 1 (bridge): \"mover\" is missing"},
         {R"({"type": "bridge", "size": [10, 1, 20], "hinge": "left", "mover": {"class": "Rotate"}})",
          "piece 1 (bridge): \"hinge\" must be \"start\", \"middle\" or \"end\""},
@@ -349,7 +363,12 @@ TEST(TrackPieces, BadKeysAreRefusedNamingTheFileThePieceAndTheKey) {
 // height, for every turn and heading.
 TEST(TrackPieces, CentreLinesEndWhereTheExitSays) {
     const json pieces[] = {
-        {{"type", "curve"}, {"radius", 20}, {"angle", 75}, {"width", 8}, {"position", {3, 2, 1}}, {"heading", 50}},
+        {{"type", "curve"},
+         {"radius", 20},
+         {"angle", 75},
+         {"width", 8},
+         {"position", {3, 2, 1}},
+         {"heading", 50}},
         {{"type", "curve"},
          {"radius", 40},
          {"angle", 200},
@@ -359,7 +378,12 @@ TEST(TrackPieces, CentreLinesEndWhereTheExitSays) {
          {"bank", 20},
          {"heading", -170}},
         {{"type", "spiral"}, {"radius", 25}, {"angle", 900}, {"width", 8}, {"rise", 30}, {"heading", 10}},
-        {{"type", "slope"}, {"width", 8}, {"length", 30}, {"rise", -9}, {"position", {0, 20, 0}}, {"heading", 300}},
+        {{"type", "slope"},
+         {"width", 8},
+         {"length", 30},
+         {"rise", -9},
+         {"position", {0, 20, 0}},
+         {"heading", 300}},
     };
     for (const json& p : pieces) {
         SCOPED_TRACE(p.dump());
