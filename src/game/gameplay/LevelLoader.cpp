@@ -533,25 +533,32 @@ void pathDressing(Object& o, const std::vector<TrackPath::Sample>& line, float w
     r.texture = "road";
     r.castShadows = false;
     r.edges = false;
-    // Kerb blocks about 2 m long along both edges, red and white by turns.
+    // Kerb blocks about 2 m long along both edges, red and white by turns, each over the chord
+    // of its stretch of the line.
     std::shared_ptr<Mesh> kerb[2] = {std::make_shared<Mesh>(), std::make_shared<Mesh>()};
-    along = 0.0f;
-    for (size_t i = 0; i + 1 < line.size(); ++i) {
-        const glm::vec3 d = line[i + 1].centre - line[i].centre;
-        const float len = glm::length(d);
-        const glm::vec3 mid = 0.5f * (line[i].centre + line[i + 1].centre);
-        const glm::vec3 up = glm::normalize(line[i].up + line[i + 1].up), fwd = d / len;
+    int colour = 0;
+    for (size_t i = 0; i + 1 < line.size();) {
+        size_t j = i + 1;
+        float len = glm::length(line[j].centre - line[i].centre);
+        while (j + 1 < line.size() && len < 2.0f) {
+            len += glm::length(line[j + 1].centre - line[j].centre);
+            ++j;
+        }
+        const glm::vec3 d = line[j].centre - line[i].centre;
+        const float chord = glm::length(d);
+        const glm::vec3 mid = 0.5f * (line[i].centre + line[j].centre);
+        const glm::vec3 up = glm::normalize(line[i].up + line[j].up), fwd = d / chord;
         const glm::vec3 l = glm::normalize(glm::cross(up, fwd));
-        const int colour = static_cast<int>(std::floor((along + 0.5f * len) / 2.0f)) % 2;
-        along += len;
         for (float side : {-1.0f, 1.0f}) {
             glm::mat4 m(1.0f);
             m[0] = glm::vec4(l, 0);
             m[1] = glm::vec4(up, 0);
             m[2] = glm::vec4(fwd, 0);
             m[3] = glm::vec4(mid + l * (side * (width * 0.5f - 0.35f)) + up * 0.04f, 1);
-            MeshBuilder::append(*kerb[colour], *MeshBuilder::box({0.7f, 0.08f, len + 0.02f}), m);
+            MeshBuilder::append(*kerb[colour], *MeshBuilder::box({0.7f, 0.08f, chord + 0.05f}), m);
         }
+        colour ^= 1;
+        i = j;
     }
     for (int k = 0; k < 2; ++k) {
         Object& ko = o.addChild(k ? "KerbWhite" : "KerbRed");

@@ -228,23 +228,27 @@ std::vector<LevelScenery::Footprint> LevelScenery::footprints(const json& pieces
             const float r = num(p, "radius", 8), w = num(p, "width", 8);
             const bool left = p.contains("side") && p["side"] == "left";
             const float off = num(p, "offset", 1.5f * w + 2.0f);
-            strip((left ? -off : off) * 0.5f, -r - 2.0f, r + 2.0f, (off + w) * 0.5f + 2.0f);
+            strip((left ? -off : off) * 0.5f, -r - 3.0f, r + 3.0f, (off + w) * 0.5f + 2.0f);
         } else if (TrackPath::hasCentreLine(type)) {
             // A strip per few metres of the bend, each along its own chord.
             const auto line = TrackPath::centreLine(p);
             const float hw = num(p, "width", 10) * 0.5f + 2.0f;
             const TrackPath::Pose at = TrackPath::entry(p);
-            for (size_t i = 0; i + 1 < line.size(); i += 4) {
-                const size_t j = std::min(i + 4, line.size() - 1);
+            for (size_t i = 0; i + 1 < line.size();) {
+                size_t j = i + 1;
+                float len = 0.0f;
+                while (j + 1 < line.size() && (len = glm::length(line[j].centre - line[i].centre)) < 6.0f)
+                    ++j;
                 const glm::vec3 a = TrackPath::toLevel(at, line[i].centre),
                                 b = TrackPath::toLevel(at, line[j].centre);
                 const glm::vec2 d{b.x - a.x, b.z - a.z};
-                const float len = glm::length(d);
-                if (len < 1e-3f) continue;
-                out.push_back({{0.5f * (a.x + b.x), 0.5f * (a.z + b.z)},
-                               glm::degrees(std::atan2(d.x, d.y)),
-                               hw,
-                               0.5f * len + 1.0f});
+                len = glm::length(d);
+                if (len > 1e-3f)
+                    out.push_back({{0.5f * (a.x + b.x), 0.5f * (a.z + b.z)},
+                                   glm::degrees(std::atan2(d.x, d.y)),
+                                   hw,
+                                   0.5f * len + 1.0f});
+                i = j;
             }
         } else if (type == "jump") {
             const float len = num(p, "length", 10), w = num(p, "width", 10);

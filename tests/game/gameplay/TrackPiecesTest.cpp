@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/mesh/MeshRenderer.hpp"
 #include "game/gameplay/LevelLoader.hpp"
+#include "game/gameplay/LevelScenery.hpp"
 #include "game/gameplay/TrackPath.hpp"
 #include "game/vehicles/VehicleCatalog.hpp"
 #include "physics/CarPhysics.hpp"
@@ -402,6 +404,70 @@ TEST(TrackPieces, CentreLinesEndWhereTheExitSays) {
         }
         const glm::vec3 endFwd = TrackPath::toLevel({glm::vec3(0.0f), in.heading}, line.back().forward);
         EXPECT_NEAR(wrap(glm::degrees(std::atan2(endFwd.x, endFwd.z)) - out.heading), 0.0f, 0.01f);
+    }
+}
+
+}  // namespace
+}  // namespace ll::test
+
+namespace ll::test {
+namespace {
+
+// Scenery keeps out of the footprints: every drawn point of a piece must lie inside them, at
+// whatever heading the piece is laid.
+TEST(TrackPieces, FootprintsCoverEveryPieceSoSceneryKeepsOffIt) {
+    const nlohmann::json pieces = nlohmann::json::parse(R"([
+        {"type": "curve", "position": [0, 5, 0], "heading": 30, "radius": 20, "angle": 150, "width": 12,
+         "bank": 10, "rails": true},
+        {"type": "curve", "position": [200, 5, 0], "heading": -100, "radius": 35, "angle": 80, "width": 10,
+         "turn": "left", "rise": -4},
+        {"type": "spiral", "position": [-200, 5, 0], "heading": 200, "radius": 25, "angle": 720, "width": 10,
+         "rise": 24},
+        {"type": "slope", "position": [0, 5, 200], "heading": 65, "width": 12, "length": 40, "rise": 10},
+        {"type": "jump", "position": [200, 5, 200], "heading": -20, "width": 10, "height": 3, "length": 10,
+         "gap": 14},
+        {"type": "halfpipe", "position": [-200, 5, 200], "heading": 135, "width": 10, "length": 40},
+        {"type": "beam", "position": [0, 5, -200], "heading": 280, "width": 2, "length": 40},
+        {"type": "bridge", "position": [200, 5, -200], "heading": 45, "size": [10, 1, 24], "hinge": "end",
+         "mover": {"class": "Rotate", "angle": "x", "rotationSpeed": 0.1, "tim": 3, "lop": "pingPong"}},
+        {"type": "loop", "position": [-200, 5, -200], "heading": -60, "radius": 8, "width": 8, "side": "left"},
+        {"type": "finish", "position": [0, 5, 400]}])");
+    const std::string text = nlohmann::json{
+        {"reward", 1},
+        {"timeLimit", 0},
+        {"start", {{"position", {0, 5, 390}}}},
+        {"spawn", {{"position", {0, 6, 390}}}},
+        {"pieces", pieces}}.dump();
+    Runtime rt;
+    rt.log().setEchoLevel(LogLevel::Off);
+    LevelData d;
+    std::string error;
+    ASSERT_TRUE(LevelLoader::parse(text, "all.json", d, error)) << error;
+    Object* root = LevelLoader::build(rt, d, error);
+    ASSERT_NE(root, nullptr) << error;
+    const auto track = LevelScenery::footprints(d.pieces);
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+        Object* piece = root->child(static_cast<int>(i));
+        ASSERT_NE(piece, nullptr);
+        SCOPED_TRACE(pieces[i]["type"].get<std::string>());
+        std::vector<Object*> parts{piece};
+        for (size_t k = 0; k < parts.size(); ++k)
+            for (auto& c : parts[k]->children()) parts.push_back(c.get());
+        size_t points = 0;
+        for (Object* o : parts) {
+            auto* r = o->getComponent<MeshRenderer>();
+            if (!r || !r->mesh) continue;
+            const glm::mat4 m = o->worldMatrix();
+            for (const glm::vec3& p : r->mesh->positions) {
+                const glm::vec3 w = glm::vec3(m * glm::vec4(p, 1.0f));
+                float least = 1e9f;
+                for (const auto& f : track) least = std::min(least, f.distance({w.x, w.z}));
+                ++points;
+                ASSERT_LT(least, 0.01f)
+                    << "a point of " << o->name << " at " << w.x << ", " << w.z << " lies outside the track";
+            }
+        }
+        EXPECT_GT(points, 0u);
     }
 }
 
