@@ -591,8 +591,11 @@ std::shared_ptr<Mesh> pathRails(const std::vector<TrackPath::Sample>& line, floa
 std::shared_ptr<Mesh> jumpMesh(float width, float height, float length, float gap, float landing,
                                float landingHeight, float thickness) {
     std::vector<glm::vec2> up, down;
-    // A circular arc from level to the lip: radius from the chord.
-    const float r = (length * length + height * height) / (2.0f * height), lip = std::asin(length / r);
+    // A circular arc from level to the lip: radius from the chord. A take-off of a hair's height
+    // is drawn a centimetre high so the radius stays a number.
+    height = std::max(height, 0.01f);
+    const float r = (length * length + height * height) / (2.0f * height);
+    const float lip = std::asin(std::clamp(length / r, 0.0f, 1.0f));
     const int n = 24;
     for (int i = 0; i <= n; ++i) {
         const float a = lip * static_cast<float>(i) / n;

@@ -74,7 +74,7 @@ std::vector<TrackPath::Sample> TrackPath::centreLine(const json& p) {
     std::vector<Sample> out;
     const std::string type = p["type"];
     if (type == "slope") {
-        const float len = num(p, "length", 10), rise = num(p, "rise", 0);
+        const float len = std::max(num(p, "length", 10), 1e-3f), rise = num(p, "rise", 0);
         const int n = std::clamp(static_cast<int>(std::ceil(len / 0.5f)), 8, 4000);
         for (int i = 0; i <= n; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(n);
@@ -86,7 +86,8 @@ std::vector<TrackPath::Sample> TrackPath::centreLine(const json& p) {
     }
     if (type != "curve" && type != "spiral") return out;
     const float r = num(p, "radius", 20), angle = num(p, "angle", 90), rise = num(p, "rise", 0);
-    const float a = glm::radians(angle), len = r * a, fade = fadeOf(angle);
+    // A sliver of a curve still has a length to divide by.
+    const float a = glm::radians(angle), len = std::max(r * a, 1e-3f), fade = fadeOf(angle);
     const float bankDeg = std::clamp(num(p, "bank", 0), -reachableBank(p), reachableBank(p));
     const float bank = glm::radians(bankDeg), bankFade = bankFadeOf(angle, len, std::abs(bankDeg));
     const float s = leftTurn(p) ? -1.0f : 1.0f;
