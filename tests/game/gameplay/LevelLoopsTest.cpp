@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/mesh/MeshBuilder.hpp"
 #include "engine/services/Log.hpp"
 #include "game/gameplay/LevelLoader.hpp"
+#include "game/gameplay/TrackPath.hpp"
 #include "game/gameplay/VehicleNitro.hpp"
 #include "game/gameplay/pointScript.hpp"
 #include "game/vehicles/VehicleCatalog.hpp"
@@ -27,9 +27,17 @@ struct LoopLevel {
     int vehicle;       // garage entry
 };
 
+// A loop in its own axes: distances along its entry heading and across it, to the right.
 struct Loop {
     glm::vec3 entry, exit;
     float radius, halfWidth;
+    float heading = 0;  // degrees
+    glm::vec3 forward() const {
+        return {std::sin(glm::radians(heading)), 0, std::cos(glm::radians(heading))};
+    }
+    glm::vec3 right() const { return {std::cos(glm::radians(heading)), 0, -std::sin(glm::radians(heading))}; }
+    float along(glm::vec3 p) const { return glm::dot(p - entry, forward()); }
+    float across(glm::vec3 p) const { return glm::dot(p - entry, right()); }
 };
 
 float num(const nlohmann::json& p, const char* key, float fallback) {
@@ -50,19 +58,22 @@ struct LoopWorld {
     }
     // Where a run at a loop can start from standing: the back of the straight before it (along its
     // lane to where the road ends or changes height) and every reset point on that straight.
+    // Distances before the entry, along the loop's heading (negative).
     std::vector<float> runUpStarts(const LevelData& d, const Loop& l, float vehicleLength) {
-        float z = l.entry.z - 1.0f;
+        float s = -1.0f;
         RayHit hit;
-        while (z > l.entry.z - 400.0f &&
-               Physics::raycast(rt, {l.entry.x, l.entry.y + 2.0f, z - 1.0f}, {0, -1, 0}, 4.0f, hit) &&
+        auto at = [&](float a) { return l.entry + l.forward() * a; };
+        while (s > -400.0f &&
+               Physics::raycast(rt, at(s - 1.0f) + glm::vec3(0, 2, 0), {0, -1, 0}, 4.0f, hit) &&
                std::abs(hit.point.y - l.entry.y) < 0.05f)
-            z -= 1.0f;
-        std::vector<float> out{z + vehicleLength * 0.5f + 0.5f};  // the whole vehicle on the road
+            s -= 1.0f;
+        std::vector<float> out{s + vehicleLength * 0.5f + 0.5f};  // the whole vehicle on the road
         std::vector<glm::vec3> resets{d.startPosition};
         for (const auto& p : d.pieces)
             if (p["type"] == "checkpoint") resets.push_back(pos(p));
         for (const glm::vec3& r : resets)
-            if (std::abs(r.x - l.entry.x) < 1.0f && r.z > out[0] && r.z < l.entry.z) out.push_back(r.z);
+            if (std::abs(l.across(r)) < 1.0f && l.along(r) > out[0] && l.along(r) < 0.0f)
+                out.push_back(l.along(r));
         return out;
     }
 };
@@ -79,7 +90,7 @@ bool onRoad(Runtime& rt, const Object& v, float halfWidth) {
     return true;
 }
 
-void driveRound(const LevelData& d, const Loop& l, const VehicleSpec& spec, float z0) {
+void driveRound(const LevelData& d, const Loop& l, const VehicleSpec& spec, float s0) {
     LoopWorld w;
     std::string error;
     Object* tpl = LevelLoader::build(w.rt, d, error);
@@ -87,7 +98,8 @@ void driveRound(const LevelData& d, const Loop& l, const VehicleSpec& spec, floa
     w.rt.instantiate(*tpl);
     w.rt.frame(1.0f / 60.0f);
     Object& v = w.rt.instantiate(VehicleBuilder::build(w.rt, spec));
-    v.localPosition = {l.entry.x, l.entry.y + VehicleBuilder::rideHeight(spec) + 0.05f, z0};
+    v.localPosition = l.entry + l.forward() * s0 + glm::vec3(0, VehicleBuilder::rideHeight(spec) + 0.05f, 0);
+    v.localRotation = glm::angleAxis(glm::radians(l.heading), glm::vec3(0, 1, 0));
     v.addComponent<pointScript>();
     v.addComponent<VehicleNitro>();
     auto* car = v.getComponent<CarPhysics>();
@@ -95,17 +107,19 @@ void driveRound(const LevelData& d, const Loop& l, const VehicleSpec& spec, floa
 
     float entrySpeed = -1, exitSpeed = -1, top = -1e9f, lowestUp = 1;
     bool overTop = false;
-    for (int f = 0; f < 60 * 40 && !(overTop && v.position().z > l.exit.z + 25.0f); ++f) {
+    const float exitAlong = l.along(l.exit), exitAcross = l.across(l.exit);
+    for (int f = 0; f < 60 * 40 && !(overTop && l.along(v.position()) > exitAlong + 25.0f); ++f) {
         car->throttleInput = 1;
         car->steerInput = 0;
-        const float zBefore = v.position().z;
+        const float zBefore = l.along(v.position());
         w.rt.frame(1.0f / 60.0f);
         const glm::vec3 p = v.position();
         const float speed = glm::length(v.getComponent<Rigidbody>()->velocity());
-        if (!overTop && entrySpeed < 0 && zBefore < l.entry.z && p.z >= l.entry.z) entrySpeed = speed;
+        if (!overTop && entrySpeed < 0 && zBefore < 0.0f && l.along(p) >= 0.0f) entrySpeed = speed;
         top = std::max(top, p.y - l.entry.y);
         overTop = overTop || p.y - l.entry.y > 2 * l.radius - 4;
-        if (overTop && exitSpeed < 0 && p.y - l.entry.y < 2.0f && zBefore < l.exit.z && p.z >= l.exit.z)
+        if (overTop && exitSpeed < 0 && p.y - l.entry.y < 2.0f && zBefore < exitAlong &&
+            l.along(p) >= exitAlong)
             exitSpeed = speed;
         if (overTop && p.y - l.entry.y < 2.0f) lowestUp = std::min(lowestUp, upright(v));
         if (p.y < d.fallHeight) break;
@@ -113,13 +127,14 @@ void driveRound(const LevelData& d, const Loop& l, const VehicleSpec& spec, floa
     const glm::vec3 p = v.position(), fwd = v.rotation() * glm::vec3(0, 0, 1);
     SCOPED_TRACE("entry " + std::to_string(entrySpeed) + " u/s, exit " + std::to_string(exitSpeed) + " u/s");
     EXPECT_GT(top, 2 * l.radius - 4) << "never reached the top";
-    EXPECT_GT(p.z, l.exit.z + 25.0f) << "did not drive out";
-    EXPECT_NEAR(p.x, l.exit.x, l.halfWidth) << "off the exit lane";
+    EXPECT_GT(l.along(p), exitAlong + 25.0f) << "did not drive out";
+    EXPECT_NEAR(l.across(p), exitAcross, l.halfWidth) << "off the exit lane";
     EXPECT_TRUE(onRoad(w.rt, v, spec.size.x * 0.5f)) << "not on the exit road";
     EXPECT_NEAR(p.y, l.entry.y, 2.5f) << "not on the exit road";
     EXPECT_GT(upright(v), 0.95f);
     EXPECT_GT(lowestUp, 0.8f) << "tipped on the way out";
-    EXPECT_LT(std::abs(std::atan2(fwd.x, fwd.z)), glm::radians(5.0f)) << "left the loop turned off the lane";
+    EXPECT_LT(std::abs(std::atan2(glm::dot(fwd, l.right()), glm::dot(fwd, l.forward()))), glm::radians(5.0f))
+        << "left the loop turned off the lane";
 }
 
 TEST_P(LevelLoops, HeldPedalGoesRoundAndLeavesUprightOnTheExitLane) {
@@ -134,9 +149,11 @@ TEST_P(LevelLoops, HeldPedalGoesRoundAndLeavesUprightOnTheExitLane) {
     std::vector<Loop> loops;
     for (const auto& p : d.pieces) {
         if (p["type"] != "loop") continue;
-        const float r = num(p, "radius", 8), w = num(p, "width", 8);
-        const glm::vec3 at = pos(p);
-        loops.push_back({at, at + MeshBuilder::loopExit(r, num(p, "offset", 1.5f * w + 2.0f)), r, w * 0.5f});
+        TrackPath::Pose out;
+        ASSERT_TRUE(TrackPath::exit(p, out));
+        const TrackPath::Pose in = TrackPath::entry(p);
+        loops.push_back(
+            {in.position, out.position, num(p, "radius", 8), num(p, "width", 8) * 0.5f, in.heading});
     }
     ASSERT_FALSE(loops.empty());
     const VehicleSpec& spec = specs.at(static_cast<size_t>(lv.vehicle));
@@ -153,7 +170,8 @@ TEST_P(LevelLoops, HeldPedalGoesRoundAndLeavesUprightOnTheExitLane) {
             starts = probe.runUpStarts(d, l, spec.size.z);
         }
         for (float z0 : starts) {
-            SCOPED_TRACE(lv.file + " loop " + std::to_string(i + 1) + " from z " + std::to_string(z0));
+            SCOPED_TRACE(lv.file + " loop " + std::to_string(i + 1) + " from " + std::to_string(-z0) +
+                         " before it");
             driveRound(d, l, spec, z0);
         }
     }
