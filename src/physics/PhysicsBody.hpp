@@ -55,6 +55,9 @@ struct PhysicsBody {
     float massApplied = -1.0f;
     float minHalfExtent = 0.5f;
     bool convex = true;
+    bool listening = false;  // the owner has components with trigger hooks
+    uint64_t lastStamp = 0;  // owner's world stamp when last pushed or written
+    int wakeSteps = 0;       // free volume: steps it stays awake after appearing or moving
 };
 
 }  // namespace ll
