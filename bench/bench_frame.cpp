@@ -102,8 +102,16 @@ void BM_RatioLadder(benchmark::State& state) {
 void BM_RatioMegaRamp(benchmark::State& state) {
     ratio(state, "megaramp");
 }
-BENCHMARK(BM_RatioLadder)->DenseRange(1, 20)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1200);
-BENCHMARK(BM_RatioMegaRamp)->DenseRange(1, 10)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1200);
+BENCHMARK(BM_RatioLadder)
+    ->DenseRange(1, 20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1200);
+BENCHMARK(BM_RatioMegaRamp)
+    ->DenseRange(1, 10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1200);
 
 // Ladder 1 with 15 more cars driving behind the player's: a whole headless frame at
 // 60 frames a second (most frames hold one physics step, some none).

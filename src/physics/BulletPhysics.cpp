@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "engine/core/Object.hpp"
@@ -30,6 +31,7 @@ constexpr int kMaskStatic = kDynamic;
 constexpr int kMaskTrigger = kDynamic | kKinematic;
 constexpr int kMaskQuietTrigger = kListener;
 constexpr int kRayMask = kDynamic | kStatic | kKinematic;
+constexpr int kKinematicRestSteps = 100;  // two seconds, as Bullet waits for a dynamic body
 
 // Whether trigger enter and exit on o would reach any component.
 bool listens(const Object& o) {
@@ -537,8 +539,9 @@ struct BulletPhysics::Impl {
         } prime;
         prime.self = this;
         prime.mine = &p;
-        prime.m_collisionFilterGroup = proxy->m_collisionFilterGroup;
-        prime.m_collisionFilterMask = proxy->m_collisionFilterMask;
+        // The refresh made a new proxy.
+        prime.m_collisionFilterGroup = p.object->getBroadphaseHandle()->m_collisionFilterGroup;
+        prime.m_collisionFilterMask = p.object->getBroadphaseHandle()->m_collisionFilterMask;
         world->contactTest(p.object.get(), prime);
     }
 
@@ -669,6 +672,7 @@ struct BulletPhysics::Impl {
         }
         world->addRigidBody(body, bodyGroup(p, kin), bodyMask(kin));
         body->activate(true);
+        p.restSteps = 0;
 
         for (Collider* t : triggers) {
             auto q = t->piece_.lock();
@@ -698,6 +702,7 @@ struct BulletPhysics::Impl {
             }
         }
         body.activate(true);
+        p.restSteps = 0;
         p.prevPos = p.curPos = pos;
         p.prevRot = p.curRot = rot;
     }
@@ -870,6 +875,7 @@ void BulletPhysics::setKinematic(PhysicsBody& p, bool on) {
     body->forceActivationState(p.controllerGravity ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     I.world->addRigidBody(body, Impl::bodyGroup(p, on), Impl::bodyMask(on));
     body->activate(true);
+    p.restSteps = 0;
 }
 
 void BulletPhysics::teleport(PhysicsBody& p, glm::vec3 pos, glm::quat rot) {
@@ -889,6 +895,7 @@ void BulletPhysics::teleport(PhysicsBody& p, glm::vec3 pos, glm::quat rot) {
                                                                      I.dispatcher.get());
     I.world->updateSingleAabb(body);
     body->activate(true);
+    p.restSteps = 0;
     p.hasMovePos = p.hasMoveRot = false;
     p.prevPos = p.curPos = pos;
     p.prevRot = p.curRot = rot;
@@ -922,6 +929,7 @@ void BulletPhysics::step(float dt) {
     lastDt_ = dt;
     const btVector3 g(0, -kGravity, 0);
     // Bodies: follow objects moved by code, apply move requests and settings.
+    std::optional<Object::PoseSweep> sweep(std::in_place);
     for (PhysicsBody* bp : I.bodies) {
         PhysicsBody& p = *bp;
         if (!p.rigidbody) continue;
@@ -936,6 +944,7 @@ void BulletPhysics::step(float dt) {
                 body->setWorldTransform(btTransform(bt(rot), bt(pos + rot * p.comOffset)));
                 body->activate(true);
                 p.movedThisStep = true;
+                p.restSteps = 0;
             } else {
                 I.placeBody(p, *body, pos, rot, true);
                 I.world->updateSingleAabb(body);
@@ -959,6 +968,11 @@ void BulletPhysics::step(float dt) {
             if (it == I.pieces.end()) continue;
             glm::vec3 bp = bodyPosition(*it->second);
             glm::quat br = bodyRotation(*it->second);
+            // Rides on a body that has not moved: nothing to follow.
+            if (p.carrierSeen && bp == p.carrierPos && br == p.carrierRot) continue;
+            p.carrierSeen = true;
+            p.carrierPos = bp;
+            p.carrierRot = br;
             p.object->setWorldTransform(btTransform(bt(br * p.relRot), bt(bp + br * p.relPos)));
             I.world->updateSingleAabb(p.object.get());
             continue;
@@ -979,6 +993,7 @@ void BulletPhysics::step(float dt) {
         }
     }
 
+    sweep.reset();  // objects are written from here on
     I.current.clear();
     I.world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
 
@@ -992,6 +1007,10 @@ void BulletPhysics::step(float dt) {
             unmoved(p, *o))
             continue;
         if (p.rigidbody->isKinematic() && !p.movedThisStep) {
+            // Bullet counts a body without mass as static and never puts it to sleep itself:
+            // one unmoved this long rests until a move wakes it.
+            if (p.object->getActivationState() == ACTIVE_TAG && ++p.restSteps >= kKinematicRestSteps)
+                p.object->setActivationState(ISLAND_SLEEPING);
             // A kinematic body that stopped after a move: its drawing pose was left blended
             // between the last two poses, so it settles where the collider is.
             if (p.prevPos != p.curPos || p.prevRot != p.curRot) {
@@ -1078,8 +1097,11 @@ bool BulletPhysics::raycast(glm::vec3 origin, glm::vec3 dir, float maxDistance, 
     dir /= len;
     flush();
     // Bodies moved by code this frame must be found where they now are.
-    for (PhysicsBody* p : I.bodies)
-        if (p->rigidbody) pullObjectPose(*p);
+    {
+        Object::PoseSweep sweep;
+        for (PhysicsBody* p : I.bodies)
+            if (p->rigidbody) pullObjectPose(*p);
+    }
     float fraction = 0.0f;
     const btCollisionObject* co = nullptr;
     int part = -1;

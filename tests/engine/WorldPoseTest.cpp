@@ -45,8 +45,14 @@ TEST(WorldPose, EveryChangeReachesTheObjectAndItsDescendants) {
         {"root position written directly", [](Tree& t) { t.a.localPosition.x += 5; }},
         {"middle rotation written directly",
          [](Tree& t) { t.b.localRotation = glm::angleAxis(1.2f, glm::vec3(1, 0, 0)); }},
-        {"root scale", [](Tree& t) { t.a.localScale = {1, 3, 1}; }},
-        {"leaf moved through the world setter", [](Tree& t) { t.c.setPosition({4, 4, 4}); }},
+        {"root scale",
+         [](Tree& t) {
+             t.a.localScale = {1, 3, 1};
+         }},
+        {"leaf moved through the world setter",
+         [](Tree& t) {
+             t.c.setPosition({4, 4, 4});
+         }},
         {"middle turned through the world setter",
          [](Tree& t) { t.b.setRotation(glm::angleAxis(2.0f, glm::vec3(0, 0, 1))); }},
         {"middle moved under another parent, keeping its pose", [](Tree& t) { t.b.setParent(&t.other); }},

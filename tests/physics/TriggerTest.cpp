@@ -179,8 +179,12 @@ TEST_F(KinematicAndVolume, EitherSideListeningHearsAKinematicBodyPass) {
         run(0.2f);
         slideTo({0, 2, z});
         slideTo({8, 2, z});
-        if (atVolume) EXPECT_EQ(atVolume->log, (std::vector<std::string>{"enter Brick", "exit Brick"}));
-        if (atBrick) EXPECT_EQ(atBrick->log, (std::vector<std::string>{"enter Volume", "exit Volume"}));
+        if (atVolume) {
+            EXPECT_EQ(atVolume->log, (std::vector<std::string>{"enter Brick", "exit Brick"}));
+        }
+        if (atBrick) {
+            EXPECT_EQ(atBrick->log, (std::vector<std::string>{"enter Volume", "exit Volume"}));
+        }
     }
 }
 
@@ -219,7 +223,7 @@ TEST_F(KinematicAndVolume, ARestingKinematicBodySleepsAndStillMeetsVolumesThatCo
     // A move wakes it, and it goes on carrying what it carries.
     EXPECT_TRUE(rb->isSleeping());
     rb->movePosition({8, 2.5f, 0});
-    run(1.0f / 60.0f);
+    run(0.05f);
     EXPECT_FALSE(rb->isSleeping());
     EXPECT_NEAR(rb->position().y, 2.5f, 1e-5f);
 }

@@ -118,10 +118,22 @@ glm::mat4 Object::localMatrix() const {
     return glm::scale(m, localScale);
 }
 
+uint64_t Object::sweep_ = 0;
+
+Object::PoseSweep::PoseSweep() : outer_(sweep_ == 0) {
+    static uint64_t next = 0;
+    if (outer_) sweep_ = ++next;
+}
+Object::PoseSweep::~PoseSweep() {
+    if (outer_) sweep_ = 0;
+}
+
 const Object::WorldCache& Object::world() const {
+    if (sweep_ != 0 && world_.sweep == sweep_) return world_;
     const WorldCache* up = parent_ ? &parent_->world() : nullptr;
     const uint64_t parentStamp = up ? up->stamp : 0;
     WorldCache& w = world_;
+    w.sweep = sweep_;
     if (w.stamp != 0 && w.parentStamp == parentStamp && sameBits(w.localPosition, localPosition) &&
         sameBits(w.localRotation, localRotation) && sameBits(w.localScale, localScale))
         return w;

@@ -57,6 +57,18 @@ class Object {
     // Changes whenever the world pose may have changed (this object's or an ancestor's local
     // pose, or the parent), so a caller can skip work for objects that stayed put.
     uint64_t worldStamp() const { return world().stamp; }
+    // While one lives, no transform is written: each object checks its pose once, however many
+    // of its descendants ask (a pass over every body that shares a few parents).
+    class PoseSweep {
+      public:
+        PoseSweep();
+        ~PoseSweep();
+        PoseSweep(const PoseSweep&) = delete;
+        PoseSweep& operator=(const PoseSweep&) = delete;
+
+      private:
+        bool outer_;
+    };
     void setPosition(const glm::vec3& world);
     void setRotation(const glm::quat& world);
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
@@ -113,7 +125,9 @@ class Object {
         glm::vec3 localScale{1.0f};
         uint64_t parentStamp = 0;
         uint64_t stamp = 0;  // 0: never derived
+        uint64_t sweep = 0;  // the sweep it was last checked in
     };
+    static uint64_t sweep_;  // the running sweep, 0 when none
     const WorldCache& world() const;
     void attach(std::unique_ptr<Component> c);
     void refreshActive(bool parentActive);
