@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "engine/core/Object.hpp"
@@ -20,13 +21,24 @@ namespace ll {
 
 namespace {
 
-// Collision groups. Triggers meet only bodies; rays (wheels included) never see triggers.
-enum Group : int { kDynamic = 1, kStatic = 2, kKinematic = 4, kTrigger = 16 };
+// Collision groups. Triggers meet only bodies; rays (wheels included) never see triggers. A
+// volume and a body are tested only when one of the two objects has trigger hooks: kListener
+// marks bodies that do, and a volume without hooks looks for nothing else.
+enum Group : int { kDynamic = 1, kStatic = 2, kKinematic = 4, kTrigger = 16, kListener = 32 };
 constexpr int kMaskDynamic = kDynamic | kStatic | kKinematic | kTrigger;
 constexpr int kMaskKinematic = kDynamic | kTrigger;
 constexpr int kMaskStatic = kDynamic;
 constexpr int kMaskTrigger = kDynamic | kKinematic;
+constexpr int kMaskQuietTrigger = kListener;
 constexpr int kRayMask = kDynamic | kStatic | kKinematic;
+constexpr int kKinematicRestSteps = 100;  // two seconds, as Bullet waits for a dynamic body
+
+// Whether trigger enter and exit on o would reach any component.
+bool listens(const Object& o) {
+    for (auto& c : o.components())
+        if (!c->destroyed() && (c->hooks() & Component::kTriggerHooks)) return true;
+    return false;
+}
 
 btVector3 bt(glm::vec3 v) {
     return {v.x, v.y, v.z};
@@ -47,6 +59,20 @@ btRigidBody* rigid(btCollisionObject* o) {
 
 glm::vec3 worldScale(const glm::mat4& m) {
     return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
+}
+
+// Whether the owner is where physics last put it or found it; the stamp answers most asks
+// without comparing matrices.
+bool unmoved(PhysicsBody& p, const Object& o) {
+    const uint64_t stamp = o.worldStamp();
+    if (stamp == p.lastStamp) return true;
+    if (o.worldMatrix() != p.lastWorld) return false;
+    p.lastStamp = stamp;
+    return true;
+}
+void remember(PhysicsBody& p, const Object& o) {
+    p.lastWorld = o.worldMatrix();
+    p.lastStamp = o.worldStamp();
 }
 
 void writeObject(Object& o, glm::vec3 p, glm::quat q) {
@@ -169,6 +195,8 @@ struct BulletPhysics::Impl {
     std::shared_ptr<int> token;
     uint64_t nextId = 1;
     std::map<uint64_t, std::shared_ptr<PhysicsBody>> pieces;
+    // The same pieces in id order, bodies apart from volumes and statics, for the per-step passes.
+    std::vector<PhysicsBody*> bodies, others;
     std::map<const Mesh*, std::shared_ptr<MeshShape>> meshCache;
 
     using Pair = std::pair<uint64_t, uint64_t>;  // trigger id, body id
@@ -189,6 +217,8 @@ struct BulletPhysics::Impl {
         // The world detaches its objects on destruction, so it goes first.
         world.reset();
         pieces.clear();
+        bodies.clear();
+        others.clear();
         meshCache.clear();
         solver.reset();
         broadphase.reset();
@@ -282,6 +312,8 @@ struct BulletPhysics::Impl {
         }
         for (auto* a : p->actions) world->removeAction(a);
         p->actions.clear();
+        auto& flat = p->kind == PhysicsBody::Kind::Body ? bodies : others;
+        flat.erase(std::find(flat.begin(), flat.end(), p.get()));
         if (auto* body = rigid(p->object.get()))
             world->removeRigidBody(body);
         else
@@ -387,7 +419,9 @@ struct BulletPhysics::Impl {
         p->id = nextId++;
         p->kind = kind;
         p->owner = &owner;
+        p->listening = listens(owner);
         pieces[p->id] = p;
+        (kind == PhysicsBody::Kind::Body ? bodies : others).push_back(p.get());
         return p;
     }
 
@@ -436,20 +470,80 @@ struct BulletPhysics::Impl {
         if (c.isTrigger) {
             co->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
             group = kTrigger;
-            mask = kMaskTrigger;
+            mask = triggerMask(*p);
         } else {
             co->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         }
         co->setActivationState(carrier ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         world->addCollisionObject(co.get(), group, mask);
         p->object = std::move(co);
-        p->lastWorld = m;
+        wake(*p);
+        remember(*p, o);
         c.piece_ = p;
         c.world_ = token;
     }
 
-    static int bodyGroup(bool kinematic) { return kinematic ? kKinematic : kDynamic; }
+    // A free volume rests (Bullet skips pairs of two resting objects) except for the step after
+    // it appears or moves, so a resting kinematic body inside it is still seen.
+    static void wake(PhysicsBody& p) {
+        if (p.kind != PhysicsBody::Kind::Trigger || p.attachedTo) return;
+        p.object->forceActivationState(ACTIVE_TAG);
+        p.wakeSteps = 2;
+    }
+
+    static int bodyGroup(const PhysicsBody& p, bool kinematic) {
+        return (kinematic ? kKinematic : kDynamic) | (p.listening ? kListener : 0);
+    }
     static int bodyMask(bool kinematic) { return kinematic ? kMaskKinematic : kMaskDynamic; }
+    static int triggerMask(const PhysicsBody& p) { return p.listening ? kMaskTrigger : kMaskQuietTrigger; }
+
+    // A body or volume whose object gained or lost its trigger hooks: new filter bits, and the
+    // overlaps it now has to report taken as they stand, as if they had been tracked all along.
+    void relisten(PhysicsBody& p, bool now) {
+        p.listening = now;
+        btBroadphaseProxy* proxy = p.object->getBroadphaseHandle();
+        if (!proxy) return;
+        if (p.kind == PhysicsBody::Kind::Trigger)
+            proxy->m_collisionFilterMask = triggerMask(p);
+        else if (p.kind == PhysicsBody::Kind::Body)
+            proxy->m_collisionFilterGroup = bodyGroup(p, p.rigidbody && p.rigidbody->isKinematic());
+        else
+            return;
+        world->refreshBroadphaseProxy(p.object.get());
+        // Fresh pairs of two resting objects would never be looked at.
+        if (p.kind == PhysicsBody::Kind::Body)
+            p.object->activate(true);
+        else
+            wake(p);
+        if (!now) return;
+        struct Prime : btCollisionWorld::ContactResultCallback {
+            Impl* self;
+            PhysicsBody* mine;
+            btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                                     const btCollisionObjectWrapper* b, int, int) override {
+                if (cp.getDistance() >= 0) return 0;
+                PhysicsBody* x = bodyOf(a->getCollisionObject());
+                PhysicsBody* y = bodyOf(b->getCollisionObject());
+                if (!x || !y) return 0;
+                PhysicsBody* other = x == mine ? y : x;
+                bool mineTrigger = mine->kind == PhysicsBody::Kind::Trigger;
+                PhysicsBody* trig = mineTrigger ? mine : other;
+                PhysicsBody* body = mineTrigger ? other : mine;
+                if (trig->kind != PhysicsBody::Kind::Trigger || body->kind != PhysicsBody::Kind::Body ||
+                    trig->attachedTo == body->id)
+                    return 0;
+                Pair k{trig->id, body->id};
+                if (self->overlaps.insert(k).second) self->overlapsByBody.insert({k.second, k.first});
+                return 0;
+            }
+        } prime;
+        prime.self = this;
+        prime.mine = &p;
+        // The refresh made a new proxy.
+        prime.m_collisionFilterGroup = p.object->getBroadphaseHandle()->m_collisionFilterGroup;
+        prime.m_collisionFilterMask = p.object->getBroadphaseHandle()->m_collisionFilterMask;
+        world->contactTest(p.object.get(), prime);
+    }
 
     void applyMass(PhysicsBody& p, btRigidBody& body) {
         Rigidbody& rb = *p.rigidbody;
@@ -542,7 +636,7 @@ struct BulletPhysics::Impl {
             p.object = std::move(created);
             p.prevPos = p.curPos = objPos;
             p.prevRot = p.curRot = objRot;
-            p.lastWorld = m;
+            remember(p, o);
         } else {
             world->removeRigidBody(body);
             btTransform t = body->getWorldTransform();
@@ -564,11 +658,11 @@ struct BulletPhysics::Impl {
         if (kin) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         body->setCollisionFlags(flags);
         applyMass(p, *body);
-        if (kin) {
-            body->setActivationState(DISABLE_DEACTIVATION);
-        } else if (body->getActivationState() == DISABLE_DEACTIVATION && !p.controllerGravity) {
+        // Kinematic bodies sleep once they stay put; every move wakes them.
+        if (p.controllerGravity)
+            body->forceActivationState(DISABLE_DEACTIVATION);
+        else if (kin || body->getActivationState() == DISABLE_DEACTIVATION)
             body->forceActivationState(ACTIVE_TAG);
-        }
         if (rb.continuousCollision && p.convex) {
             body->setCcdMotionThreshold(std::min(0.2f, minHalf));
             body->setCcdSweptSphereRadius(std::min(0.35f, minHalf * 0.9f));
@@ -576,8 +670,9 @@ struct BulletPhysics::Impl {
             body->setCcdMotionThreshold(0);
             body->setCcdSweptSphereRadius(0);
         }
-        world->addRigidBody(body, bodyGroup(kin), bodyMask(kin));
+        world->addRigidBody(body, bodyGroup(p, kin), bodyMask(kin));
         body->activate(true);
+        p.restSteps = 0;
 
         for (Collider* t : triggers) {
             auto q = t->piece_.lock();
@@ -607,6 +702,7 @@ struct BulletPhysics::Impl {
             }
         }
         body.activate(true);
+        p.restSteps = 0;
         p.prevPos = p.curPos = pos;
         p.prevRot = p.curRot = rot;
     }
@@ -765,7 +861,7 @@ void BulletPhysics::setKinematic(PhysicsBody& p, bool on) {
         p.prevPos = p.curPos = bodyPosition(p);
         p.prevRot = p.curRot = bodyRotation(p);
         writeObject(*o, p.curPos, p.curRot);
-        p.lastWorld = o->worldMatrix();
+        remember(p, *o);
     }
     I.world->removeRigidBody(body);
     int flags = body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -776,12 +872,10 @@ void BulletPhysics::setKinematic(PhysicsBody& p, bool on) {
     body->clearForces();
     body->setInterpolationWorldTransform(body->getWorldTransform());
     I.applyMass(p, *body);
-    if (on)
-        body->setActivationState(DISABLE_DEACTIVATION);
-    else if (!p.controllerGravity)
-        body->forceActivationState(ACTIVE_TAG);
-    I.world->addRigidBody(body, Impl::bodyGroup(on), Impl::bodyMask(on));
+    body->forceActivationState(p.controllerGravity ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    I.world->addRigidBody(body, Impl::bodyGroup(p, on), Impl::bodyMask(on));
     body->activate(true);
+    p.restSteps = 0;
 }
 
 void BulletPhysics::teleport(PhysicsBody& p, glm::vec3 pos, glm::quat rot) {
@@ -801,12 +895,13 @@ void BulletPhysics::teleport(PhysicsBody& p, glm::vec3 pos, glm::quat rot) {
                                                                      I.dispatcher.get());
     I.world->updateSingleAabb(body);
     body->activate(true);
+    p.restSteps = 0;
     p.hasMovePos = p.hasMoveRot = false;
     p.prevPos = p.curPos = pos;
     p.prevRot = p.curRot = rot;
     if (Object* o = p.owner.get()) {
         writeObject(*o, pos, rot);
-        p.lastWorld = o->worldMatrix();
+        remember(p, *o);
     }
 }
 
@@ -814,10 +909,9 @@ void BulletPhysics::pullObjectPose(PhysicsBody& p) {
     Object* o = p.owner.get();
     auto* body = rigid(p.object.get());
     if (!o || !body || !p.rigidbody) return;
-    glm::mat4 m = o->worldMatrix();
-    if (m == p.lastWorld) return;
+    if (unmoved(p, *o)) return;
     impl_->placeBody(p, *body, o->position(), o->rotation(), true);
-    p.lastWorld = m;
+    remember(p, *o);
 }
 
 glm::vec3 BulletPhysics::bodyPosition(const PhysicsBody& p) const {
@@ -835,9 +929,10 @@ void BulletPhysics::step(float dt) {
     lastDt_ = dt;
     const btVector3 g(0, -kGravity, 0);
     // Bodies: follow objects moved by code, apply move requests and settings.
-    for (auto& [id, sp] : I.pieces) {
-        PhysicsBody& p = *sp;
-        if (p.kind != PhysicsBody::Kind::Body || !p.rigidbody) continue;
+    std::optional<Object::PoseSweep> sweep(std::in_place);
+    for (PhysicsBody* bp : I.bodies) {
+        PhysicsBody& p = *bp;
+        if (!p.rigidbody) continue;
         auto* body = rigid(p.object.get());
         Rigidbody& rb = *p.rigidbody;
         pullObjectPose(p);
@@ -847,7 +942,9 @@ void BulletPhysics::step(float dt) {
             glm::quat rot = p.hasMoveRot ? p.moveRot : bodyRotation(p);
             if (rb.isKinematic()) {
                 body->setWorldTransform(btTransform(bt(rot), bt(pos + rot * p.comOffset)));
+                body->activate(true);
                 p.movedThisStep = true;
+                p.restSteps = 0;
             } else {
                 I.placeBody(p, *body, pos, rot, true);
                 I.world->updateSingleAabb(body);
@@ -862,9 +959,8 @@ void BulletPhysics::step(float dt) {
         }
     }
     // Statics and triggers: follow their objects when code moved them.
-    for (auto& [id, sp] : I.pieces) {
+    for (PhysicsBody* sp : I.others) {
         PhysicsBody& p = *sp;
-        if (p.kind == PhysicsBody::Kind::Body) continue;
         Object* o = p.owner.get();
         if (!o) continue;
         if (p.attachedTo) {
@@ -872,36 +968,57 @@ void BulletPhysics::step(float dt) {
             if (it == I.pieces.end()) continue;
             glm::vec3 bp = bodyPosition(*it->second);
             glm::quat br = bodyRotation(*it->second);
+            // Rides on a body that has not moved: nothing to follow.
+            if (p.carrierSeen && bp == p.carrierPos && br == p.carrierRot) continue;
+            p.carrierSeen = true;
+            p.carrierPos = bp;
+            p.carrierRot = br;
             p.object->setWorldTransform(btTransform(bt(br * p.relRot), bt(bp + br * p.relPos)));
             I.world->updateSingleAabb(p.object.get());
             continue;
         }
+        if (unmoved(p, *o)) {
+            if (p.wakeSteps && --p.wakeSteps == 0) p.object->setActivationState(ISLAND_SLEEPING);
+            continue;
+        }
         glm::mat4 m = o->worldMatrix();
-        if (m == p.lastWorld) continue;
         Object& co = p.colliders.front()->object();
         glm::vec3 pos = co.position() + co.rotation() * (p.colliders.front()->center * worldScale(m));
         p.object->setWorldTransform(btTransform(bt(co.rotation()), bt(pos)));
         I.world->updateSingleAabb(p.object.get());
-        p.lastWorld = m;
+        remember(p, *o);
+        if (p.kind == PhysicsBody::Kind::Trigger) {
+            Impl::wake(p);
+            p.wakeSteps = 1;
+        }
     }
 
+    sweep.reset();  // objects are written from here on
     I.current.clear();
     I.world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
 
-    for (auto& [id, sp] : I.pieces) {
-        PhysicsBody& p = *sp;
-        if (p.kind != PhysicsBody::Kind::Body || !p.rigidbody) continue;
+    for (PhysicsBody* bp : I.bodies) {
+        PhysicsBody& p = *bp;
+        if (!p.rigidbody) continue;
         Object* o = p.owner.get();
         if (!o) continue;
+        // Asleep and already written where it rests: nothing moved it.
+        if (!p.object->isActive() && !p.movedThisStep && p.prevPos == p.curPos && p.prevRot == p.curRot &&
+            unmoved(p, *o))
+            continue;
         if (p.rigidbody->isKinematic() && !p.movedThisStep) {
+            // Bullet counts a body without mass as static and never puts it to sleep itself:
+            // one unmoved this long rests until a move wakes it.
+            if (p.object->getActivationState() == ACTIVE_TAG && ++p.restSteps >= kKinematicRestSteps)
+                p.object->setActivationState(ISLAND_SLEEPING);
             // A kinematic body that stopped after a move: its drawing pose was left blended
             // between the last two poses, so it settles where the collider is.
             if (p.prevPos != p.curPos || p.prevRot != p.curRot) {
                 p.prevPos = p.curPos;
                 p.prevRot = p.curRot;
-                if (o->worldMatrix() == p.lastWorld) {
+                if (unmoved(p, *o)) {
                     writeObject(*o, p.curPos, p.curRot);
-                    p.lastWorld = o->worldMatrix();
+                    remember(p, *o);
                 }
             }
             continue;
@@ -911,11 +1028,12 @@ void BulletPhysics::step(float dt) {
         p.curPos = bodyPosition(p);
         p.curRot = bodyRotation(p);
         writeObject(*o, p.curPos, p.curRot);
-        p.lastWorld = o->worldMatrix();
+        remember(p, *o);
     }
 
     // Trigger enter and exit, in id order; exits of pieces that leave meanwhile come after.
     std::vector<Impl::Event> events;
+    if (I.overlaps == I.current) return;
     for (auto& k : I.overlaps)
         if (!I.current.count(k)) events.push_back(I.event(k, false));
     for (auto& k : I.current)
@@ -942,19 +1060,31 @@ void BulletPhysics::step(float dt) {
     I.flushPendingExits();
 }
 
+void BulletPhysics::triggerListenersChanged(Object& o) {
+    auto& I = *impl_;
+    const bool now = listens(o);
+    for (auto* list : {&I.bodies, &I.others})
+        for (PhysicsBody* p : *list)
+            if (p->owner.get() == &o && p->listening != now) I.relisten(*p, now);
+}
+
+void BulletPhysics::stepBulletOnly(float dt) {
+    impl_->world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
+}
+
 void BulletPhysics::setInterpolation(float alpha) {
     auto& I = *impl_;
     alpha = std::clamp(alpha, 0.0f, 1.0f);
-    for (auto& [id, sp] : I.pieces) {
-        PhysicsBody& p = *sp;
-        if (p.kind != PhysicsBody::Kind::Body || !p.rigidbody || !p.rigidbody->interpolate) continue;
+    for (PhysicsBody* bp : I.bodies) {
+        PhysicsBody& p = *bp;
+        if (!p.rigidbody || !p.rigidbody->interpolate) continue;
         if (p.rigidbody->isKinematic() && !p.movedThisStep) continue;
         Object* o = p.owner.get();
         if (!o) continue;
         // Code that moved the object since the step wins over the drawing pose.
-        if (o->worldMatrix() != p.lastWorld) continue;
+        if (!unmoved(p, *o)) continue;
         writeObject(*o, glm::mix(p.prevPos, p.curPos, alpha), glm::slerp(p.prevRot, p.curRot, alpha));
-        p.lastWorld = o->worldMatrix();
+        remember(p, *o);
     }
 }
 
@@ -967,8 +1097,11 @@ bool BulletPhysics::raycast(glm::vec3 origin, glm::vec3 dir, float maxDistance, 
     dir /= len;
     flush();
     // Bodies moved by code this frame must be found where they now are.
-    for (auto& [id, sp] : I.pieces)
-        if (sp->kind == PhysicsBody::Kind::Body && sp->rigidbody) pullObjectPose(*sp);
+    {
+        Object::PoseSweep sweep;
+        for (PhysicsBody* p : I.bodies)
+            if (p->rigidbody) pullObjectPose(*p);
+    }
     float fraction = 0.0f;
     const btCollisionObject* co = nullptr;
     int part = -1;

@@ -27,6 +27,10 @@ class BulletPhysics : public PhysicsSystem {
     void resetWorld() override;
     void step(float dt) override;
     void setInterpolation(float alpha) override;
+    void triggerListenersChanged(Object& o) override;
+    // Bullet's own step of the world alone, without the syncs and triggers around it: what the
+    // benchmarks weigh the game's step against.
+    void stepBulletOnly(float dt);
     Runtime& runtime() const;
 
     // Internal steps per fixed step; a power of two keeps the split exact.

@@ -1,5 +1,7 @@
 #include "physics/Physics.hpp"
 
+#include <typeinfo>
+
 #include "engine/core/Object.hpp"
 #include "engine/core/PhysicsSystem.hpp"
 #include "engine/core/Runtime.hpp"
@@ -15,7 +17,10 @@ BulletPhysics& Physics::install(Runtime& rt) {
 }
 
 BulletPhysics* Physics::of(Runtime& rt) {
-    return dynamic_cast<BulletPhysics*>(rt.physics());
+    // Asked on every ray and body call: the exact type is a pointer compare, a cast is a search.
+    PhysicsSystem* p = rt.physics();
+    if (p && typeid(*p) == typeid(BulletPhysics)) return static_cast<BulletPhysics*>(p);
+    return dynamic_cast<BulletPhysics*>(p);
 }
 
 bool Physics::raycast(Runtime& rt, glm::vec3 origin, glm::vec3 dir, float maxDistance, RayHit& out,

@@ -45,6 +45,9 @@ struct PhysicsBody {
     glm::vec3 comOffset{0.0f};  // Bullet frame = object frame moved by this (object axes, scaled)
     glm::vec3 relPos{0.0f};     // Trigger riding on a body: pose in that body's object frame
     glm::quat relRot{1, 0, 0, 0};
+    bool carrierSeen = false;  // and the body's pose it was last placed from
+    glm::vec3 carrierPos{0.0f};
+    glm::quat carrierRot{1, 0, 0, 0};
     glm::mat4 lastWorld{0.0f};  // owner's world matrix as last pushed or written
     glm::vec3 prevPos{0.0f}, curPos{0.0f};
     glm::quat prevRot{1, 0, 0, 0}, curRot{1, 0, 0, 0};
@@ -55,6 +58,10 @@ struct PhysicsBody {
     float massApplied = -1.0f;
     float minHalfExtent = 0.5f;
     bool convex = true;
+    bool listening = false;  // the owner has components with trigger hooks
+    uint64_t lastStamp = 0;  // owner's world stamp when last pushed or written
+    int restSteps = 0;       // kinematic body: steps since it last moved
+    int wakeSteps = 0;       // free volume: steps it stays awake after appearing or moving
 };
 
 }  // namespace ll

@@ -56,6 +56,11 @@ bool Rigidbody::simulated() const {
     return body() != nullptr;
 }
 
+bool Rigidbody::isSleeping() const {
+    auto p = body();
+    return p && p->object && !p->object->isActive();
+}
+
 void Rigidbody::onEnable() {
     if (auto* w = Physics::of(runtime())) w->queueBody(*this);
 }

@@ -52,6 +52,8 @@ class Rigidbody : public ComponentOf<Rigidbody>, public MovableBody {
     // At once, with zero velocity: for scripts and resets.
     void teleport(glm::vec3 p, glm::quat q);
     bool simulated() const;  // in a physics world right now
+    // Resting: the world leaves it out of its steps until something moves or touches it.
+    bool isSleeping() const;
 
     void onEnable() override;
     void onDisable() override;

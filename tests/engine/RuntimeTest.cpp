@@ -87,8 +87,32 @@ class Linker : public ComponentOf<Linker> {
     Handle<Recorder> rec;
 };
 
+// A hook that comes from a base class, and one a subclass adds: both must be called.
+class FrameBase : public ComponentOf<FrameBase> {
+  public:
+    LL_CLASS(FrameBase)
+    void onFrame() override { note("base:frame"); }
+};
+class FrameHeir : public ComponentOf<FrameHeir, FrameBase> {
+  public:
+    LL_CLASS(FrameHeir)
+    void onLateFrame() override { note("heir:late"); }
+};
+// Says nothing about its hooks: it gets them all.
+class PlainStepper : public Component {
+  public:
+    LL_CLASS(PlainStepper)
+    std::unique_ptr<Component> cloneComponent() const override { return std::make_unique<PlainStepper>(); }
+    const ClassInfo& classInfo() const override { return Registry::of<PlainStepper>(); }
+    void onPhysicsStep() override { note("plain:step"); }
+    void onAnimationPass() override { note("plain:anim"); }
+};
+
 }  // namespace
 }  // namespace ll
+
+LL_REFLECT(FrameBase) {}
+LL_REFLECT(FrameHeir) {}
 
 LL_REFLECT(Recorder) {
     r.op("Tick", &Recorder::Tick);
@@ -113,7 +137,7 @@ class RuntimeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         for (auto* reg : {&llRegister_Recorder, &llRegister_Waiter, &llRegister_Leaver, &llRegister_Destroyer,
-                          &llRegister_Linker})
+                          &llRegister_Linker, &llRegister_FrameBase, &llRegister_FrameHeir})
             reg(Registry::instance());
         g_events = &events;
     }
@@ -369,6 +393,56 @@ TEST_F(RuntimeTest, InactiveObjectsAreCreatedWhenFirstActivated) {
     o.setActive(false);
     EXPECT_EQ(events.back(), "late:disable");
     EXPECT_NE(rt.findComponent("Recorder"), nullptr) << "an inactive component is still live";
+}
+
+TEST_F(RuntimeTest, InheritedAndUndeclaredHooksAreCalled) {
+    Object& o = rt.createObject("o");
+    o.addComponent<FrameHeir>();
+    o.addComponent<PlainStepper>();
+    frames(1, 0.02f);
+    EXPECT_EQ(events, (std::vector<std::string>{"plain:step", "base:frame", "heir:late", "plain:anim"}));
+}
+
+TEST_F(RuntimeTest, HookOrderIsCreationOrderAcrossDestroysAndCopies) {
+    Object& a = rt.createObject("a");
+    a.addComponent<Recorder>().tag = "a";
+    Object& b = rt.createObject("b");
+    b.addComponent<Recorder>().tag = "b";
+    Object& c = rt.createObject("c");
+    c.addComponent<Recorder>().tag = "c";
+    frames(1);
+    rt.destroy(b);
+    frames(1);
+    Object& d = rt.instantiate(a);
+    d.getComponent<Recorder>()->tag = "d";
+    frames(1);
+    events.clear();
+    frames(1);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"a:frame", "c:frame", "d:frame", "a:late", "c:late", "d:late"}));
+}
+
+// The first live component of a class, asked again after each kind of change.
+TEST_F(RuntimeTest, FindComponentFollowsEveryChangeOfTheWorld) {
+    Object& first = rt.createObject("first");
+    Object& second = rt.createObject("second");
+    auto& late = second.addComponent<Recorder>();
+    EXPECT_EQ(rt.findComponent("Recorder"), &late);
+    auto& early = first.addComponent<Recorder>();
+    EXPECT_EQ(rt.findComponent("Recorder"), &early) << "a component added earlier in the tree";
+    rt.destroy(early);
+    EXPECT_EQ(rt.findComponent("Recorder"), &late) << "a destroyed component is not live";
+    frames(1);
+    EXPECT_EQ(rt.findComponent("Recorder"), &late);
+    Object& top = rt.createObject("top");
+    second.setParent(&top);
+    rt.bringToFront(first);
+    Object& copy = rt.instantiate(second);
+    EXPECT_EQ(rt.findComponent("Recorder"), &late);
+    rt.destroy(top);
+    EXPECT_EQ(rt.findComponent("Recorder"), copy.getComponent<Recorder>()) << "the copy is what is left";
+    rt.destroy(copy);
+    EXPECT_EQ(rt.findComponent("Recorder"), nullptr);
 }
 
 }  // namespace

@@ -142,5 +142,91 @@ TEST_F(PhysicsTest, RaycastReportsTheColliderAndCanIgnoreABody) {
     EXPECT_EQ(hit.object, nullptr);
 }
 
+// A kinematic box (a brick, a moving platform) beside a volume; neither has trigger hooks of its
+// own unless a test gives them some.
+class KinematicAndVolume : public PhysicsTest {
+  public:
+    Object* volume = nullptr;
+    Object* brick = nullptr;
+    Rigidbody* rb = nullptr;
+    void build(glm::vec3 brickAt, float z = 0.0f) {
+        if (!rt.findObject("Ground")) ground();
+        volume = &box("Volume", {0, 2, z}, {4, 4, 4}, true);
+        brick = &box("Brick", brickAt, {1, 1, 1});
+        rb = &brick->addComponent<Rigidbody>();
+        rb->useGravity = false;
+        rb->setKinematic(true);
+    }
+    void slideTo(glm::vec3 to, float seconds = 1.0f) {
+        glm::vec3 from = rb->position();
+        int frames = static_cast<int>(seconds * 60);
+        for (int i = 1; i <= frames; ++i) {
+            rb->movePosition(glm::mix(from, to, float(i) / frames));
+            rt.frame(1.0f / 60.0f);
+        }
+        run(0.1f);
+    }
+};
+
+TEST_F(KinematicAndVolume, EitherSideListeningHearsAKinematicBodyPass) {
+    const struct { bool onVolume, onBrick; } cases[] = {{true, false}, {false, true}, {true, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string("hooks on ") + (k.onVolume ? "volume " : "") + (k.onBrick ? "brick" : ""));
+        const float z = 20.0f * float(&k - cases);  // each case on a patch of its own
+        build({-8, 2, z}, z);
+        TriggerCounter* atVolume = k.onVolume ? &volume->addComponent<TriggerCounter>() : nullptr;
+        TriggerCounter* atBrick = k.onBrick ? &brick->addComponent<TriggerCounter>() : nullptr;
+        run(0.2f);
+        slideTo({0, 2, z});
+        slideTo({8, 2, z});
+        if (atVolume) {
+            EXPECT_EQ(atVolume->log, (std::vector<std::string>{"enter Brick", "exit Brick"}));
+        }
+        if (atBrick) {
+            EXPECT_EQ(atBrick->log, (std::vector<std::string>{"enter Volume", "exit Volume"}));
+        }
+    }
+}
+
+TEST_F(KinematicAndVolume, HooksAddedInsideAVolumeHearNoEnterUntilTheBodyComesBack) {
+    build({0, 2, 0});
+    run(1.0f);
+    auto& atBrick = brick->addComponent<TriggerCounter>();
+    run(0.5f);
+    EXPECT_TRUE(atBrick.log.empty()) << "it was inside all along";
+    slideTo({8, 2, 0});
+    slideTo({0, 2, 0});
+    EXPECT_EQ(atBrick.log, (std::vector<std::string>{"exit Volume", "enter Volume"}));
+    // The same from the volume's side.
+    auto& atVolume = volume->addComponent<TriggerCounter>();
+    run(0.5f);
+    EXPECT_TRUE(atVolume.log.empty());
+    slideTo({8, 2, 0});
+    EXPECT_EQ(atVolume.log, (std::vector<std::string>{"exit Brick"}));
+}
+
+TEST_F(KinematicAndVolume, ARestingKinematicBodySleepsAndStillMeetsVolumesThatComeToIt) {
+    build({8, 2, 0});
+    auto& atBrick = brick->addComponent<TriggerCounter>();
+    run(3.0f);
+    EXPECT_TRUE(rb->isSleeping()) << "unmoved for three seconds";
+    // A volume moved onto it by code, and one that appears around it.
+    volume->localPosition = {8, 2, 0};
+    run(0.2f);
+    EXPECT_EQ(atBrick.log, (std::vector<std::string>{"enter Volume"}));
+    box("Second", {8, 2, 0}, {3, 3, 3}, true);
+    run(0.2f);
+    EXPECT_EQ(atBrick.log, (std::vector<std::string>{"enter Volume", "enter Second"}));
+    volume->localPosition = {0, 2, 0};
+    run(0.2f);
+    EXPECT_EQ(atBrick.log.back(), "exit Volume");
+    // A move wakes it, and it goes on carrying what it carries.
+    EXPECT_TRUE(rb->isSleeping());
+    rb->movePosition({8, 2.5f, 0});
+    run(0.05f);
+    EXPECT_FALSE(rb->isSleeping());
+    EXPECT_NEAR(rb->position().y, 2.5f, 1e-5f);
+}
+
 }  // namespace
 }  // namespace ll::test

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/Handle.hpp"
 #include "engine/core/Routine.hpp"
@@ -36,6 +37,19 @@ class Component {
     virtual void onAnimationPass() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
+
+    // The per-frame hooks a class overrides: the runtime calls a hook only on components that
+    // have it. A class that does not say (derived from Component directly) gets every hook.
+    enum Hook : unsigned {
+        kFrameHook = 1,
+        kLateFrameHook = 2,
+        kPhysicsStepHook = 4,
+        kAnimationPassHook = 8,
+        kTriggerHooks = 16,
+        kAllHooks = 31,
+    };
+    static constexpr int kListedHooks = 4;  // the first four have a list each in the runtime
+    virtual unsigned hooks() const { return kAllHooks; }
 
     virtual std::unique_ptr<Component> cloneComponent() const = 0;
     virtual const ClassInfo& classInfo() const = 0;
@@ -76,7 +90,8 @@ class Component {
     bool started_ = false;
     bool enabledCalled_ = false;
     bool destroying_ = false;
-    size_t liveIndex_ = 0;  // place in the runtime's live list, so leaving it costs no search
+    size_t liveIndex_ = 0;                 // place in the runtime's live list, so leaving it costs no search
+    size_t hookIndex_[kListedHooks] = {};  // and in its hook lists
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
@@ -89,6 +104,22 @@ class ComponentOf : public Base {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
     const ClassInfo& classInfo() const override;
+    // A hook named in Derived (or a base between) has a pointer type of that class; one left
+    // alone is still Component's.
+    unsigned hooks() const override {
+        unsigned h = 0;
+        if (!std::is_same_v<decltype(&Derived::onFrame), void (Component::*)()>) h |= Component::kFrameHook;
+        if (!std::is_same_v<decltype(&Derived::onLateFrame), void (Component::*)()>)
+            h |= Component::kLateFrameHook;
+        if (!std::is_same_v<decltype(&Derived::onPhysicsStep), void (Component::*)()>)
+            h |= Component::kPhysicsStepHook;
+        if (!std::is_same_v<decltype(&Derived::onAnimationPass), void (Component::*)()>)
+            h |= Component::kAnimationPassHook;
+        if (!std::is_same_v<decltype(&Derived::onTriggerEnter), void (Component::*)(Object&)> ||
+            !std::is_same_v<decltype(&Derived::onTriggerExit), void (Component::*)(Object&)>)
+            h |= Component::kTriggerHooks;
+        return h;
+    }
 };
 
 }  // namespace ll

@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "engine/core/PhysicsSystem.hpp"
 #include "engine/core/Runtime.hpp"
 
 namespace ll {
 
 namespace {
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 float wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);
     if (r < 0) r += 360.0f;
@@ -80,6 +86,7 @@ Object& Object::addChild(std::string childName) {
 
 void Object::setParent(Object* newParent, bool keepWorld) {
     if (newParent == parent_) return;
+    rt_->structureChanged();
     glm::vec3 wp = position();
     glm::quat wr = rotation();
     // Take ownership out of the old place.
@@ -111,16 +118,44 @@ glm::mat4 Object::localMatrix() const {
     return glm::scale(m, localScale);
 }
 
-glm::mat4 Object::worldMatrix() const {
-    return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+uint64_t Object::sweep_ = 0;
+
+Object::PoseSweep::PoseSweep() : outer_(sweep_ == 0) {
+    static uint64_t next = 0;
+    if (outer_) sweep_ = ++next;
+}
+Object::PoseSweep::~PoseSweep() {
+    if (outer_) sweep_ = 0;
 }
 
-glm::vec3 Object::position() const {
-    return parent_ ? glm::vec3(parent_->worldMatrix() * glm::vec4(localPosition, 1.0f)) : localPosition;
-}
-
-glm::quat Object::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation : localRotation;
+const Object::WorldCache& Object::world() const {
+    if (sweep_ != 0 && world_.sweep == sweep_) return world_;
+    const WorldCache* up = parent_ ? &parent_->world() : nullptr;
+    const uint64_t parentStamp = up ? up->stamp : 0;
+    WorldCache& w = world_;
+    w.sweep = sweep_;
+    if (w.stamp != 0 && w.parentStamp == parentStamp && sameBits(w.localPosition, localPosition) &&
+        sameBits(w.localRotation, localRotation) && sameBits(w.localScale, localScale))
+        return w;
+    // The same arithmetic as deriving it afresh through the chain, so cached values are exact.
+    const glm::mat4 local = localMatrix();
+    if (up) {
+        w.matrix = up->matrix * local;
+        w.position = glm::vec3(up->matrix * glm::vec4(localPosition, 1.0f));
+        w.rotation = up->rotation * localRotation;
+    } else {
+        w.matrix = local;
+        w.position = localPosition;
+        w.rotation = localRotation;
+    }
+    w.localPosition = localPosition;
+    w.localRotation = localRotation;
+    w.localScale = localScale;
+    w.parentStamp = parentStamp;
+    // Unique across objects, so a new parent never looks like the old one.
+    static uint64_t nextStamp = 0;
+    w.stamp = ++nextStamp;
+    return w;
 }
 
 void Object::setPosition(const glm::vec3& world) {
@@ -155,8 +190,11 @@ void Object::setEuler(const glm::vec3& deg) {
 
 void Object::attach(std::unique_ptr<Component> c) {
     c->object_ = this;
+    rt_->structureChanged();
+    const bool listens = (c->hooks() & Component::kTriggerHooks) != 0;
     components_.push_back(std::move(c));
     if (inWorld_ && activeInWorld_ && !rt_->building()) rt_->createComponentsOf(*this);
+    if (listens && inWorld_ && rt_->physics()) rt_->physics()->triggerListenersChanged(*this);
 }
 
 }  // namespace ll

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -45,14 +46,29 @@ class Object {
     void setParent(Object* newParent, bool keepWorld = true);
     Object& addChild(std::string childName);
 
-    // --- transform (local values are stored; world values derived)
+    // --- transform (local values are stored; world values derived and cached)
     glm::vec3 localPosition{0.0f};
     glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale{1.0f};
     glm::mat4 localMatrix() const;
-    glm::mat4 worldMatrix() const;
-    glm::vec3 position() const;
-    glm::quat rotation() const;
+    glm::mat4 worldMatrix() const { return world().matrix; }
+    glm::vec3 position() const { return world().position; }
+    glm::quat rotation() const { return world().rotation; }
+    // Changes whenever the world pose may have changed (this object's or an ancestor's local
+    // pose, or the parent), so a caller can skip work for objects that stayed put.
+    uint64_t worldStamp() const { return world().stamp; }
+    // While one lives, no transform is written: each object checks its pose once, however many
+    // of its descendants ask (a pass over every body that shares a few parents).
+    class PoseSweep {
+      public:
+        PoseSweep();
+        ~PoseSweep();
+        PoseSweep(const PoseSweep&) = delete;
+        PoseSweep& operator=(const PoseSweep&) = delete;
+
+      private:
+        bool outer_;
+    };
     void setPosition(const glm::vec3& world);
     void setRotation(const glm::quat& world);
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
@@ -97,6 +113,22 @@ class Object {
 
   private:
     friend class Runtime;
+    // The world pose as last derived, with the inputs it came from. The local fields are written
+    // directly all over the game, so the cache checks them (bit for bit) instead of relying on a
+    // flag every writer would have to raise; a parent's new pose shows in its stamp.
+    struct WorldCache {
+        glm::mat4 matrix{1.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 position{0.0f};
+        glm::vec3 localPosition{0.0f};
+        glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 localScale{1.0f};
+        uint64_t parentStamp = 0;
+        uint64_t stamp = 0;  // 0: never derived
+        uint64_t sweep = 0;  // the sweep it was last checked in
+    };
+    static uint64_t sweep_;  // the running sweep, 0 when none
+    const WorldCache& world() const;
     void attach(std::unique_ptr<Component> c);
     void refreshActive(bool parentActive);
 
@@ -111,6 +143,7 @@ class Object {
     bool survive_ = false;
     bool destroying_ = false;
     unsigned transformVersion_ = 0;
+    mutable WorldCache world_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 

@@ -2,6 +2,7 @@
 
 namespace ll {
 
+class Object;
 class Runtime;
 
 // The seam between the runtime's frame loop and the physics layer. The runtime drives it; the
@@ -16,6 +17,9 @@ class PhysicsSystem {
     virtual void step(float dt) = 0;
     // Fraction of a step the frame's game time is ahead of the last step, for drawing.
     virtual void setInterpolation(float /*alpha*/) {}
+    // A component with trigger hooks joined or left o: contacts of o's bodies and volumes that
+    // nothing heard need not be tested, so the world may have to look at them again.
+    virtual void triggerListenersChanged(Object& /*o*/) {}
 };
 
 }  // namespace ll

@@ -19,9 +19,15 @@ namespace ll {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-7;
+
+// Component::isActiveAndEnabled without the call, for the per-frame passes.
+inline bool activeAndEnabled(const Component& c, const Object& o) {
+    return c.enabled() && c.created() && !c.destroyed() && o.activeInWorld();
+}
 }  // namespace
 
 void Runtime::markDestroying(Object& o) {
+    ++o.rt_->structure_;
     o.destroying_ = true;
     for (auto& c : o.components_) c->destroying_ = true;
     for (auto& ch : o.children_) markDestroying(*ch);
@@ -72,6 +78,7 @@ void Runtime::setPhysics(std::unique_ptr<PhysicsSystem> p) {
 // ---------------------------------------------------------------- objects
 
 Object& Runtime::createObject(const std::string& name, Object* parent) {
+    structureChanged();
     auto o = std::make_unique<Object>(*this, name);
     Object& ref = *o;
     if (parent) {
@@ -134,6 +141,7 @@ void Runtime::markInWorld(Object& o, bool inWorld) {
 }
 
 Object& Runtime::instantiate(const Object& original, Object* parent) {
+    structureChanged();
     CloneContext ctx;
     CloneContext* prev = CloneContext::current();
     CloneContext::current() = &ctx;
@@ -162,6 +170,7 @@ void Runtime::destroy(Object& o) {
 
 void Runtime::destroy(Component& c) {
     if (c.destroying_) return;
+    structureChanged();
     c.destroying_ = true;
     pendingDestroyComponents_.push_back(&c);
 }
@@ -173,6 +182,7 @@ void Runtime::survive(Object& o) {
 
 void Runtime::bringToFront(Object& root) {
     if (root.parent_) return;
+    structureChanged();
     auto it = std::find_if(roots_.begin(), roots_.end(), [&](const auto& r) { return r.get() == &root; });
     if (it != roots_.end() && it + 1 != roots_.end()) std::rotate(it, it + 1, roots_.end());
 }
@@ -199,6 +209,9 @@ Object* Runtime::findWithTag(const std::string& tag, int n) const {
 }
 
 Component* Runtime::findComponent(const std::string& className) const {
+    // Asked every frame by some; the answer stands until objects or components change.
+    Found& f = found_[className];
+    if (f.structure == structure_) return f.component;
     Component* found = nullptr;
     forEachObject([&](Object& o) {
         if (found || o.destroyed()) return;
@@ -208,6 +221,7 @@ Component* Runtime::findComponent(const std::string& className) const {
                 return;
             }
     });
+    f = {structure_, found};
     return found;
 }
 
@@ -222,6 +236,12 @@ void Runtime::createComponentsOf(Object& o) {
             c->created_ = true;
             c->liveIndex_ = live_.size();
             live_.push_back(c);
+            const unsigned hooks = c->hooks();
+            for (int k = 0; k < Component::kListedHooks; ++k)
+                if (hooks & (1u << k)) {
+                    c->hookIndex_[k] = hookLists_[k].size();
+                    hookLists_[k].push_back(c);
+                }
             c->onCreate();
         }
         if (c->enabled_ && !c->enabledCalled_ && o.activeInWorld_ && !c->destroying_) {
@@ -302,9 +322,12 @@ void Runtime::flushDestroys() {
             removeSceneLoaded(*c);
             stopRoutines(*c);
             if (c->created_) dropLive(*c);
+            structureChanged();
+            const bool listened = (c->hooks() & Component::kTriggerHooks) != 0;
             auto& list = o.components_;
             list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
                        list.end());
+            if (listened && physics_ && o.inWorld() && !o.destroyed()) physics_->triggerListenersChanged(o);
         }
         auto objs = std::move(pendingDestroyObjects_);
         pendingDestroyObjects_.clear();
@@ -314,6 +337,11 @@ void Runtime::flushDestroys() {
     if (liveDirty_) {
         live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
         for (size_t i = 0; i < live_.size(); ++i) live_[i]->liveIndex_ = i;
+        for (int k = 0; k < Component::kListedHooks; ++k) {
+            auto& list = hookLists_[k];
+            list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+            for (size_t i = 0; i < list.size(); ++i) list[i]->hookIndex_[k] = i;
+        }
         liveDirty_ = false;
     }
 }
@@ -322,6 +350,10 @@ void Runtime::dropLive(Component& c) {
     if (c.liveIndex_ < live_.size() && live_[c.liveIndex_] == &c) {
         live_[c.liveIndex_] = nullptr;
         liveDirty_ = true;
+    }
+    for (int k = 0; k < Component::kListedHooks; ++k) {
+        auto& list = hookLists_[k];
+        if (c.hookIndex_[k] < list.size() && list[c.hookIndex_[k]] == &c) list[c.hookIndex_[k]] = nullptr;
     }
 }
 
@@ -555,10 +587,7 @@ void Runtime::runPhysics() {
         physicsAccumulator_ -= step;
         ++steps;
         time_.inPhysicsStep = true;
-        for (size_t i = 0, n = live_.size(); i < n; ++i) {
-            Component* c = live_[i];
-            if (c && c->started_ && c->isActiveAndEnabled()) c->onPhysicsStep();
-        }
+        runHook(2, &Component::onPhysicsStep);
         if (physics_) physics_->step(GameTime::kPhysicsStep);
         time_.inPhysicsStep = false;
         ++time_.physicsSteps;
@@ -566,6 +595,15 @@ void Runtime::runPhysics() {
     // Too far behind: drop the backlog rather than spiral.
     if (steps == GameTime::kMaxStepsPerFrame && physicsAccumulator_ > step) physicsAccumulator_ = 0;
     if (physics_) physics_->setInterpolation(static_cast<float>(physicsAccumulator_ / step));
+}
+
+void Runtime::runHook(int k, void (Component::*hook)()) {
+    // By index: a hook may create components, which join the end of the list.
+    const auto& list = hookLists_[k];
+    for (size_t i = 0, n = list.size(); i < n; ++i) {
+        Component* c = list[i];
+        if (c && c->started_ && activeAndEnabled(*c, *c->object_)) (c->*hook)();
+    }
 }
 
 void Runtime::dispatchTrigger(Object& self, Object& other, bool enter) {
@@ -595,20 +633,11 @@ void Runtime::frame(float unscaledDt) {
     runJobs();
     ui_->dispatch(*this);
     if (afterUiHook) afterUiHook();
-    for (size_t i = 0, n = live_.size(); i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->onFrame();
-    }
+    runHook(0, &Component::onFrame);
     runInvokes();
     runRoutines();
-    for (size_t i = 0, n = live_.size(); i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->onLateFrame();
-    }
-    for (size_t i = 0, n = live_.size(); i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->onAnimationPass();
-    }
+    runHook(1, &Component::onLateFrame);
+    runHook(3, &Component::onAnimationPass);
     saveNotice_->update(*this);
     if (drawHook) drawHook();
     runEndOfFrame();

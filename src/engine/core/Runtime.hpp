@@ -173,6 +173,9 @@ class Runtime {
     void destroyNow(Object& o);
     void finalizeObject(Object& o);
     void dropLive(Component& c);
+    void runHook(int list, void (Component::*hook)());
+    // Something findComponent's answer depends on changed: objects, components, their order.
+    void structureChanged() { ++structure_; }
     void createObjectTree(Object& o);
     std::unique_ptr<Object> cloneTree(const Object& src, CloneContext& ctx);
     void attachComponentClones(const Object& src, Object& dst, CloneContext& ctx);
@@ -195,7 +198,15 @@ class Runtime {
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<std::unique_ptr<Object>> templates_;
     std::vector<Component*> live_;
+    // Per frame hook, the live components whose class has it, in live order.
+    std::vector<Component*> hookLists_[Component::kListedHooks];
     bool liveDirty_ = false;
+    uint64_t structure_ = 1;
+    struct Found {
+        uint64_t structure = 0;
+        Component* component = nullptr;
+    };
+    mutable std::unordered_map<std::string, Found> found_;  // findComponent's answers
     std::vector<Handle<Component>> pendingStarts_;
     std::vector<Handle<Object>> pendingDestroyObjects_;
     std::vector<Handle<Component>> pendingDestroyComponents_;
