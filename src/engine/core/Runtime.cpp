@@ -41,7 +41,9 @@ Runtime::Runtime()
       settings_(std::make_unique<Settings>()),
       ui_(std::make_unique<UiSystem>()),
       saveNotice_(std::make_unique<SaveNotice>()),
-      scenes_(std::make_unique<SceneRegistry>()) {}
+      scenes_(std::make_unique<SceneRegistry>()) {
+    static_assert(kHookLists == Component::kListedHooks, "one list per listed hook");
+}
 
 void Runtime::forEachObject(const std::function<void(Object&)>& f) const {
     struct Walk {
@@ -237,7 +239,7 @@ void Runtime::createComponentsOf(Object& o) {
             c->liveIndex_ = live_.size();
             live_.push_back(c);
             const unsigned hooks = c->hooks();
-            for (int k = 0; k < Component::kListedHooks; ++k)
+            for (int k = 0; k < kHookLists; ++k)
                 if (hooks & (1u << k)) {
                     c->hookIndex_[k] = hookLists_[k].size();
                     hookLists_[k].push_back(c);
@@ -337,7 +339,7 @@ void Runtime::flushDestroys() {
     if (liveDirty_) {
         live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
         for (size_t i = 0; i < live_.size(); ++i) live_[i]->liveIndex_ = i;
-        for (int k = 0; k < Component::kListedHooks; ++k) {
+        for (int k = 0; k < kHookLists; ++k) {
             auto& list = hookLists_[k];
             list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
             for (size_t i = 0; i < list.size(); ++i) list[i]->hookIndex_[k] = i;
@@ -351,7 +353,7 @@ void Runtime::dropLive(Component& c) {
         live_[c.liveIndex_] = nullptr;
         liveDirty_ = true;
     }
-    for (int k = 0; k < Component::kListedHooks; ++k) {
+    for (int k = 0; k < kHookLists; ++k) {
         auto& list = hookLists_[k];
         if (c.hookIndex_[k] < list.size() && list[c.hookIndex_[k]] == &c) list[c.hookIndex_[k]] = nullptr;
     }

@@ -198,8 +198,10 @@ class Runtime {
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<std::unique_ptr<Object>> templates_;
     std::vector<Component*> live_;
-    // Per frame hook, the live components whose class has it, in live order.
-    std::vector<Component*> hookLists_[Component::kListedHooks];
+    // Per frame hook, the live components whose class has it, in live order (Component's four
+    // listed hooks; Runtime.cpp checks the count).
+    static constexpr int kHookLists = 4;
+    std::vector<Component*> hookLists_[kHookLists];
     bool liveDirty_ = false;
     uint64_t structure_ = 1;
     struct Found {
