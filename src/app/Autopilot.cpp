@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <vector>
 
 #include "engine/core/Object.hpp"
@@ -72,13 +73,14 @@ struct Box {
     }
 };
 
-Box worldBox(const Object& o) {
+// The corners of a box collider in axes turned `yaw` about +Y (world axes at 0).
+Box boxIn(const Object& o, float yaw) {
     Box b;
     const auto* c = o.getComponent<BoxCollider>();
     if (!c) return b;
     const glm::vec3 h = c->size * 0.5f;
-    const glm::quat q = o.rotation();
-    const glm::vec3 p = o.position();
+    const glm::quat q = glm::angleAxis(-yaw, glm::vec3(0, 1, 0)) * o.rotation();
+    const glm::vec3 p = glm::angleAxis(-yaw, glm::vec3(0, 1, 0)) * o.position();
     for (int i = 0; i < 8; ++i) {
         const glm::vec3 corner{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z};
         b.add(p + q * (c->center + corner));
@@ -87,8 +89,11 @@ Box worldBox(const Object& o) {
 }
 
 // Every place a moving obstacle has been seen: after one of its cycles that is where it goes.
+// Kept in the axes it stood in when first seen (along its road), so an obstacle sliding across
+// a road that runs at a slant does not look as wide as the square around its whole run.
 struct Obstacle {
     Handle<Object> object;
+    float yaw = 0.0f;
     Box seen;
 };
 
@@ -268,10 +273,11 @@ void Driver::watchObstacles() {
         auto it = std::find_if(obstacles_.begin(), obstacles_.end(),
                                [h](const Obstacle& o) { return o.object.get() == h; });
         if (it == obstacles_.end()) {
-            obstacles_.push_back({h, {}});
+            const glm::vec3 f = h->forward();
+            obstacles_.push_back({h, std::atan2(f.x, f.z), {}});
             it = obstacles_.end() - 1;
         }
-        it->seen.add(worldBox(*h));
+        it->seen.add(boxIn(*h, it->yaw));
     }
 }
 
@@ -291,8 +297,9 @@ float Driver::laneAt(float s, float prefer, bool* dodged) {
         const Box& b = o.seen;
         if (b.lo.y > p.at.y + height_ + 0.5f || b.hi.y < p.at.y - 0.5f) continue;
         float a0 = 1e9f, a1 = -1e9f, l0 = 1e9f, l1 = -1e9f;
+        const glm::quat back = glm::angleAxis(o.yaw, glm::vec3(0, 1, 0));
         for (int i = 0; i < 4; ++i) {
-            const glm::vec3 c{i & 1 ? b.hi.x : b.lo.x, 0.0f, i & 2 ? b.hi.z : b.lo.z};
+            const glm::vec3 c = back * glm::vec3{i & 1 ? b.hi.x : b.lo.x, 0.0f, i & 2 ? b.hi.z : b.lo.z};
             const glm::vec3 rel = c - glm::vec3(p.at.x, 0.0f, p.at.z);
             const float along = glm::dot(rel, fwd), across = glm::dot(rel, right);
             a0 = std::min(a0, along);
@@ -488,7 +495,8 @@ void Driver::drive(float dt) {
         steerTo(grounded
                     ? std::clamp(-(0.08f * e + 0.05f * lateral) * (right < 0 ? -1.0f : 1.0f), -1.0f, 1.0f)
                     : 0.0f);
-        pedal(1.0f, true);
+        // Nitro up to the top only: more speed out of the loop is only more to brake away.
+        pedal(1.0f, !ls.topped && speed < top);
         laneX_ = 0.0f;
         return;
     }
@@ -532,7 +540,8 @@ void Driver::drive(float dt) {
     float toKicker = 1e9f;
     for (float k : kickerS_)
         if (k > sHere - 2.0f) toKicker = std::min(toKicker, std::max(0.0f, k - sHere));
-    bool nitro = toLoop < 70.0f || (toKicker < 60.0f && speed < top * 0.95f);
+    // Into a loop fast enough to go round, not so fast that its helix throws the car off the exit.
+    bool nitro = (toLoop < 70.0f && speed < top * 0.9f) || (toKicker < 60.0f && speed < top * 0.95f);
 
     if (kind_ == Kind::Plane) {
         // Fly low along the lane: pitch holds a height over the road, roll turns toward the lane.
@@ -569,16 +578,20 @@ void Driver::drive(float dt) {
     // Turns ahead: no faster than the road's bend lets the tyres hold, braking in time for it.
     // Not on the way to a take-off, where speed is what clears the gap.
     if (toKicker > 30.0f) {
-        const float grip = 7.0f, braking = 7.0f;
-        for (float dz = 0.0f; dz <= 110.0f; dz += 4.0f) {
+        const float grip = 5.5f, braking = 4.0f;
+        for (float dz = 0.0f; dz <= 240.0f; dz += 4.0f) {
             const TrackPath::Point q = path_.at(sHere + dz);
             if (q.piece < 0 || q.loop >= 0) continue;
             const float kappa = path_.curvature(sHere + dz);
             if (kappa < 0.004f) continue;
-            const float vmax = std::sqrt(grip / kappa);
+            // A bend in sight: nitro off, and never into one much faster than a player would go.
+            if (toLoop > 70.0f) nitro = false;
+            const float vmax = std::min(std::sqrt(grip / kappa), 24.0f);
             const float reach = std::sqrt(vmax * vmax + 2.0f * braking * dz);
             if (speed > reach + 1.0f) {
-                race = std::min(race, kind_ == Kind::Bike ? 0.0f : -1.0f);
+                // Hard braking while turning spins the car: brake before the bend, coast in it.
+                const bool turning = path_.curvature(sHere) > 0.006f;
+                race = std::min(race, kind_ == Kind::Bike || turning ? 0.0f : -1.0f);
                 nitro = false;
             } else if (speed > reach - 1.5f) {
                 race = std::min(race, 0.0f);
@@ -655,6 +668,13 @@ Autopilot::Result Driver::play() {
         return res_;
     }
     level_ = &level;
+    if (run_.trace)
+        for (size_t i = 0; i < path_.points().size(); i += 5) {
+            const TrackPath::Point& p = path_.points()[i];
+            std::printf("  path %7.1f at %7.2f %6.2f %7.2f heading %6.1f half %5.2f piece %d%s%s\n", p.s,
+                        p.at.x, p.at.y, p.at.z, glm::degrees(p.heading), p.halfWidth, p.piece,
+                        p.loop >= 0 ? " loop" : "", p.kicker ? " kicker" : "");
+        }
     loops_.clear();
     for (const TrackPath::Loop& l : path_.loops()) loops_.push_back({l});
     loopS_.assign(loops_.size(), -1.0f);

@@ -69,8 +69,10 @@ std::vector<std::string> Difficulty::broken(const Row& row) {
             out.push_back(buf);
         }
         if (p.triesSpent >= 3) out.push_back("the autopilot spent every try");
-        if (row.timeLimit > 0 && (row.timeLimit < kLimitLow * p.raceSeconds || row.timeLimit > kLimitHigh * p.raceSeconds)) {
-            std::snprintf(buf, sizeof buf, "the time limit %g s is %.2f times the autopilot's %.2f s (%.2f to %.2f)",
+        if (row.timeLimit > 0 &&
+            (row.timeLimit < kLimitLow * p.raceSeconds || row.timeLimit > kLimitHigh * p.raceSeconds)) {
+            std::snprintf(buf, sizeof buf,
+                          "the time limit %g s is %.2f times the autopilot's %.2f s (%.2f to %.2f)",
                           row.timeLimit, row.timeLimit / p.raceSeconds, p.raceSeconds, kLimitLow, kLimitHigh);
             out.push_back(buf);
         }
@@ -106,8 +108,9 @@ std::string Difficulty::line(const Row& row) {
 }
 
 int Difficulty::main(const Options& opt) {
-    const std::string data =
-        opt.dataDir.empty() ? (std::filesystem::temp_directory_path() / "loopline-difficulty").string() : opt.dataDir;
+    const std::string data = opt.dataDir.empty()
+                                 ? (std::filesystem::temp_directory_path() / "loopline-difficulty").string()
+                                 : opt.dataDir;
     const Row row = measure(opt, opt.autoplayMode, opt.autoplayLevel, data);
     std::printf("%s\n%s\n", header().c_str(), line(row).c_str());
     const std::vector<std::string> why = broken(row);

@@ -48,7 +48,7 @@ struct Lane {
     std::vector<glm::vec3> c;
     std::vector<float> u;  // distance along the lane at each sample
     float halfWidth = 4.0f;
-    bool twoWay = false;   // a slab: driven either way
+    bool twoWay = false;  // a slab: driven either way
     bool kicker = false;
     bool moving = false;
     int piece = -1;
@@ -119,7 +119,8 @@ void arc(std::vector<glm::vec3>& out, float radius, float angleDeg, float rise, 
     for (int i = 0; i <= n; ++i) {
         const float t = a * static_cast<float>(i) / static_cast<float>(n);
         const float x = radius * (1.0f - std::cos(t));
-        out.push_back({right ? x : -x, rise * static_cast<float>(i) / static_cast<float>(n), radius * std::sin(t)});
+        out.push_back(
+            {right ? x : -x, rise * static_cast<float>(i) / static_cast<float>(n), radius * std::sin(t)});
     }
 }
 
@@ -167,7 +168,11 @@ bool laneOf(const json& p, int index, Lane& lane, std::vector<TrackPath::Loop>& 
         const float len = num(p, "length", 10), h = num(p, "height", 2), gap = num(p, "gap", 10);
         const float landing = num(p, "landing", 2 * len), lh = num(p, "landingHeight", h);
         // The take-off and the landing; the gap between has no samples of its own.
-        local = {{0, 0, 0}, {0, h * 0.5f, len * 0.6f}, {0, h, len}, {0, lh, len + gap}, {0, 0, len + gap + landing}};
+        local = {{0, 0, 0},
+                 {0, h * 0.5f, len * 0.6f},
+                 {0, h, len},
+                 {0, lh, len + gap},
+                 {0, 0, len + gap + landing}};
         lane.halfWidth = num(p, "width", 8) * 0.5f;
         lane.kicker = true;
     } else if (type == "megaramp") {
@@ -221,7 +226,8 @@ TrackPath TrackPath::build(const LevelData& level) {
         Lane l;
         if (laneOf(level.pieces[i], static_cast<int>(i), l, out.loops_)) lanes.push_back(std::move(l));
         const std::string type = level.pieces[i]["type"];
-        if (type == "checkpoint" || type == "finish") out.gates_.push_back({static_cast<int>(i), type == "finish"});
+        if (type == "checkpoint" || type == "finish")
+            out.gates_.push_back({static_cast<int>(i), type == "finish"});
     }
 
     // Where the driven lane is now, the way it is driven.
@@ -253,7 +259,8 @@ TrackPath TrackPath::build(const LevelData& level) {
                 const float along = glm::dot(glm::vec2(p.x - e.x, p.z - e.z), glm::vec2(fwd.x, fwd.z));
                 const glm::vec3 rel = p - e;
                 const float lateral = std::abs(glm::dot(glm::vec2(rel.x, rel.z), glm::vec2(fwd.z, -fwd.x)));
-                if (std::abs(along) > 1.6f || lateral > l.halfWidth || rel.y > above + 0.5f || rel.y < -below - 0.5f)
+                if (std::abs(along) > 1.6f || lateral > l.halfWidth || rel.y > above + 0.5f ||
+                    rel.y < -below - 0.5f)
                     continue;
                 if (std::abs(wrapPi(l.headingAt(0) - h)) > glm::radians(40.0f)) continue;
                 best = static_cast<int>(i);
@@ -289,7 +296,8 @@ TrackPath TrackPath::build(const LevelData& level) {
     float s = 0;
     glm::vec3 p = cur.pointAt(d);
     float h = cur.headingAt(d);
-    const auto emit = [&](glm::vec3 at, float heading, float halfWidth, int piece, int loop, bool kicker, bool moving) {
+    const auto emit = [&](glm::vec3 at, float heading, float halfWidth, int piece, int loop, bool kicker,
+                          bool moving) {
         if (!out.points_.empty()) s += glm::length(at - out.points_.back().at);
         Point pt;
         pt.at = at;
@@ -349,8 +357,9 @@ TrackPath TrackPath::build(const LevelData& level) {
         if (finishS < 0 && finishPiece) {
             const glm::vec3 rel = finishAt - p;
             const glm::vec3 fwd{std::sin(h), 0, std::cos(h)};
-            if (std::abs(glm::dot(rel, fwd)) <= step && std::abs(glm::dot(rel, glm::vec3(fwd.z, 0, -fwd.x))) <
-                                                           num(*finishPiece, "width", 12) * 0.5f &&
+            if (std::abs(glm::dot(rel, fwd)) <= step &&
+                std::abs(glm::dot(rel, glm::vec3(fwd.z, 0, -fwd.x))) <
+                    num(*finishPiece, "width", 12) * 0.5f &&
                 std::abs(rel.y) < 3.0f)
                 finishS = s;
         }
@@ -380,8 +389,8 @@ TrackPath::Point TrackPath::at(float s) const {
     if (points_.empty()) return {};
     if (s <= 0) return points_.front();
     if (s >= points_.back().s) return points_.back();
-    const auto it = std::lower_bound(points_.begin(), points_.end(), s,
-                                     [](const Point& p, float v) { return p.s < v; });
+    const auto it =
+        std::lower_bound(points_.begin(), points_.end(), s, [](const Point& p, float v) { return p.s < v; });
     const Point& b = *it;
     const Point& a = *(it - 1);
     const float t = (s - a.s) / std::max(b.s - a.s, 1e-4f);
@@ -402,7 +411,8 @@ int TrackPath::nearest(glm::vec3 p, int hint) const {
     int best = -1;
     float bestCost = 1e18f;
     if (hint >= 0 && hint < static_cast<int>(points_.size())) {
-        const int lo = std::max(0, hint - 30), hi = std::min(static_cast<int>(points_.size()) - 1, hint + 120);
+        const int lo = std::max(0, hint - 30),
+                  hi = std::min(static_cast<int>(points_.size()) - 1, hint + 120);
         for (int i = lo; i <= hi; ++i)
             if (float c = cost(points_[static_cast<size_t>(i)]); c < bestCost) {
                 bestCost = c;
@@ -419,9 +429,12 @@ int TrackPath::nearest(glm::vec3 p, int hint) const {
 }
 
 float TrackPath::curvature(float s) const {
-    const Point a = at(s - 4.0f), b = at(s + 4.0f);
-    const float ds = std::max(b.s - a.s, 1.0f);
-    return std::abs(wrapPi(b.heading - a.heading)) / ds;
+    // From the positions, not the headings: a road that starts moved sideways (a chicane) bends
+    // the line as much as a turn does.
+    const glm::vec3 a = at(s - 5.0f).at, b = at(s).at, c = at(s + 5.0f).at;
+    const glm::vec3 ab = b - a, bc = c - b;
+    if (glm::length(ab) < 0.5f || glm::length(bc) < 0.5f) return 0.0f;
+    return std::abs(wrapPi(headingOf(bc) - headingOf(ab))) / (0.5f * (glm::length(ab) + glm::length(bc)));
 }
 
 }  // namespace ll
