@@ -1,6 +1,6 @@
 // Every loop of the shipped levels, at whatever heading, built as the game builds them, driven from
-// a standstill at the start of its run-up with the pedal held and the wheel straight: the nitro zones of the track
-// act, the player presses nothing else.
+// a standstill at the start of its run-up with the pedal held and the wheel straight: the nitro zones of the
+// track act, the player presses nothing else.
 #include <gtest/gtest.h>
 
 #include <cmath>
