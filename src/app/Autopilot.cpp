@@ -18,7 +18,7 @@
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/LevelLoader.hpp"
 #include "game/gameplay/LevelsHandlerScript.hpp"
-#include "game/gameplay/TrackPath.hpp"
+#include "game/gameplay/TrackRoute.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/trial/TimeTrialScript.hpp"
 #include "physics/BikePhysics.hpp"
@@ -45,7 +45,7 @@ float wrapPi(float a) {
 // its heading): driven in at the mouth, over the top, out again. A vehicle put back past the loop
 // (a reset) never drove in, so it drives on as on the road.
 struct LoopState {
-    TrackPath::Loop l;
+    TrackRoute::Loop l;
     bool entered = false, topped = false, done = false;
     glm::vec3 fwd() const { return {std::sin(l.heading), 0.0f, std::cos(l.heading)}; }
     glm::vec3 side() const { return glm::vec3(std::cos(l.heading), 0.0f, -std::sin(l.heading)) * l.side; }
@@ -203,7 +203,7 @@ class Driver {
     Runtime& rt_;
     Autopilot::Run run_;
     Autopilot::Result res_;
-    TrackPath path_;
+    TrackRoute path_;
     std::vector<LoopState> loops_;
     std::vector<float> loopS_;                  // where each loop's mouth is along the path
     std::vector<float> kickerS_;                // where each take-off starts along the path
@@ -284,7 +284,7 @@ void Driver::watchObstacles() {
 // Where to be across the road at distance s along the path, from its middle: the middle, moved
 // aside from the obstacles near there.
 float Driver::laneAt(float s, float prefer, bool* dodged) {
-    const TrackPath::Point p = path_.at(s);
+    const TrackRoute::Point p = path_.at(s);
     if (p.piece < 0 || p.loop >= 0) return 0.0f;
     const float half = p.halfWidth;
     const float lo = -half + halfWidth_ + 0.4f, hi = half - halfWidth_ - 0.4f;
@@ -454,7 +454,7 @@ void Driver::drive(float dt) {
         return;
     }
     pathIndex_ = here;
-    const TrackPath::Point& hp = path_.points()[static_cast<size_t>(here)];
+    const TrackRoute::Point& hp = path_.points()[static_cast<size_t>(here)];
     const float sHere = hp.s + glm::dot(pos - hp.at, hp.forward());
 
     // Loops: enter straight, keep the pedal down and the nitro on, keep to the helix until out.
@@ -522,7 +522,7 @@ void Driver::drive(float dt) {
         }
     }
     laneX_ = lane;
-    const TrackPath::Point tp = path_.at(sT);
+    const TrackRoute::Point tp = path_.at(sT);
     const glm::vec3 target = tp.at + tp.right() * lane;
     const float roadY = hp.at.y;
 
@@ -567,7 +567,7 @@ void Driver::drive(float dt) {
     float race = 1.0f;
     // A narrow bridge ahead: come onto it slower and straight, as a player eases off for one.
     for (float dz = 0.0f; dz <= 72.0f; dz += 6.0f) {
-        const TrackPath::Point q = path_.at(sHere + dz);
+        const TrackRoute::Point q = path_.at(sHere + dz);
         if (q.piece < 0 || q.loop >= 0 || q.halfWidth >= 4.5f) continue;
         const float safe = std::sqrt(22.0f * 22.0f + 12.0f * dz);
         // A bike's back pedal at speed throws it sideways: it only rolls off the throttle.
@@ -580,7 +580,7 @@ void Driver::drive(float dt) {
     if (toKicker > 30.0f) {
         const float grip = 5.5f, braking = 4.0f;
         for (float dz = 0.0f; dz <= 240.0f; dz += 4.0f) {
-            const TrackPath::Point q = path_.at(sHere + dz);
+            const TrackRoute::Point q = path_.at(sHere + dz);
             if (q.piece < 0 || q.loop >= 0) continue;
             const float kappa = path_.curvature(sHere + dz);
             if (kappa < 0.004f) continue;
@@ -601,7 +601,7 @@ void Driver::drive(float dt) {
     }
     // A moving piece ahead: wait short of it until it is in place.
     for (float dz = 0.0f; dz <= 40.0f; dz += 2.0f) {
-        const TrackPath::Point q = path_.at(sHere + dz);
+        const TrackRoute::Point q = path_.at(sHere + dz);
         if (!q.moving || q.piece < 0) continue;
         if (hp.moving && hp.piece == q.piece) break;  // on it already: keep going
         if (!movingPieceReady(q.piece)) {
@@ -662,7 +662,7 @@ Autopilot::Result Driver::play() {
         res_.outcome = error;
         return res_;
     }
-    path_ = TrackPath::build(level);
+    path_ = TrackRoute::build(level);
     if (path_.empty()) {
         res_.outcome = "no track to follow from the start point";
         return res_;
@@ -670,17 +670,17 @@ Autopilot::Result Driver::play() {
     level_ = &level;
     if (run_.trace)
         for (size_t i = 0; i < path_.points().size(); i += 5) {
-            const TrackPath::Point& p = path_.points()[i];
+            const TrackRoute::Point& p = path_.points()[i];
             std::printf("  path %7.1f at %7.2f %6.2f %7.2f heading %6.1f half %5.2f piece %d%s%s\n", p.s,
                         p.at.x, p.at.y, p.at.z, glm::degrees(p.heading), p.halfWidth, p.piece,
                         p.loop >= 0 ? " loop" : "", p.kicker ? " kicker" : "");
         }
     loops_.clear();
-    for (const TrackPath::Loop& l : path_.loops()) loops_.push_back({l});
+    for (const TrackRoute::Loop& l : path_.loops()) loops_.push_back({l});
     loopS_.assign(loops_.size(), -1.0f);
     pieceObjects_.assign(level.pieces.size(), {});
     bool wasKicker = false;
-    for (const TrackPath::Point& p : path_.points()) {
+    for (const TrackRoute::Point& p : path_.points()) {
         if (p.loop >= 0 && loopS_[static_cast<size_t>(p.loop)] < 0) loopS_[static_cast<size_t>(p.loop)] = p.s;
         if (p.kicker && !wasKicker) kickerS_.push_back(p.s);
         wasKicker = p.kicker;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/gameplay/LevelLoader.hpp"
-#include "game/gameplay/TrackPath.hpp"
+#include "game/gameplay/TrackRoute.hpp"
 #include "game/trial/Medals.hpp"
 
 namespace ll {
@@ -51,10 +51,10 @@ TEST(ContentCheck, EveryLevelFileLoadsAndCanBeFinished) {
         ASSERT_EQ(finishes, 1);
         // The way from the start, piece to piece at whatever heading, reaches the finish gate and
         // passes every checkpoint before it (free mode's gates may stand off the way, to explore).
-        const TrackPath path = TrackPath::build(d);
+        const TrackRoute path = TrackRoute::build(d);
         const float finishS = path.finishS();
         ASSERT_GT(finishS, 0.0f) << "the track from the start does not reach the finish";
-        for (const TrackPath::Gate& g : path.gates()) {
+        for (const TrackRoute::Gate& g : path.gates()) {
             if (g.finish || f.free) continue;
             EXPECT_GE(g.s, 0.0f) << "checkpoint " << g.piece << " stands off the track";
             EXPECT_LT(g.s, finishS) << "checkpoint " << g.piece << " comes after the finish";

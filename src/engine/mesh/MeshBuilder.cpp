@@ -164,16 +164,25 @@ std::shared_ptr<Mesh> MeshBuilder::ramp(float width, float length, float height)
 
 std::shared_ptr<Mesh> MeshBuilder::sweep(const std::vector<glm::vec3>& centre,
                                          const std::vector<glm::vec3>& normal, float width, float thickness) {
+    const size_t n = std::min(centre.size(), normal.size());
+    std::vector<glm::vec3> tangent(n);
+    for (size_t i = 0; i < n && n >= 2; ++i)
+        tangent[i] = glm::normalize(centre[std::min(i + 1, n - 1)] - centre[i > 0 ? i - 1 : 0]);
+    return sweep(centre, normal, tangent, width, thickness);
+}
+
+std::shared_ptr<Mesh> MeshBuilder::sweep(const std::vector<glm::vec3>& centre,
+                                         const std::vector<glm::vec3>& normal,
+                                         const std::vector<glm::vec3>& tangent, float width,
+                                         float thickness) {
     auto m = std::make_shared<Mesh>();
-    size_t n = std::min(centre.size(), normal.size());
+    size_t n = std::min({centre.size(), normal.size(), tangent.size()});
     if (n < 2) return m;
     Writer w{*m};
     float hw = width * 0.5f;
-    std::vector<glm::vec3> lateral(n), tangent(n);
+    std::vector<glm::vec3> lateral(n);
     std::vector<float> along(n, 0.0f);
     for (size_t i = 0; i < n; ++i) {
-        glm::vec3 t = centre[std::min(i + 1, n - 1)] - centre[i > 0 ? i - 1 : 0];
-        tangent[i] = glm::normalize(t);
         lateral[i] = glm::normalize(glm::cross(normal[i], tangent[i]));
         if (i > 0) along[i] = along[i - 1] + glm::length(centre[i] - centre[i - 1]);
     }
@@ -204,6 +213,46 @@ std::shared_ptr<Mesh> MeshBuilder::sweep(const std::vector<glm::vec3>& centre,
     for (size_t i : {size_t{0}, n - 1}) {
         glm::vec3 cn = i == 0 ? -tangent[0] : tangent[n - 1];
         w.quad(top(i, 0), top(i, 1), bottom(i, 1), bottom(i, 0), cn);
+    }
+    return m;
+}
+
+std::shared_ptr<Mesh> MeshBuilder::solidProfile(float width, const std::vector<glm::vec2>& profile,
+                                                float bottom) {
+    auto m = std::make_shared<Mesh>();
+    const size_t n = profile.size();
+    if (n < 2) return m;
+    Writer w{*m};
+    const float hw = width * 0.5f;
+    auto at = [&](size_t i, float x) { return glm::vec3(x, profile[i].y, profile[i].x); };
+    float along = 0.0f;
+    // The surface, one quad per step with its own normal so each face is flat.
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const glm::vec2 d = profile[i + 1] - profile[i];
+        const float len = glm::length(d);
+        const glm::vec3 nn = glm::normalize(glm::vec3(0, d.x, -d.y));
+        const uint32_t a = w.vertex(at(i, -hw), nn, {0, along / kUvScale});
+        const uint32_t b = w.vertex(at(i, hw), nn, {width / kUvScale, along / kUvScale});
+        along += len;
+        const uint32_t c = w.vertex(at(i + 1, hw), nn, {width / kUvScale, along / kUvScale});
+        const uint32_t e = w.vertex(at(i + 1, -hw), nn, {0, along / kUvScale});
+        w.tri(a, b, c);
+        w.tri(a, c, e);
+    }
+    const float z0 = profile.front().x, z1 = profile.back().x;
+    w.quad({-hw, bottom, z0}, {hw, bottom, z0}, {hw, bottom, z1}, {-hw, bottom, z1}, {0, -1, 0},
+           {width / kUvScale, (z1 - z0) / kUvScale});
+    for (size_t end : {size_t{0}, n - 1}) {
+        if (profile[end].y <= bottom) continue;
+        const float z = profile[end].x;
+        w.quad({-hw, bottom, z}, {hw, bottom, z}, {hw, profile[end].y, z}, {-hw, profile[end].y, z},
+               {0, 0, end == 0 ? -1.0f : 1.0f});
+    }
+    // Both sides: a fan of strips from the bottom up to the profile.
+    for (float x : {-hw, hw}) {
+        const glm::vec3 nn{x > 0 ? 1.0f : -1.0f, 0, 0};
+        for (size_t i = 0; i + 1 < n; ++i)
+            w.quad({x, bottom, profile[i].x}, {x, bottom, profile[i + 1].x}, at(i + 1, x), at(i, x), nn);
     }
     return m;
 }

@@ -37,6 +37,15 @@ class MeshBuilder {
     // A road slab along a path of centre points with their surface normals (same count, >= 2).
     static std::shared_ptr<Mesh> sweep(const std::vector<glm::vec3>& centre,
                                        const std::vector<glm::vec3>& normal, float width, float thickness);
+    // The same with the path's own tangents, so the end faces stand square to the true heading
+    // and a piece laid after it meets it edge to edge.
+    static std::shared_ptr<Mesh> sweep(const std::vector<glm::vec3>& centre,
+                                       const std::vector<glm::vec3>& normal,
+                                       const std::vector<glm::vec3>& tangent, float width, float thickness);
+    // A solid `width` wide (x centred) under a profile of (z, y) points rising along z, down to
+    // y = bottom: take-offs and landings.
+    static std::shared_ptr<Mesh> solidProfile(float width, const std::vector<glm::vec2>& profile,
+                                              float bottom);
     // Appends src moved by offset into dst (for composite visuals).
     static void append(Mesh& dst, const Mesh& src, glm::vec3 offset = glm::vec3(0.0f));
     // Appends src placed by a full transform (turned, scaled), normals turned with it.

@@ -23,6 +23,7 @@
 #include "game/gameplay/GateBurst.hpp"
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/LevelScenery.hpp"
+#include "game/gameplay/TrackPath.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/MeshCollider.hpp"
 #include "physics/Rigidbody.hpp"
@@ -65,9 +66,10 @@ constexpr size_t kMaxName = 100, kMaxObjective = 1000;
 
 // One key of a piece: a number within its range, a [x, y, z] size, a mover or a flag.
 struct Key {
-    enum Kind { Number, Size, Mover, Flag } kind;
+    enum Kind { Number, Size, Mover, Flag, Choice } kind;
     std::string name;
     Range range{};
+    std::vector<std::string> choices{};
 };
 Key number(const char* name, Range r) {
     return {Key::Number, name, r};
@@ -84,6 +86,11 @@ Key flag(const char* name) {
 Range above0(double max) {
     return {0, max, true};
 }
+Key choice(const char* name, std::vector<std::string> words) {
+    return {Key::Choice, name, {}, std::move(words)};
+}
+const Range kRise{-500, 500};
+const Range kBank{-60, 60};
 
 // Every piece type with its required and optional keys; anything else in a piece is a typo.
 struct PieceRule {
@@ -101,7 +108,31 @@ const std::map<std::string, PieceRule>& rules() {
            number("kickerRadius", above0(500))}}},
         {"loop",
          {{number("radius", above0(200)), number("width", above0(100))},
-          {number("offset", above0(1000)), flag("volume")}}},
+          {number("offset", above0(1000)), choice("side", {"left", "right"}), flag("volume")}}},
+        {"curve",
+         {{number("radius", above0(1000)), number("angle", above0(360)), number("width", above0(100))},
+          {choice("turn", {"left", "right"}), number("bank", kBank), number("rise", kRise),
+           number("thickness", above0(20)), flag("rails")}}},
+        {"spiral",
+         {{number("radius", above0(1000)), number("angle", above0(1440)), number("width", above0(100)),
+           number("rise", kRise)},
+          {choice("turn", {"left", "right"}), number("bank", kBank), number("thickness", above0(20)),
+           flag("rails")}}},
+        {"slope",
+         {{number("width", above0(100)), number("length", above0(1000)), number("rise", kRise)},
+          {number("thickness", above0(20))}}},
+        {"jump",
+         {{number("width", above0(100)), number("height", above0(100)), number("length", above0(500)),
+           number("gap", above0(500))},
+          {number("landing", above0(500)), number("landingHeight", above0(100)),
+           number("thickness", above0(20))}}},
+        {"halfpipe",
+         {{number("width", above0(100)), number("length", above0(1000))},
+          {number("radius", above0(50)), number("wall", above0(90)),
+           choice("side", {"both", "left", "right"}), number("thickness", above0(20))}}},
+        {"beam",
+         {{number("width", above0(4)), number("length", above0(1000))}, {number("thickness", above0(20))}}},
+        {"bridge", {{size(), mover()}, {choice("hinge", {"start", "middle", "end"})}}},
         {"checkpoint", {{}, {number("width", above0(500)), number("height", above0(500))}}},
         {"finish", {{}, {number("width", above0(500)), number("height", above0(500))}}},
         {"hurdle", {{size()}, {mover()}}},
@@ -174,6 +205,42 @@ bool checkMover(const json& m, Checker& c) {
     return true;
 }
 
+float numOr(const json& j, const char* key, float def) {
+    return j.contains(key) ? j[key].get<float>() : def;
+}
+
+// Limits that tie one key of a piece to another, so the piece can be built and driven.
+bool checkShape(const json& p, const std::string& type, Checker& c) {
+    auto n = [&](const char* k, float def) { return numOr(p, k, def); };
+    auto f = [](double v) { return ContentFile::number(v); };
+    if (type == "curve" || type == "spiral") {
+        const float least = n("width", 0) * 0.5f + 1.0f;
+        if (n("radius", 0) < least)
+            return c.fail("\"radius\" must be at least \"width\" / 2 + 1 (" + f(least) + ")");
+    }
+    if (type == "spiral") {
+        const float room = TrackPath::kSpiralHeadroom + n("thickness", 1);
+        if (n("rise", 0) == 0.0f) return c.fail("\"rise\" must not be 0");
+        if (TrackPath::turnClearance(p) < room)
+            return c.fail("\"rise\" leaves " + f(std::round(TrackPath::turnClearance(p) * 10) / 10) +
+                          " between one turn and the next; at least " + f(room));
+    }
+    if (type == "slope") {
+        const float half = n("length", 0) * 0.5f;
+        if (n("rise", 0) == 0.0f || std::abs(n("rise", 0)) > half)
+            return c.fail("\"rise\" must not be 0 and at most half the \"length\" either way (" + f(half) +
+                          ")");
+    }
+    if (type == "jump") {
+        if (n("height", 0) > n("length", 0)) return c.fail("\"height\" must be at most the \"length\"");
+        const float landing = n("landing", 2.0f * n("length", 0));
+        if (n("landingHeight", n("height", 0)) > landing * 0.5f)
+            return c.fail("\"landingHeight\" must be at most half the \"landing\" (" + f(landing * 0.5f) +
+                          ")");
+    }
+    return true;
+}
+
 bool checkPiece(const json& p, Checker& c) {
     if (!p.is_object()) return c.fail("a piece must be an object");
     if (!p.contains("type") || !p["type"].is_string()) return c.fail("\"type\" is missing");
@@ -210,15 +277,32 @@ bool checkPiece(const json& p, Checker& c) {
                     if (!c.number(p, k.name, required, k.range)) return false;
                     break;
                 case Key::Mover:
-                    if (p.contains(k.name) && !checkMover(p[k.name], c)) return false;
+                    if (!p.contains(k.name)) {
+                        if (required) return c.fail(Checker::q(k.name) + " is missing");
+                    } else if (!checkMover(p[k.name], c)) {
+                        return false;
+                    }
                     break;
                 case Key::Flag:
                     if (p.contains(k.name) && !p[k.name].is_boolean())
                         return c.fail(Checker::q(k.name) + " must be true or false");
                     break;
+                case Key::Choice:
+                    if (p.contains(k.name) && (!p[k.name].is_string() ||
+                                               std::find(k.choices.begin(), k.choices.end(),
+                                                         p[k.name].get<std::string>()) == k.choices.end())) {
+                        std::string words;
+                        for (size_t i = 0; i < k.choices.size(); ++i)
+                            words += (i == 0                      ? ""
+                                      : i + 1 == k.choices.size() ? " or "
+                                                                  : ", ") +
+                                     Checker::q(k.choices[i]);
+                        return c.fail(Checker::q(k.name) + " must be " + words);
+                    }
+                    break;
             }
         }
-    return true;
+    return checkShape(p, type, c);
 }
 
 // ---------------------------------------------------------------- building
@@ -412,6 +496,142 @@ void roadDressing(Object& o, glm::vec3 s, bool road, glm::vec4 base) {
     }
 }
 
+// A road along a centre line: the slab, its markings and kerbs, and rails when asked.
+std::shared_ptr<Mesh> pathSlab(const std::vector<TrackPath::Sample>& line, float width, float thickness) {
+    std::vector<glm::vec3> c, n, t;
+    for (const auto& s : line) {
+        c.push_back(s.centre);
+        n.push_back(s.up);
+        t.push_back(s.forward);
+    }
+    return MeshBuilder::sweep(c, n, t, width, thickness);
+}
+
+glm::vec3 lateralOf(const TrackPath::Sample& s) {
+    return glm::normalize(glm::cross(s.up, s.forward));
+}
+
+void pathDressing(Object& o, const std::vector<TrackPath::Sample>& line, float width) {
+    auto top = std::make_shared<Mesh>();
+    const float hw = width * 0.5f - 0.7f;
+    float along = 0.0f;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (i > 0) along += glm::length(line[i].centre - line[i - 1].centre);
+        const glm::vec3 l = lateralOf(line[i]), lift = line[i].up * 0.03f;
+        for (float side : {-1.0f, 1.0f}) {
+            top->positions.push_back(line[i].centre + l * (side * hw) + lift);
+            top->normals.push_back(line[i].up);
+            top->uvs.push_back({side < 0 ? 0.0f : 1.0f, along / 8.0f});
+        }
+        if (i == 0) continue;
+        const uint32_t a = static_cast<uint32_t>(2 * i - 2);
+        top->indices.insert(top->indices.end(), {a, a + 3, a + 1, a, a + 2, a + 3});
+    }
+    Object& t = o.addChild("RoadTop");
+    auto& r = t.addComponent<MeshRenderer>();
+    r.mesh = top;
+    r.texture = "road";
+    r.castShadows = false;
+    r.edges = false;
+    // Kerb blocks about 2 m long along both edges, red and white by turns, each over the chord
+    // of its stretch of the line.
+    std::shared_ptr<Mesh> kerb[2] = {std::make_shared<Mesh>(), std::make_shared<Mesh>()};
+    int colour = 0;
+    for (size_t i = 0; i + 1 < line.size();) {
+        size_t j = i + 1;
+        float len = glm::length(line[j].centre - line[i].centre);
+        while (j + 1 < line.size() && len < 2.0f) {
+            len += glm::length(line[j + 1].centre - line[j].centre);
+            ++j;
+        }
+        const glm::vec3 d = line[j].centre - line[i].centre;
+        const float chord = glm::length(d);
+        const glm::vec3 mid = 0.5f * (line[i].centre + line[j].centre);
+        const glm::vec3 up = glm::normalize(line[i].up + line[j].up), fwd = d / chord;
+        const glm::vec3 l = glm::normalize(glm::cross(up, fwd));
+        for (float side : {-1.0f, 1.0f}) {
+            glm::mat4 m(1.0f);
+            m[0] = glm::vec4(l, 0);
+            m[1] = glm::vec4(up, 0);
+            m[2] = glm::vec4(fwd, 0);
+            m[3] = glm::vec4(mid + l * (side * (width * 0.5f - 0.35f)) + up * 0.04f, 1);
+            MeshBuilder::append(*kerb[colour], *MeshBuilder::box({0.7f, 0.08f, chord + 0.05f}), m);
+        }
+        colour ^= 1;
+        i = j;
+    }
+    for (int k = 0; k < 2; ++k) {
+        Object& ko = o.addChild(k ? "KerbWhite" : "KerbRed");
+        auto& kr = ko.addComponent<MeshRenderer>();
+        kr.mesh = kerb[k];
+        kr.color = k ? glm::vec4(0.95f, 0.95f, 0.95f, 1) : glm::vec4(0.85f, 0.12f, 0.1f, 1);
+        kr.castShadows = false;
+        kr.edges = false;
+    }
+}
+
+// Low walls just outside both edges, from under the surface to 1.2 over it.
+std::shared_ptr<Mesh> pathRails(const std::vector<TrackPath::Sample>& line, float width) {
+    auto m = std::make_shared<Mesh>();
+    const float height = 1.5f, sink = 0.3f;
+    for (float side : {-1.0f, 1.0f}) {
+        std::vector<glm::vec3> c, n, t;
+        for (const auto& s : line) {
+            const glm::vec3 l = lateralOf(s);
+            c.push_back(s.centre + l * (side * width * 0.5f) + s.up * (height * 0.5f - sink));
+            n.push_back(-side * l);  // facing the road, so the thickness lies outside it
+            t.push_back(s.forward);
+        }
+        MeshBuilder::append(*m, *MeshBuilder::sweep(c, n, t, height, 0.4f));
+    }
+    return m;
+}
+
+// The take-off and the landing of a jump, solid down to the road's underside.
+std::shared_ptr<Mesh> jumpMesh(float width, float height, float length, float gap, float landing,
+                               float landingHeight, float thickness) {
+    std::vector<glm::vec2> up, down;
+    // A circular arc from level to the lip: radius from the chord.
+    const float r = (length * length + height * height) / (2.0f * height), lip = std::asin(length / r);
+    const int n = 24;
+    for (int i = 0; i <= n; ++i) {
+        const float a = lip * static_cast<float>(i) / n;
+        up.push_back({r * std::sin(a), r * (1.0f - std::cos(a))});
+    }
+    up.back() = {length, height};
+    const float z0 = length + gap;
+    for (int i = 0; i <= n; ++i) {
+        const float t = static_cast<float>(i) / n;
+        down.push_back({z0 + landing * t, landingHeight * 0.5f * (1.0f + std::cos(kPi * t))});
+    }
+    down.back().y = 0.0f;
+    auto m = MeshBuilder::solidProfile(width, up, -thickness);
+    MeshBuilder::append(*m, *MeshBuilder::solidProfile(width, down, -thickness));
+    return m;
+}
+
+// A floor with curved walls rising from its edges on the chosen sides.
+std::shared_ptr<Mesh> halfPipeMesh(float width, float length, float radius, float wallDeg, bool left,
+                                   bool right, float thickness) {
+    auto m = MeshBuilder::sweep({{0, 0, 0}, {0, 0, length}}, {{0, 1, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0, 1}},
+                                width, thickness);
+    const float wall = glm::radians(wallDeg);
+    const int n = std::max(4, static_cast<int>(std::ceil(wallDeg / 5.0f)));
+    for (float s : {-1.0f, 1.0f}) {
+        if ((s < 0 && !left) || (s > 0 && !right)) continue;
+        std::vector<glm::vec3> c, nn, t;
+        for (int i = 0; i <= n; ++i) {
+            const float a = wall * static_cast<float>(i) / n;
+            c.push_back(
+                {s * (width * 0.5f + radius * std::sin(a)), radius * (1.0f - std::cos(a)), length * 0.5f});
+            nn.push_back({-s * std::sin(a), std::cos(a), 0});
+            t.push_back({s * std::cos(a), std::sin(a), 0});
+        }
+        MeshBuilder::append(*m, *MeshBuilder::sweep(c, nn, t, length, thickness));
+    }
+    return m;
+}
+
 // A banner across the top of a gate with its word on both faces.
 void gateBanner(Object& o, float width, float height, bool finish, glm::vec4 c) {
     const float rise = std::min(2.0f, height * 0.3f), postH = height - rise;
@@ -478,17 +698,71 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         boxCollider(tower, ts, glm::vec3(0.0f), false);
     } else if (type == "loop") {
         const float r = num(p, "radius", 8), w = num(p, "width", 8);
-        const float off = num(p, "offset", 1.5f * w + 2.0f);
+        const bool left = p.contains("side") && p["side"] == "left";
+        const float off = num(p, "offset", 1.5f * w + 2.0f) * (left ? -1.0f : 1.0f);
         auto mesh = MeshBuilder::loop(r, w, off);
         draw(o, mesh, colour(p, {0.2f, 0.6f, 0.95f, 1}));
         meshCollider(o, mesh);
         if (!p.contains("volume") || p["volume"].get<bool>()) {
             Object& v = o.addChild("LoopVolume");
             v.tag = "loop";
-            const glm::vec3 size{off + w + 2.0f, 2.0f * r + 2.0f, 2.0f * r + 2.0f};
+            const glm::vec3 size{std::abs(off) + w + 2.0f, 2.0f * r + 2.0f, 2.0f * r + 2.0f};
             v.localPosition = {off * 0.5f, r + 1.0f, 0.0f};
             boxCollider(v, size, glm::vec3(0.0f), true);
         }
+    } else if (TrackPath::hasCentreLine(type)) {
+        const auto line = TrackPath::centreLine(p);
+        const float w = num(p, "width", 10), t = num(p, "thickness", 1);
+        auto mesh = pathSlab(line, w, t);
+        draw(o, mesh, colour(p, {0.26f, 0.27f, 0.3f, 1}));
+        meshCollider(o, mesh);
+        if (w >= 3.0f) pathDressing(o, line, w);
+        if (p.contains("rails") ? p["rails"].get<bool>() : type == "spiral") {
+            Object& rails = o.addChild("Rails");
+            auto rm = pathRails(line, w);
+            draw(rails, rm, {0.75f, 0.76f, 0.8f, 1});
+            meshCollider(rails, rm);
+        }
+    } else if (type == "jump") {
+        const float len = num(p, "length", 10), h = num(p, "height", 2);
+        auto mesh = jumpMesh(num(p, "width", 10), h, len, num(p, "gap", 10), num(p, "landing", 2.0f * len),
+                             num(p, "landingHeight", h), num(p, "thickness", 1));
+        draw(o, mesh, colour(p, {0.95f, 0.55f, 0.12f, 1}));
+        o.getComponent<MeshRenderer>()->texture = "arrows";
+        meshCollider(o, mesh);
+    } else if (type == "halfpipe") {
+        const std::string side = p.contains("side") ? p["side"].get<std::string>() : "both";
+        auto mesh =
+            halfPipeMesh(num(p, "width", 10), num(p, "length", 40), num(p, "radius", 6), num(p, "wall", 90),
+                         side != "right", side != "left", num(p, "thickness", 0.6f));
+        draw(o, mesh, colour(p, {0.55f, 0.6f, 0.68f, 1}));
+        meshCollider(o, mesh);
+    } else if (type == "beam") {
+        const glm::vec3 s{num(p, "width", 2), num(p, "thickness", 0.5f), num(p, "length", 20)};
+        const glm::vec3 centre{0, -s.y * 0.5f, s.z * 0.5f};
+        auto mesh = std::make_shared<Mesh>();
+        MeshBuilder::append(*mesh, *meshes.box(s), centre);
+        draw(o, mesh, colour(p, {1.0f, 0.78f, 0.08f, 1}));
+        o.getComponent<MeshRenderer>()->texture = "stripes";
+        boxCollider(o, s, centre, false);
+    } else if (type == "bridge") {
+        const glm::vec3 s = v3(p, "size", glm::vec3(1.0f));
+        const std::string hinge = p.contains("hinge") ? p["hinge"].get<std::string>() : "start";
+        // The object sits on the hinge, so the mover turns the span about it.
+        const float at = hinge == "start" ? 0.0f : hinge == "middle" ? 0.5f : 1.0f;
+        o.localPosition += o.localRotation * glm::vec3(0, 0, s.z * at);
+        Object& span = o.addChild("Span");
+        span.localPosition = {0, 0, s.z * (0.5f - at)};
+        auto mesh = std::make_shared<Mesh>();
+        MeshBuilder::append(*mesh, *meshes.box(s), {0, -s.y * 0.5f, 0});
+        const glm::vec4 base = colour(p, {0.5f, 0.36f, 0.22f, 1});
+        draw(span, mesh, base);
+        if (s.x >= 3.0f && s.y >= 0.2f) roadDressing(span, s, false, base);
+        boxCollider(span, s, {0, -s.y * 0.5f, 0}, false);
+        auto& rb = o.addComponent<Rigidbody>();
+        rb.useGravity = false;
+        rb.setKinematic(true);
+        if (!addMover(o, p["mover"], error)) return false;
     } else if (type == "checkpoint" || type == "finish") {
         const bool finish = type == "finish";
         const float w = num(p, "width", 12), h = num(p, "height", 6);
@@ -638,8 +912,13 @@ bool LevelLoader::parse(const std::string& text, const std::string& shownName, L
         Checker pc{shownName + ": piece " + std::to_string(i) + " (" + type + ")", {}};
         if (!checkPiece(p, pc)) return error = pc.error, false;
         const float y = v3(p, "position", glm::vec3(0.0f)).y;
-        lowest = std::min(lowest, y);
-        highest = std::max(highest, y + (type == "loop" ? 2.0f * num(p, "radius", 0) : num(p, "height", 0)));
+        float top = type == "loop" ? 2.0f * num(p, "radius", 0) : num(p, "height", 0);
+        const float rise = num(p, "rise", 0);
+        if (type == "jump") top = std::max(top, num(p, "landingHeight", top));
+        if (type == "halfpipe")
+            top = num(p, "radius", 6) * (1.0f - std::cos(glm::radians(num(p, "wall", 90))));
+        lowest = std::min({lowest, y, y + rise});
+        highest = std::max({highest, y + top, y + rise});
         finish = finish || type == "finish";
         if (type == "mirror") {
             panes += (p.contains("columns") ? p["columns"].get<int>() : 4) *

@@ -14,6 +14,7 @@
 #include "engine/mesh/MeshRenderer.hpp"
 #include "engine/mesh/SkyLook.hpp"
 #include "game/gameplay/LevelLoader.hpp"
+#include "game/gameplay/TrackPath.hpp"
 
 namespace ll {
 
@@ -225,8 +226,43 @@ std::vector<LevelScenery::Footprint> LevelScenery::footprints(const json& pieces
             strip(0, end, end + 260.0f, w * 0.5f + 14.0f);
         } else if (type == "loop") {
             const float r = num(p, "radius", 8), w = num(p, "width", 8);
+            const bool left = p.contains("side") && p["side"] == "left";
             const float off = num(p, "offset", 1.5f * w + 2.0f);
-            strip(off * 0.5f, -r - 2.0f, r + 2.0f, (off + w) * 0.5f + 2.0f);
+            strip((left ? -off : off) * 0.5f, -r - 3.0f, r + 3.0f, (off + w) * 0.5f + 2.0f);
+        } else if (TrackPath::hasCentreLine(type)) {
+            // A strip per few metres of the bend, each along its own chord.
+            const auto line = TrackPath::centreLine(p);
+            const float hw = num(p, "width", 10) * 0.5f + 2.0f;
+            const TrackPath::Pose at = TrackPath::entry(p);
+            for (size_t i = 0; i + 1 < line.size();) {
+                size_t j = i + 1;
+                float len = 0.0f;
+                while (j + 1 < line.size() && (len = glm::length(line[j].centre - line[i].centre)) < 6.0f)
+                    ++j;
+                const glm::vec3 a = TrackPath::toLevel(at, line[i].centre),
+                                b = TrackPath::toLevel(at, line[j].centre);
+                const glm::vec2 d{b.x - a.x, b.z - a.z};
+                len = glm::length(d);
+                if (len > 1e-3f)
+                    out.push_back({{0.5f * (a.x + b.x), 0.5f * (a.z + b.z)},
+                                   glm::degrees(std::atan2(d.x, d.y)),
+                                   hw,
+                                   0.5f * len + 1.0f});
+                i = j;
+            }
+        } else if (type == "jump") {
+            const float len = num(p, "length", 10), w = num(p, "width", 10);
+            const float end = len + num(p, "gap", 10) + num(p, "landing", 2.0f * len);
+            strip(0, 0, end, w * 0.5f + 4.0f);  // the flight over the gap too
+        } else if (type == "halfpipe") {
+            const float len = num(p, "length", 40);
+            strip(0, 0, len, num(p, "width", 10) * 0.5f + num(p, "radius", 6) + 1.0f);
+        } else if (type == "beam") {
+            strip(0, 0, num(p, "length", 20), num(p, "width", 2) * 0.5f + 3.0f);
+        } else if (type == "bridge") {
+            const glm::vec3 s = v3(p, "size", glm::vec3(1.0f));
+            // Room for the span to swing or slide out of the way.
+            strip(0, -s.z * 0.5f, s.z * 1.5f, s.x * 0.5f + s.z);
         } else if (type == "checkpoint" || type == "finish") {
             strip(0, -3, 3, num(p, "width", 12) * 0.5f + 2.0f);
         }
@@ -326,8 +362,48 @@ void LevelScenery::build(Object& root, const LevelData& data) {
                 const float y = h * 0.5f * (1.0f + std::cos(kPi * s));
                 stilt(pos + fwd * (top + s * len) + glm::vec3(0, y - 0.6f, 0), yaw, w);
             }
+        } else if (TrackPath::hasCentreLine(type)) {
+            const auto line = TrackPath::centreLine(p);
+            const float w = num(p, "width", 10), t = num(p, "thickness", 1);
+            const TrackPath::Pose at = TrackPath::entry(p);
+            // A spiral's turns stand over each other: its columns go down outside the road.
+            const bool spiral = type == "spiral" && num(p, "angle", 90) > 360.0f;
+            float along = 0.0f;
+            for (size_t i = 1; i < line.size(); ++i) {
+                along += glm::length(line[i].centre - line[i - 1].centre);
+                if (along < 24.0f && i + 1 < line.size()) continue;
+                along = 0.0f;
+                const glm::vec3 c = TrackPath::toLevel(at, line[i].centre - line[i].up * t);
+                const glm::vec3 f = TrackPath::toLevel({glm::vec3(0.0f), at.heading}, line[i].forward);
+                const float heading = glm::degrees(std::atan2(f.x, f.z));
+                if (spiral) {
+                    const float hr = glm::radians(heading);
+                    const glm::vec3 out{std::cos(hr), 0, -std::sin(hr)};
+                    const float s = p.contains("turn") && p["turn"] == "left" ? 1.0f : -1.0f;
+                    stilt(c + out * (s * (w * 0.5f + 2.5f)), heading, 2.5f);
+                } else {
+                    stilt(c, heading, w);
+                }
+            }
+        } else if (type == "halfpipe" || type == "beam" || type == "jump") {
+            const float w = std::max(num(p, "width", type == "beam" ? 2.0f : 10.0f), 2.5f);
+            const float t = num(p, "thickness", type == "halfpipe" ? 0.6f : type == "beam" ? 0.5f : 1.0f);
+            std::vector<float> at;
+            if (type == "jump") {
+                // Under the take-off and the landing, nothing under the gap.
+                const float len = num(p, "length", 10), z0 = len + num(p, "gap", 10);
+                at = {0.0f, len, z0, z0 + num(p, "landing", 2.0f * len)};
+            } else {
+                const float len = num(p, "length", 20);
+                const int n = std::max(1, static_cast<int>(len / 30.0f));
+                for (int i = 0; i <= n; ++i)
+                    at.push_back(len * static_cast<float>(i) / static_cast<float>(n));
+            }
+            for (float z : at) stilt(pos + fwd * z - glm::vec3(0, t, 0), yaw, w);
         } else if (type == "loop") {
-            const float w = num(p, "width", 8), off = num(p, "offset", 1.5f * w + 2.0f);
+            const float w = num(p, "width", 8),
+                        off = num(p, "offset", 1.5f * w + 2.0f) *
+                              (p.contains("side") && p["side"] == "left" ? -1.0f : 1.0f);
             const glm::vec3 side{std::cos(a), 0, -std::sin(a)};
             stilt(pos - glm::vec3(0, 0.6f, 0), yaw, w);
             stilt(pos + side * off - glm::vec3(0, 0.6f, 0), yaw, w);

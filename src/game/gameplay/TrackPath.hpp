@@ -1,63 +1,55 @@
 #pragma once
 #include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
-
-#include "game/gameplay/LevelLoader.hpp"
 
 namespace ll {
 
-// The line a driver follows through a level, worked out from its pieces: from the start point,
-// along each piece and on to the one its end leads to (across gaps too), to the finish. Pieces
-// may face any heading. The autopilot drives it; the content check uses it to see that the gates
-// stand on the way in order.
+// The centre lines of the track pieces that chain (curves, spirals, slopes) and where every piece
+// lets a vehicle off, so the loader, the scenery and the level tools lay pieces end to end alike.
 class TrackPath {
   public:
-    struct Point {
-        glm::vec3 at{0.0f};      // middle of the surface (over a gap: the straight line across)
-        float heading = 0.0f;    // radians about +Y; 0 is +Z, positive turns toward +X
-        float halfWidth = 0.0f;  // of the surface here
-        float s = 0.0f;          // distance from the start along the path
-        int piece = -1;          // index into the level's pieces; -1 over a gap
-        int loop = -1;           // index into loops() while going round one
-        bool kicker = false;     // a take-off: ramp, mega ramp kicker, jump
-        bool moving = false;     // a piece with a mover (a bridge or a moving platform)
-        glm::vec3 forward() const { return {std::sin(heading), 0.0f, std::cos(heading)}; }
-        glm::vec3 right() const { return {std::cos(heading), 0.0f, -std::sin(heading)}; }
+    // A point of a centre line in the piece's own axes: the road's middle, its surface normal
+    // (leaned by the bank) and the direction of travel.
+    struct Sample {
+        glm::vec3 centre, up, forward;
     };
-    struct Loop {
-        glm::vec3 entry{0.0f}, exit{0.0f};
-        float heading = 0.0f, radius = 8.0f, width = 8.0f;
-        float side = 1.0f;  // +1: leaves to the right of its heading
-        int piece = -1;
-    };
-    struct Gate {
-        int piece = -1;
-        bool finish = false;
-        float s = -1.0f;  // where the path passes it; -1: it does not
+    // A place on the track in the level's axes, with the heading a vehicle drives on there.
+    struct Pose {
+        glm::vec3 position{0.0f};
+        float heading = 0.0f;  // degrees, 0 is +Z, 90 is +X
     };
 
-    static TrackPath build(const LevelData& level);
+    // Curves and spirals: bank and climb fade in and out over this many degrees of arc at most.
+    static constexpr float kFadeDegrees = 45.0f;
+    // A bank builds up by at most a degree per this many metres of road, on average.
+    static constexpr float kBankMetres = 3.0f;
+    // Free height a spiral leaves over the road of the turn under it, on top of its thickness.
+    static constexpr float kSpiralHeadroom = 6.0f;
 
-    const std::vector<Point>& points() const { return points_; }
-    const std::vector<Loop>& loops() const { return loops_; }
-    const std::vector<Gate>& gates() const { return gates_; }
-    bool empty() const { return points_.size() < 2; }
-    float length() const { return points_.empty() ? 0.0f : points_.back().s; }
-    // Where the path passes the finish gate; -1 when it never does.
-    float finishS() const;
+    // Curve, spiral or slope.
+    static bool hasCentreLine(const std::string& type);
+    static std::vector<Sample> centreLine(const nlohmann::json& piece);
+    // Where a vehicle drives off the piece; false for a piece that is not driven along (a gate,
+    // a zone, a hurdle).
+    static bool exit(const nlohmann::json& piece, Pose& out);
+    // The piece's own position and heading.
+    static Pose entry(const nlohmann::json& piece);
+    // Local point of a piece into the level's axes (the piece's yaw only).
+    static glm::vec3 toLevel(const Pose& at, glm::vec3 local);
 
-    // The point at distance s (clamped), between the stored points.
-    Point at(float s) const;
-    // The index of the point nearest p. With a hint it looks near the hint first (the way on from
-    // where the driver was), and everywhere when nothing near is close enough.
-    int nearest(glm::vec3 p, int hint = -1) const;
-    // The curvature (1/radius of the turn) around s, over a few metres.
-    float curvature(float s) const;
-
-  private:
-    std::vector<Point> points_;
-    std::vector<Loop> loops_;
-    std::vector<Gate> gates_;
+    // Share of the climb done at t (0..1 along the piece): level at both ends, a steady grade
+    // between; `fade` is the share of the length over which the grade builds up and dies away.
+    static float climb(float t, float fade);
+    static float climbRate(float t, float fade);  // its derivative in t
+    // Share of the bank at t: 0 at both ends, 1 between the fades, smooth in between.
+    static float bankShare(float t, float fade);
+    // The most a curve or spiral leans, in degrees: its bank, or less when the curve is too short
+    // to build that bank up and take it down again.
+    static float reachableBank(const nlohmann::json& piece);
+    // Least height of a spiral's road under the turn over it (huge for one that never overlaps).
+    static float turnClearance(const nlohmann::json& piece);
 };
 
 }  // namespace ll

@@ -110,8 +110,8 @@ TEST(LevelLoaderTest, BadFilesNameTheFileAndThePiece) {
         std::string wanted;
     } cases[] = {
         {"{not json", "bad.json: not valid JSON"},
-        {head + R"({"type": "bridge"}, )" + finish + "]}",
-         "bad.json: piece 0 (bridge): unknown type \"bridge\""},
+        {head + R"({"type": "teleporter"}, )" + finish + "]}",
+         "bad.json: piece 0 (teleporter): unknown type \"teleporter\""},
         {head + finish + R"(, {"type": "ramp", "width": 8, "length": 10}]})",
          "bad.json: piece 1 (ramp): \"height\" is missing"},
         {head + R"({"type": "road", "size": [10, 1]}, )" + finish + "]}",
