@@ -3,8 +3,8 @@
 
 A level is laid like a turtle drawing: the generator keeps the running position and heading, a
 section says how long it is, how it turns and what stands on it, and the next one starts where it
-ends. Bends are chains of short road slabs turned a few degrees each (their tops meet level, so
-nothing bumps at a seam); loops move the track sideways by their exit offset; jumps leave a gap.
+ends. Bends are curved roads; loops move the track sideways by their exit offset; jumps leave a
+gap.
 
 Run from the repository root: tools/levelgen.py
 Then drive the medal times and time limits of the levels that changed: tools/medals.py. The
@@ -81,25 +81,25 @@ class Level:
         return self
 
     def bend(self, angle, radius=50.0):
-        """A bend of `angle` degrees (positive to the right) on a circle of `radius`."""
-        n = max(2, int(math.ceil(abs(angle) / 7.5)))
-        step = angle / n
-        chord = 2 * radius * math.sin(math.radians(abs(step)) / 2)
-        # Each slab reaches past the chord so the outer corners of neighbours overlap.
-        slab = chord + self.width * math.tan(math.radians(abs(step)) / 2) + 0.6
-        for _ in range(n):
-            mid = self.h + step / 2
-            fx, fz = fwd(mid)
-            cx, cz = self.x + fx * chord / 2, self.z + fz * chord / 2
-            self.pieces.append({"type": "road", "position": [r2(cx), r2(self.y), r2(cz)],
-                                "size": [self.width, 1, r2(slab)], "heading": r2(mid)})
-            self.x += fx * chord
-            self.z += fz * chord
-            self.h += step
-            self.length += chord
-            self.drawn += chord
-            self.mark()
-        self.h = round(self.h, 6)
+        """A curved road of `angle` degrees (positive to the right) on a circle of `radius`."""
+        self.add(**self.turned({"type": "curve", "position": [r2(self.x), r2(self.y), r2(self.z)],
+                                "radius": radius, "angle": abs(angle), "width": self.width,
+                                "turn": "right" if angle > 0 else "left"}))
+        a = math.radians(abs(angle))
+        lx, lz = (1 if angle > 0 else -1) * radius * (1 - math.cos(a)), radius * math.sin(a)
+        fx, fz = fwd(self.h)
+        rx, rz = right(self.h)
+        # The line for the self-crossing check, every few metres round the arc.
+        n = max(2, int(radius * a / 5))
+        for i in range(1, n + 1):
+            t = a * i / n
+            px, pz = (1 if angle > 0 else -1) * radius * (1 - math.cos(t)), radius * math.sin(t)
+            self.line.append((self.x + rx * px + fx * pz, self.z + rz * px + fz * pz, self.drawn + radius * t))
+        self.x += rx * lx + fx * lz
+        self.z += rz * lx + fz * lz
+        self.h = round(self.h + angle, 6)
+        self.length += radius * a
+        self.drawn += radius * a
         return self
 
     def checkpoint(self, dz=8):
@@ -294,13 +294,13 @@ def ladder():
         out[n] = lv
         return lv, Plan(lv)
 
-    # 1: a bump, a nitro strip, one sliding bar and a breakable wall, then a long sweeping bend.
+    # 1: a bump, a nitro strip and one sliding bar, then two long sweeping bends.
     lv, plan = level(1)
     lv.road(100); lv.add(type="ramp", position=lv.at(80), width=10, length=14, height=2)
     lv.checkpoint(30)
     lv.road(120); lv.nos(100, 20); lv.slider(50, -1, amount=2)
     lv.checkpoint(10)
-    lv.road(60); lv.mirror(30)
+    lv.road(60)
     section(lv, plan, "wide bend", 1, 1)
     lv.road(120); lv.checkpoint(100)
     section(lv, plan, "wide bend", 1, 1)

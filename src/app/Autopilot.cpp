@@ -521,7 +521,10 @@ void Driver::drive(float dt) {
             break;
         }
     }
-    laneX_ = lane;
+    // Change lanes at a pace the tyres take at speed: a lane that jumps back across the road once
+    // an obstacle is passed would throw the car into a spin.
+    laneX_ += std::clamp(lane - laneX_, -5.0f * dt, 5.0f * dt);
+    lane = laneX_;
     const TrackRoute::Point tp = path_.at(sT);
     const glm::vec3 target = tp.at + tp.right() * lane;
     const float roadY = hp.at.y;
@@ -578,7 +581,8 @@ void Driver::drive(float dt) {
     // Turns ahead: no faster than the road's bend lets the tyres hold, braking in time for it.
     // Not on the way to a take-off, where speed is what clears the gap.
     if (toKicker > 30.0f) {
-        const float grip = 5.5f, braking = 4.0f;
+        // A bike only rolls off the throttle (its back pedal at speed throws it), so it starts early.
+        const float grip = 5.5f, braking = kind_ == Kind::Bike ? 1.2f : 4.0f;
         for (float dz = 0.0f; dz <= 240.0f; dz += 4.0f) {
             const TrackRoute::Point q = path_.at(sHere + dz);
             if (q.piece < 0 || q.loop >= 0) continue;
