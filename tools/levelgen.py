@@ -297,20 +297,20 @@ def ladder():
     # 1: a bump, a breakable wall, a nitro strip and one sliding bar, then two long sweeping bends.
     lv, plan = level(1)
     lv.road(100); lv.add(type="ramp", position=lv.at(80), width=10, length=14, height=2)
-    lv.mirror(35)
-    lv.checkpoint(15)
+    lv.mirror(50)
+    lv.checkpoint(30)
     lv.road(120); lv.nos(100, 20); lv.slider(50, -1, amount=2)
     lv.checkpoint(10)
     lv.road(60)
     section(lv, plan, "wide bend", 1, 1)
     lv.road(120); lv.checkpoint(100)
     section(lv, plan, "wide bend", 1, 1)
-    lv.road(60)
+    lv.road(60); lv.checkpoint(50)
     lv.finish()
 
     # 2: the first loop, then a bend and a spinner.
     lv, plan = level(2)
-    lv.road(80); lv.checkpoint(70); lv.nos(30)
+    lv.road(70); lv.checkpoint(60); lv.nos(30)
     lv.loop(radius=8, width=8, offset=14)  # small and tight, as the first loop always was
     lv.road(80); lv.checkpoint(60)
     section(lv, plan, "wide bend", 2, 1)

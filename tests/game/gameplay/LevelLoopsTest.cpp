@@ -10,6 +10,7 @@
 
 #include "engine/mesh/MeshBuilder.hpp"
 #include "game/gameplay/LevelLoader.hpp"
+#include "game/gameplay/TrackRoute.hpp"
 #include "game/gameplay/VehicleNitro.hpp"
 #include "game/gameplay/pointScript.hpp"
 #include "game/vehicles/VehicleCatalog.hpp"
@@ -54,16 +55,24 @@ struct LoopWorld {
         Physics::install(rt);
     }
     // Where a run at a loop can start from standing, as distances back from its mouth: the back
-    // of the straight before it (along its lane to where the road ends or changes height) and
-    // every reset point on that straight.
+    // of the straight before it (along the track to where it bends, leaves the ground or changes
+    // height) and every reset point on that straight.
     std::vector<float> runUpStarts(const LevelData& d, const Loop& l, float vehicleLength) {
+        const TrackRoute route = TrackRoute::build(d);
+        const auto& pts = route.points();
+        int mouth = -1;
+        for (size_t i = 0; i < pts.size() && mouth < 0; ++i)
+            if (pts[i].loop >= 0 &&
+                glm::length(route.loops()[static_cast<size_t>(pts[i].loop)].entry - l.entry) < 0.5f)
+                mouth = static_cast<int>(i);
         float back = 1.0f;
-        RayHit hit;
-        while (back < 400.0f &&
-               Physics::raycast(rt, l.entry - l.fwd() * (back + 1.0f) + glm::vec3(0, 2, 0), {0, -1, 0}, 4.0f,
-                                hit) &&
-               std::abs(hit.point.y - l.entry.y) < 0.05f)
-            back += 1.0f;
+        for (int i = mouth - 1; i >= 0; --i) {
+            const TrackRoute::Point& p = pts[static_cast<size_t>(i)];
+            if (p.piece < 0 || std::abs(std::remainder(p.heading - l.heading, 2.0f * 3.14159265f)) > 0.02f ||
+                std::abs(p.at.y - l.entry.y) > 0.05f || std::abs(l.across(p.at, l.entry)) > 0.5f)
+                break;
+            back = -l.along(p.at);
+        }
         std::vector<float> out{back - vehicleLength * 0.5f - 0.5f};  // the whole vehicle on the road
         std::vector<glm::vec3> resets{d.startPosition};
         for (const auto& p : d.pieces)
