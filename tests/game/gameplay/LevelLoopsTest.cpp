@@ -66,6 +66,15 @@ struct LoopWorld {
                 glm::length(route.loops()[static_cast<size_t>(pts[i].loop)].entry - l.entry) < 0.5f)
                 mouth = static_cast<int>(i);
         float back = 1.0f;
+        // A loop off the way to the finish (free mode's, to explore): straight back over the
+        // ground it stands on.
+        RayHit hit;
+        if (mouth < 0)
+            while (back < 400.0f &&
+                   Physics::raycast(rt, l.entry - l.fwd() * (back + 1.0f) + glm::vec3(0, 2, 0), {0, -1, 0},
+                                    4.0f, hit) &&
+                   std::abs(hit.point.y - l.entry.y) < 0.05f)
+                back += 1.0f;
         for (int i = mouth - 1; i >= 0; --i) {
             const TrackRoute::Point& p = pts[static_cast<size_t>(i)];
             if (p.piece < 0 || std::abs(std::remainder(p.heading - l.heading, 2.0f * 3.14159265f)) > 0.02f ||
