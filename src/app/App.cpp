@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/ContentLocator.hpp"
+#include "app/Difficulty.hpp"
 #include "app/GameSetup.hpp"
 #include "app/ReplayCheck.hpp"
 #include "app/ScriptRunner.hpp"
@@ -113,6 +114,7 @@ int App::main(int argc, char** argv) {
     // A script or a replay names classes and operations, so the registry is filled before either is read.
     GameSetup::registerClasses();
     if (!opt.replay.empty()) return ReplayCheck::main(opt);
+    if (opt.difficulty) return Difficulty::main(opt);
     ScriptRunner script;
     if (!opt.script.empty()) {
         // A command timed after --seconds would never run, and the script would pass unchecked.

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <vector>
 
 #include "engine/core/Object.hpp"
 #include "engine/core/Runtime.hpp"
-#include "engine/mesh/MeshBuilder.hpp"
 #include "engine/services/PreferenceStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "game/core/GameMode.hpp"
@@ -18,6 +18,7 @@
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/LevelLoader.hpp"
 #include "game/gameplay/LevelsHandlerScript.hpp"
+#include "game/gameplay/TrackRoute.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/trial/TimeTrialScript.hpp"
 #include "physics/BikePhysics.hpp"
@@ -38,105 +39,23 @@ float wrapPi(float a) {
     return a;
 }
 
-// ------------------------------------------------------------------ the track, from the level file
+// ------------------------------------------------------------------ the loops of the track
 
-struct Surface {
-    float x, zMin, zMax, halfWidth, y;
-};
-struct Loop {
-    glm::vec3 entry, exit;
-    float radius, width;
-    // Where the vehicle is in this loop: driven in at the mouth, over the top, out again. A
-    // vehicle put back past the loop (a reset) never drove in, so it drives on as on the road.
+// Where the vehicle is in a loop, in the loop's own axes (x toward the side it leaves to, z along
+// its heading): driven in at the mouth, over the top, out again. A vehicle put back past the loop
+// (a reset) never drove in, so it drives on as on the road.
+struct LoopState {
+    TrackRoute::Loop l;
     bool entered = false, topped = false, done = false;
-    bool contains(glm::vec3 p) const {
-        const float x0 = std::min(entry.x, exit.x) - width, x1 = std::max(entry.x, exit.x) + width;
-        return p.x > x0 && p.x < x1 && p.z > entry.z - 0.5f && p.z < entry.z + radius * 1.1f + 2.0f &&
-               p.y > entry.y - 2.0f;
+    glm::vec3 fwd() const { return {std::sin(l.heading), 0.0f, std::cos(l.heading)}; }
+    glm::vec3 side() const { return glm::vec3(std::cos(l.heading), 0.0f, -std::sin(l.heading)) * l.side; }
+    glm::vec3 local(glm::vec3 world) const {
+        return {glm::dot(world, side()), world.y, glm::dot(world, fwd())};
     }
-};
-struct Kicker {
-    float zFoot, zLip;
-};
-
-struct Track {
-    std::vector<Surface> surfaces;
-    std::vector<Loop> loops;
-    std::vector<Kicker> kickers;
-
-    static glm::vec3 v3(const nlohmann::json& j, const char* k) {
-        if (!j.contains(k)) return glm::vec3(0.0f);
-        return {j[k][0].get<float>(), j[k][1].get<float>(), j[k][2].get<float>()};
-    }
-    static float num(const nlohmann::json& j, const char* k, float def) {
-        return j.contains(k) ? j[k].get<float>() : def;
-    }
-
-    // Pieces turned away from +Z are scenery to the autopilot; the track runs along +Z.
-    void read(const LevelData& level) {
-        for (const auto& p : level.pieces) {
-            const std::string type = p["type"];
-            const glm::vec3 pos = v3(p, "position");
-            if (std::abs(num(p, "heading", 0)) > 1.0f || p.contains("rotation")) continue;
-            if ((type == "road" || type == "platform") && !p.contains("mover")) {
-                const glm::vec3 s = v3(p, "size");
-                surfaces.push_back({pos.x, pos.z - s.z * 0.5f, pos.z + s.z * 0.5f, s.x * 0.5f, pos.y});
-            } else if (type == "ramp") {
-                const float len = num(p, "length", 10);
-                surfaces.push_back(
-                    {pos.x, pos.z, pos.z + len, num(p, "width", 8) * 0.5f, pos.y + num(p, "height", 2)});
-                kickers.push_back({pos.z, pos.z + len});
-            } else if (type == "megaramp") {
-                const float top = num(p, "top", 14), len = num(p, "length", 60),
-                            bottom = num(p, "bottom", 10);
-                const float kick = num(p, "kickerRadius", 24) * std::sin(num(p, "kicker", 25) * kPi / 180.0f);
-                const float z1 = pos.z + top + len + bottom + kick;
-                surfaces.push_back({pos.x, pos.z, z1, num(p, "width", 10) * 0.5f, pos.y});
-                kickers.push_back({pos.z + top + len, z1});
-            } else if (type == "loop") {
-                const float r = num(p, "radius", 8), w = num(p, "width", 8);
-                const glm::vec3 exit = pos + MeshBuilder::loopExit(r, num(p, "offset", 1.5f * w + 2.0f));
-                loops.push_back({pos, exit, r, w});
-            }
-        }
-        std::sort(loops.begin(), loops.end(),
-                  [](const Loop& a, const Loop& b) { return a.entry.z < b.entry.z; });
-    }
-
-    // The surface under z nearest to x, if any.
-    const Surface* at(float z, float x) const {
-        const Surface* best = nullptr;
-        for (const Surface& s : surfaces) {
-            if (z < s.zMin || z > s.zMax) continue;
-            if (!best || std::abs(s.x - x) < std::abs(best->x - x)) best = &s;
-        }
-        return best;
-    }
-    const Loop* loopAhead(glm::vec3 p) const {
-        for (const Loop& l : loops)
-            if (l.entry.z > p.z - 0.5f && std::abs(l.entry.x - p.x) < l.width + 6.0f) return &l;
-        return nullptr;
-    }
-    Loop* loopAt(glm::vec3 p) {
-        for (Loop& l : loops) {
-            if (p.z < l.entry.z - 1.0f) l.entered = l.topped = l.done = false;
-            if (!l.contains(p)) {
-                l.entered = false;
-                continue;
-            }
-            if (!l.entered && !l.done && p.z < l.entry.z + 3.0f && p.y < l.entry.y + 3.0f &&
-                std::abs(p.x - l.entry.x) < l.width * 0.6f)
-                l.entered = true;
-            if (l.entered && !l.done) return &l;
-        }
-        return nullptr;
-    }
-    // Distance to the next kicker foot ahead, or a large number.
-    float kickerAhead(float z) const {
-        float best = 1e9f;
-        for (const Kicker& k : kickers)
-            if (k.zLip > z) best = std::min(best, std::max(0.0f, k.zFoot - z));
-        return best;
+    float exitX() const { return local(l.exit - l.entry).x; }
+    bool contains(glm::vec3 rel) const {
+        return rel.x > -l.width && rel.x < exitX() + l.width && rel.z > -0.5f &&
+               rel.z < l.radius * 1.1f + 2.0f && rel.y > -2.0f;
     }
 };
 
@@ -154,13 +73,14 @@ struct Box {
     }
 };
 
-Box worldBox(const Object& o) {
+// The corners of a box collider in axes turned `yaw` about +Y (world axes at 0).
+Box boxIn(const Object& o, float yaw) {
     Box b;
     const auto* c = o.getComponent<BoxCollider>();
     if (!c) return b;
     const glm::vec3 h = c->size * 0.5f;
-    const glm::quat q = o.rotation();
-    const glm::vec3 p = o.position();
+    const glm::quat q = glm::angleAxis(-yaw, glm::vec3(0, 1, 0)) * o.rotation();
+    const glm::vec3 p = glm::angleAxis(-yaw, glm::vec3(0, 1, 0)) * o.position();
     for (int i = 0; i < 8; ++i) {
         const glm::vec3 corner{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z};
         b.add(p + q * (c->center + corner));
@@ -169,8 +89,11 @@ Box worldBox(const Object& o) {
 }
 
 // Every place a moving obstacle has been seen: after one of its cycles that is where it goes.
+// Kept in the axes it stood in when first seen (along its road), so an obstacle sliding across
+// a road that runs at a slant does not look as wide as the square around its whole run.
 struct Obstacle {
     Handle<Object> object;
+    float yaw = 0.0f;
     Box seen;
 };
 
@@ -268,9 +191,10 @@ class Driver {
     }
     bool setUp();
     void watchObstacles();
-    float laneAt(float z, float preferX, float halfVehicle, float& halfRoad, float& roadY,
-                 bool* dodged = nullptr);
+    float laneAt(float s, float prefer, bool* dodged = nullptr);
     void drive(float dt);
+    void driveNaive();
+    bool movingPieceReady(int piece) const;
     void releaseAll();
     bool recover(float dt, float speed);
     void steerTo(float want);
@@ -279,7 +203,13 @@ class Driver {
     Runtime& rt_;
     Autopilot::Run run_;
     Autopilot::Result res_;
-    Track track_;
+    TrackRoute path_;
+    std::vector<LoopState> loops_;
+    std::vector<float> loopS_;                  // where each loop's mouth is along the path
+    std::vector<float> kickerS_;                // where each take-off starts along the path
+    std::vector<Handle<Object>> pieceObjects_;  // the built object of each moving piece, by index
+    const LevelData* level_ = nullptr;
+    int pathIndex_ = -1;
     std::vector<Obstacle> obstacles_;
     Kind kind_ = Kind::Car;
     Handle<Object> vehicle_;
@@ -290,7 +220,7 @@ class Driver {
     Held steer_, race_, back_, nitro_, pitch_;
     Pulse steerPulse_, pitchPulse_;
     SteerHold steerHold_;
-    float laneX_ = 0.0f;
+    float laneX_ = 0.0f;  // across the road from its middle, to the right
     float halfWidth_ = 1.0f, length_ = 4.0f, height_ = 1.5f;
     // Recovery state.
     float slowFor_ = 0.0f, reverseFor_ = 0.0f, crashedFor_ = 0.0f, bikeDownFor_ = 0.0f;
@@ -333,7 +263,7 @@ bool Driver::setUp() {
         length_ = box->size.z;
         height_ = box->size.y + 0.6f;
     }
-    laneX_ = v->position().x;
+    laneX_ = 0.0f;
     return true;
 }
 
@@ -343,51 +273,47 @@ void Driver::watchObstacles() {
         auto it = std::find_if(obstacles_.begin(), obstacles_.end(),
                                [h](const Obstacle& o) { return o.object.get() == h; });
         if (it == obstacles_.end()) {
-            obstacles_.push_back({h, {}});
+            const glm::vec3 f = h->forward();
+            obstacles_.push_back({h, std::atan2(f.x, f.z), {}});
             it = obstacles_.end() - 1;
         }
-        it->seen.add(worldBox(*h));
+        it->seen.add(boxIn(*h, it->yaw));
     }
 }
 
-// Where to be across the road at z: the middle of the surface there, moved aside from the
-// obstacles near z. Open ground (free mode) heads for the next gate instead.
-float Driver::laneAt(float z, float preferX, float halfVehicle, float& halfRoad, float& roadY, bool* dodged) {
-    const Surface* s = track_.at(z, preferX);
-    if (!s) {
-        halfRoad = 0;
-        roadY = 0;
-        return preferX;
-    }
-    halfRoad = s->halfWidth;
-    roadY = s->y;
-    float centre = s->x;
-    if (s->halfWidth > 15.0f) {
-        // Open ground: the nearest gate ahead still standing.
-        float bestZ = 1e9f;
-        for (const char* tag : {"Checkpoint", "Finish"})
-            for (Object* g : rt_.findAllWithTag(tag))
-                if (g->activeInWorld() && g->position().z > z - 2.0f && g->position().z < bestZ) {
-                    bestZ = g->position().z;
-                    centre = g->position().x;
-                }
-        return centre;
-    }
-    const float lo = s->x - s->halfWidth + halfVehicle + 0.4f, hi = s->x + s->halfWidth - halfVehicle - 0.4f;
-    if (lo >= hi) return s->x;
+// Where to be across the road at distance s along the path, from its middle: the middle, moved
+// aside from the obstacles near there.
+float Driver::laneAt(float s, float prefer, bool* dodged) {
+    const TrackRoute::Point p = path_.at(s);
+    if (p.piece < 0 || p.loop >= 0) return 0.0f;
+    const float half = p.halfWidth;
+    const float lo = -half + halfWidth_ + 0.4f, hi = half - halfWidth_ - 0.4f;
+    if (lo >= hi) return 0.0f;
+    const glm::vec3 fwd = p.forward(), right = p.right();
     // Blocked stretches across the road from obstacles that reach into the vehicle's height.
     std::vector<std::pair<float, float>> blocked;
     for (const Obstacle& o : obstacles_) {
         if (!o.object) continue;
         const Box& b = o.seen;
-        if (b.hi.z < z - length_ * 0.5f - 2.5f || b.lo.z > z + length_ * 0.5f + 2.5f) continue;
-        if (b.lo.y > s->y + height_ + 0.5f || b.hi.y < s->y - 0.5f) continue;
-        blocked.push_back({b.lo.x - halfVehicle - 0.7f, b.hi.x + halfVehicle + 0.7f});
+        if (b.lo.y > p.at.y + height_ + 0.5f || b.hi.y < p.at.y - 0.5f) continue;
+        float a0 = 1e9f, a1 = -1e9f, l0 = 1e9f, l1 = -1e9f;
+        const glm::quat back = glm::angleAxis(o.yaw, glm::vec3(0, 1, 0));
+        for (int i = 0; i < 4; ++i) {
+            const glm::vec3 c = back * glm::vec3{i & 1 ? b.hi.x : b.lo.x, 0.0f, i & 2 ? b.hi.z : b.lo.z};
+            const glm::vec3 rel = c - glm::vec3(p.at.x, 0.0f, p.at.z);
+            const float along = glm::dot(rel, fwd), across = glm::dot(rel, right);
+            a0 = std::min(a0, along);
+            a1 = std::max(a1, along);
+            l0 = std::min(l0, across);
+            l1 = std::max(l1, across);
+        }
+        if (a1 < -length_ * 0.5f - 2.5f || a0 > length_ * 0.5f + 2.5f) continue;
+        blocked.push_back({l0 - halfWidth_ - 0.7f, l1 + halfWidth_ + 0.7f});
     }
-    if (blocked.empty()) return std::clamp(centre, lo, hi);
+    if (blocked.empty()) return std::clamp(0.0f, lo, hi);
     if (dodged) *dodged = true;
     // The free spot nearest the lane the vehicle is in, with the widest clearance as a tie-break.
-    float best = preferX, bestCost = 1e9f;
+    float best = prefer, bestCost = 1e9f;
     for (int i = 0; i <= 48; ++i) {
         const float x = lo + (hi - lo) * static_cast<float>(i) / 48.0f;
         float clearance = 1e9f;
@@ -396,13 +322,31 @@ float Driver::laneAt(float z, float preferX, float halfVehicle, float& halfRoad,
             if (x > a && x < b) free = false;
             clearance = std::min(clearance, std::min(std::abs(x - a), std::abs(x - b)));
         }
-        const float cost = (free ? 0.0f : 1000.0f) + std::abs(x - preferX) - std::min(clearance, 2.0f) * 2.0f;
+        const float cost = (free ? 0.0f : 1000.0f) + std::abs(x - prefer) - std::min(clearance, 2.0f) * 2.0f;
         if (cost < bestCost) {
             bestCost = cost;
             best = x;
         }
     }
     return best;
+}
+
+// A moving piece is ready to drive onto when it is back where the level file puts it.
+bool Driver::movingPieceReady(int piece) const {
+    if (!level_ || piece < 0 || static_cast<size_t>(piece) >= pieceObjects_.size()) return true;
+    const Object* o = pieceObjects_[static_cast<size_t>(piece)].get();
+    if (!o) return true;
+    const nlohmann::json& p = level_->pieces[static_cast<size_t>(piece)];
+    glm::vec3 rest{0.0f};
+    if (p.contains("position"))
+        rest = {p["position"][0].get<float>(), p["position"][1].get<float>(), p["position"][2].get<float>()};
+    const float heading = glm::radians(p.contains("heading") ? p["heading"].get<float>() : 0.0f);
+    const glm::vec3 fwd = o->forward();
+    const float tilt = std::asin(std::clamp(fwd.y, -1.0f, 1.0f));
+    const float roll = std::asin(std::clamp((o->rotation() * glm::vec3(1, 0, 0)).y, -1.0f, 1.0f));
+    return glm::length(o->position() - rest) < 0.6f &&
+           std::abs(wrapPi(std::atan2(fwd.x, fwd.z) - heading)) < 0.06f && std::abs(tilt) < 0.05f &&
+           std::abs(roll) < 0.05f;
 }
 
 void Driver::steerTo(float want) {
@@ -504,63 +448,89 @@ void Driver::drive(float dt) {
     }
     const float yaw = std::atan2(fwd.x, fwd.z);
 
-    // Loops: enter straight, keep the pedal down and the nitro on, no steering until out.
-    if (Loop* l = kind_ == Kind::Plane ? nullptr : track_.loopAt(pos)) {
-        // Keep to the helix: its lane moves sideways steadily with the angle gone round.
-        const glm::vec3 rel = pos - l->entry;
-        const float side = l->exit.x > l->entry.x ? 1.0f : -1.0f;
-        const float k = std::abs(l->exit.x - l->entry.x) / (2.0f * kPi);
-        if (rel.y > l->radius) l->topped = true;
-        float theta = std::atan2(rel.z, l->radius - rel.y);
-        if (theta < 0 && side * rel.x > k * kPi) theta += 2.0f * kPi;
-        // Past the top the bottom of the loop is its end, not its mouth.
-        if (l->topped && theta >= 0 && theta < kPi * 0.5f) theta += 2.0f * kPi;
-        if (l->topped && theta > 2.0f * kPi - 0.05f && rel.y < 2.0f) {
-            l->done = true;  // out at the bottom: the road again, in the exit lane
-            laneX_ = l->exit.x;
-        } else {
-            if (recover(dt, speed)) return;
-            theta = std::clamp(theta, 0.0f, 2.0f * kPi);
-            // The helix is turned so both ends point along +Z: its lane is k*theta less a sway.
-            const float sway = k / std::hypot(k, l->radius) * l->radius;
-            const float laneAtTheta = k * theta - sway * std::sin(theta);
-            const float laneRate = (k - sway * std::cos(theta)) * std::abs(speed) / l->radius;
-            const float e = side * rel.x - laneAtTheta;
-            const float lateral = side * vel.x - laneRate;
-            const float right = glm::dot(v->rotation() * glm::vec3(1, 0, 0), glm::vec3(side, 0, 0));
-            steerTo(grounded
-                        ? std::clamp(-(0.08f * e + 0.05f * lateral) * (right < 0 ? -1.0f : 1.0f), -1.0f, 1.0f)
-                        : 0.0f);
-            pedal(1.0f, true);
-            laneX_ = std::abs(pos.x - l->exit.x) < std::abs(pos.x - l->entry.x) ? l->exit.x : l->entry.x;
-            return;
+    const int here = path_.nearest(pos, pathIndex_);
+    if (here < 0) {
+        pedal(0.0f, false);
+        return;
+    }
+    pathIndex_ = here;
+    const TrackRoute::Point& hp = path_.points()[static_cast<size_t>(here)];
+    const float sHere = hp.s + glm::dot(pos - hp.at, hp.forward());
+
+    // Loops: enter straight, keep the pedal down and the nitro on, keep to the helix until out.
+    for (LoopState& ls : loops_) {
+        if (kind_ == Kind::Plane) break;
+        const glm::vec3 rel = ls.local(pos - ls.l.entry);
+        if (rel.z < -1.0f) ls.entered = ls.topped = ls.done = false;
+        if (!ls.contains(rel)) {
+            ls.entered = false;
+            continue;
         }
+        if (!ls.entered && !ls.done && rel.z < 3.0f && rel.y < 3.0f && std::abs(rel.x) < ls.l.width * 0.6f)
+            ls.entered = true;
+        if (!ls.entered || ls.done) continue;
+        const float r = ls.l.radius;
+        // Keep to the helix: its lane moves sideways steadily with the angle gone round.
+        const float k = std::abs(ls.exitX()) / (2.0f * kPi);
+        if (rel.y > r) ls.topped = true;
+        float theta = std::atan2(rel.z, r - rel.y);
+        if (theta < 0 && rel.x > k * kPi) theta += 2.0f * kPi;
+        // Past the top the bottom of the loop is its end, not its mouth.
+        if (ls.topped && theta >= 0 && theta < kPi * 0.5f) theta += 2.0f * kPi;
+        if (ls.topped && theta > 2.0f * kPi - 0.05f && rel.y < 2.0f) {
+            ls.done = true;  // out at the bottom: the road again, in its middle
+            laneX_ = 0.0f;
+            pathIndex_ = path_.nearest(pos);
+            break;
+        }
+        if (recover(dt, speed)) return;
+        theta = std::clamp(theta, 0.0f, 2.0f * kPi);
+        // The helix is turned so both ends point along the heading: its lane is k*theta less a sway.
+        const float sway = k / std::hypot(k, r) * r;
+        const float laneAtTheta = k * theta - sway * std::sin(theta);
+        const float laneRate = (k - sway * std::cos(theta)) * std::abs(speed) / r;
+        const float e = rel.x - laneAtTheta;
+        const float lateral = glm::dot(vel, ls.side()) - laneRate;
+        const float right = glm::dot(v->rotation() * glm::vec3(1, 0, 0), ls.side());
+        steerTo(grounded
+                    ? std::clamp(-(0.08f * e + 0.05f * lateral) * (right < 0 ? -1.0f : 1.0f), -1.0f, 1.0f)
+                    : 0.0f);
+        // Nitro up to the top only: more speed out of the loop is only more to brake away.
+        pedal(1.0f, !ls.topped && speed < top);
+        laneX_ = 0.0f;
+        return;
     }
 
     // The point to aim at: ahead on the lane, but never past the mouth of the next loop.
     const float look = std::clamp(8.0f + 0.45f * std::abs(speed), 10.0f, 28.0f);
-    float zT = pos.z + look;
-    const Loop* next = kind_ == Kind::Plane ? nullptr : track_.loopAhead(pos);
-    if (next) zT = std::min(zT, std::max(next->entry.z - 0.5f, pos.z + 4.0f));
-    float halfRoad = 0, roadY = 0;
-    float xT =
-        next && zT >= next->entry.z - 1.0f ? next->entry.x : laneAt(zT, laneX_, halfWidth_, halfRoad, roadY);
+    float sT = sHere + look;
+    float toLoop = 1e9f;
+    for (size_t i = 0; i < loopS_.size(); ++i)
+        if (loopS_[i] > sHere - 0.5f && !loops_[i].done) toLoop = std::min(toLoop, loopS_[i] - sHere);
+    const bool loopNear = kind_ != Kind::Plane && toLoop < look + 1.0f;
+    if (loopNear) sT = std::min(sT, sHere + std::max(toLoop - 0.5f, 4.0f));
+    float lane = loopNear ? 0.0f : laneAt(sT, laneX_);
     // Obstacles close ahead decide the lane before the far road does.
-    float hr2 = 0, ry2 = 0;
     for (float dz : {3.0f, 8.0f, 14.0f, 22.0f, 32.0f, 44.0f, 58.0f}) {
-        if (next && pos.z + dz > next->entry.z - 1.0f) break;
+        if (loopNear && dz > toLoop - 1.0f) break;
         bool dodged = false;
-        const float x = laneAt(pos.z + dz, laneX_, halfWidth_, hr2, ry2, &dodged);
+        const float x = laneAt(sHere + dz, laneX_, &dodged);
         if (dodged) {
-            xT = x;
-            zT = std::max(pos.z + dz, pos.z + look);
+            lane = x;
+            sT = std::max(sHere + dz, sHere + look);
             break;
         }
     }
-    laneX_ = xT;
+    // Change lanes at a pace the tyres take at speed: a lane that jumps back across the road once
+    // an obstacle is passed would throw the car into a spin.
+    laneX_ += std::clamp(lane - laneX_, -5.0f * dt, 5.0f * dt);
+    lane = laneX_;
+    const TrackRoute::Point tp = path_.at(sT);
+    const glm::vec3 target = tp.at + tp.right() * lane;
+    const float roadY = hp.at.y;
 
-    const float alpha = wrapPi(std::atan2(xT - pos.x, zT - pos.z) - yaw);
-    const float dist = std::max(2.0f, std::hypot(xT - pos.x, zT - pos.z));
+    const float alpha = wrapPi(std::atan2(target.x - pos.x, target.z - pos.z) - yaw);
+    const float dist = std::max(2.0f, std::hypot(target.x - pos.x, target.z - pos.z));
     const float delta = std::atan(2.0f * wheelBase * std::sin(alpha) / dist);
     const float fast = std::clamp(std::abs(speed) / std::max(top, 1.0f), 0.0f, 1.0f);
     const float limit = glm::radians(maxSteer + (hiSteer - maxSteer) * fast);
@@ -570,14 +540,16 @@ void Driver::drive(float dt) {
     if (!grounded && kind_ != Kind::Plane) want = 0.0f;
 
     // Nitro for loops and kickers ahead, or to get up to speed.
-    const float toKicker = track_.kickerAhead(pos.z);
-    const float toLoop = next ? next->entry.z - pos.z : 1e9f;
-    bool nitro = toLoop < 70.0f || (toKicker < 60.0f && speed < top * 0.95f);
+    float toKicker = 1e9f;
+    for (float k : kickerS_)
+        if (k > sHere - 2.0f) toKicker = std::min(toKicker, std::max(0.0f, k - sHere));
+    // Into a loop fast enough to go round, not so fast that its helix throws the car off the exit.
+    bool nitro = (toLoop < 70.0f && speed < top * 0.9f) || (toKicker < 60.0f && speed < top * 0.95f);
 
     if (kind_ == Kind::Plane) {
         // Fly low along the lane: pitch holds a height over the road, roll turns toward the lane.
         PlanePhysics* p = plane_.get();
-        const float want_y = (roadY > -1e8f ? roadY : 0.0f) + 4.5f;
+        const float want_y = roadY + 4.5f;
         const float vy = vel.y;
         float pitchWant = 0.0f;
         if (!p->grounded() || speed > p->takeoffSpeed * 0.9f)
@@ -595,19 +567,64 @@ void Driver::drive(float dt) {
     }
 
     if (recover(dt, speed)) return;
-    // A narrow bridge ahead: come onto it slower and straight, as a player eases off for one.
     float race = 1.0f;
+    // A narrow bridge ahead: come onto it slower and straight, as a player eases off for one.
     for (float dz = 0.0f; dz <= 72.0f; dz += 6.0f) {
-        const Surface* s = track_.at(pos.z + dz, laneX_);
-        if (!s || s->halfWidth >= 4.5f) continue;
+        const TrackRoute::Point q = path_.at(sHere + dz);
+        if (q.piece < 0 || q.loop >= 0 || q.halfWidth >= 4.5f) continue;
         const float safe = std::sqrt(22.0f * 22.0f + 12.0f * dz);
         // A bike's back pedal at speed throws it sideways: it only rolls off the throttle.
         if (speed > safe) race = speed > safe + 3.0f && kind_ != Kind::Bike ? -1.0f : 0.0f;
         nitro = false;
         break;
     }
+    // Turns ahead: no faster than the road's bend lets the tyres hold, braking in time for it.
+    // Not on the way to a take-off, where speed is what clears the gap.
+    if (toKicker > 30.0f) {
+        // A bike only rolls off the throttle (its back pedal at speed throws it), so it starts early.
+        const float grip = 5.5f, braking = kind_ == Kind::Bike ? 1.2f : 4.0f;
+        for (float dz = 0.0f; dz <= 240.0f; dz += 4.0f) {
+            const TrackRoute::Point q = path_.at(sHere + dz);
+            if (q.piece < 0 || q.loop >= 0) continue;
+            const float kappa = path_.curvature(sHere + dz);
+            if (kappa < 0.004f) continue;
+            // A bend in sight: nitro off, and never into one much faster than a player would go.
+            if (toLoop > 70.0f) nitro = false;
+            const float vmax = std::min(std::sqrt(grip / kappa), 24.0f);
+            const float reach = std::sqrt(vmax * vmax + 2.0f * braking * dz);
+            if (speed > reach + 1.0f) {
+                // Hard braking while turning spins the car: brake before the bend, coast in it.
+                const bool turning = path_.curvature(sHere) > 0.006f;
+                race = std::min(race, kind_ == Kind::Bike || turning ? 0.0f : -1.0f);
+                nitro = false;
+            } else if (speed > reach - 1.5f) {
+                race = std::min(race, 0.0f);
+                nitro = false;
+            }
+        }
+    }
+    // A moving piece ahead: wait short of it until it is in place.
+    for (float dz = 0.0f; dz <= 40.0f; dz += 2.0f) {
+        const TrackRoute::Point q = path_.at(sHere + dz);
+        if (!q.moving || q.piece < 0) continue;
+        if (hp.moving && hp.piece == q.piece) break;  // on it already: keep going
+        if (!movingPieceReady(q.piece)) {
+            const float room = std::max(dz - 8.0f, 0.0f);
+            if (speed * speed > 2.0f * 5.0f * room) race = kind_ == Kind::Bike ? 0.0f : -1.0f;
+            if (room <= 0.5f && speed < 1.0f) race = 0.0f;
+            nitro = false;
+            slowFor_ = 0.0f;  // waiting, not stuck
+        }
+        break;
+    }
     steerTo(want);
     pedal(race, nitro);
+}
+
+// Holds the pedal and nothing else: no steering, no nitro button, no recovering when stuck.
+void Driver::driveNaive() {
+    steer_.set(0.0f);
+    pedal(1.0f, false);
 }
 
 Autopilot::Result Driver::play() {
@@ -649,7 +666,36 @@ Autopilot::Result Driver::play() {
         res_.outcome = error;
         return res_;
     }
-    track_.read(level);
+    path_ = TrackRoute::build(level);
+    if (path_.empty()) {
+        res_.outcome = "no track to follow from the start point";
+        return res_;
+    }
+    level_ = &level;
+    if (run_.trace)
+        for (size_t i = 0; i < path_.points().size(); i += 5) {
+            const TrackRoute::Point& p = path_.points()[i];
+            std::printf("  path %7.1f at %7.2f %6.2f %7.2f heading %6.1f half %5.2f piece %d%s%s\n", p.s,
+                        p.at.x, p.at.y, p.at.z, glm::degrees(p.heading), p.halfWidth, p.piece,
+                        p.loop >= 0 ? " loop" : "", p.kicker ? " kicker" : "");
+        }
+    loops_.clear();
+    for (const TrackRoute::Loop& l : path_.loops()) loops_.push_back({l});
+    loopS_.assign(loops_.size(), -1.0f);
+    pieceObjects_.assign(level.pieces.size(), {});
+    bool wasKicker = false;
+    for (const TrackRoute::Point& p : path_.points()) {
+        if (p.loop >= 0 && loopS_[static_cast<size_t>(p.loop)] < 0) loopS_[static_cast<size_t>(p.loop)] = p.s;
+        if (p.kicker && !wasKicker) kickerS_.push_back(p.s);
+        wasKicker = p.kicker;
+        if (p.moving && p.piece >= 0 && !pieceObjects_[static_cast<size_t>(p.piece)]) {
+            const nlohmann::json& j = level.pieces[static_cast<size_t>(p.piece)];
+            const std::string name = j.contains("name")
+                                         ? j["name"].get<std::string>()
+                                         : j["type"].get<std::string>() + std::to_string(p.piece);
+            pieceObjects_[static_cast<size_t>(p.piece)] = findAnywhere(rt_, name);
+        }
+    }
     res_.timeLimit = info->timeLimit;
     const char* kindName = kind_ == Kind::Car ? "car or bus" : kind_ == Kind::Bike ? "motorbike" : "plane";
     if (run_.print)
@@ -739,6 +785,13 @@ Autopilot::Result Driver::play() {
             if (shown(stunt.get())) {
                 releaseAll();
                 crashedFor_ += run_.dt;
+                // The same run again from the same place ends the same way: a driver that only
+                // holds the pedal stops trying after a few.
+                if (run_.naive && res_.crashes >= 3) {
+                    res_.outcome = "gave up";
+                    say("%7.2f gave up after three crashes%s\n", t);
+                    break;
+                }
                 if (crashedFor_ > 0.4f && tap(tryAgainH.get())) {
                     ++res_.crashes;
                     crashedFor_ = 0;
@@ -756,7 +809,10 @@ Autopilot::Result Driver::play() {
             } else if (controls) {
                 crashedFor_ = 0;
                 bikeDownFor_ = 0;
-                drive(run_.dt);
+                if (run_.naive)
+                    driveNaive();
+                else
+                    drive(run_.dt);
             }
         }
         if (run_.trace && going && t >= nextTrace_) {
@@ -791,6 +847,7 @@ int Autopilot::main(Runtime& rt, const Options& opt) {
     run.vehicle = opt.vehicle < 0 ? 0 : opt.vehicle;
     run.dt = opt.dt;
     run.seconds = opt.seconds;
+    run.naive = opt.naive;
     run.trace = std::getenv("LOOPLINE_AUTOPILOT_TRACE") != nullptr;
     if (run.vehicle > 15) {
         std::fprintf(stderr, "loopline: vehicle %d is not in the garage (0 to 15)\n", run.vehicle);

@@ -11,7 +11,8 @@ class Runtime;
 // Plays one level the way a player would: it writes the keys the menus write, loads the gameplay
 // scene and presses the run's on-screen controls (pedals, steering, nitro, the bike and plane
 // controls, the reset and dialog buttons), following the track of the level file. Used by
-// `--autoplay`, `--demo`, the level tests and the autoplay benchmark.
+// `--autoplay`, `--demo`, `--difficulty`, the level tests and the autoplay benchmark. Its naive
+// driver only holds the pedal, to show what a level asks beyond that.
 class Autopilot {
   public:
     struct Run {
@@ -21,6 +22,7 @@ class Autopilot {
         float dt = 1.0f / 60.0f;       // unscaled frame step
         bool print = true;             // the run's events on stdout
         bool trace = false;            // and the vehicle's pose four times a second
+        bool naive = false;            // only hold the pedal (and press TRY AGAIN after a crash)
         std::optional<float> seconds;  // stop once the unscaled time since start reaches it
     };
     struct Result {

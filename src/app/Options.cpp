@@ -21,6 +21,9 @@ const char* Options::usage() {
            "  --ads manual|auto     simulated ad networks follow the script, or a seeded policy\n"
            "  --autoplay ladder|megaramp|free LEVEL [--vehicle N]   play one level with the autopilot\n"
            "                        (ladder 1 to 20, megaramp 1 to 10, free 1)\n"
+           "  --naive               with --autoplay: a driver that only holds the pedal\n"
+           "  --difficulty          with --autoplay: the autopilot and the naive driver with vehicle 0;\n"
+           "                        prints the level's line of the difficulty table, exit 0 when it holds\n"
            "  --records             print the personal bests: MODE LEVEL VEHICLE SECONDS MEDAL\n"
            "  --replay FILE         watch a saved run; with --headless, check that it re-drives exactly\n"
            "  --demo                the headless demo\n"
@@ -88,6 +91,10 @@ bool Options::parse(const std::vector<std::string>& args, std::string& error) {
             if (!NumberText::whole(v, vehicle) || vehicle < 0 || vehicle > 15)
                 return fail("--vehicle takes a vehicle from 0 to 15, found \"" + v + "\"");
             vehicleGiven = true;
+        } else if (a == "--naive") {
+            naive = true;
+        } else if (a == "--difficulty") {
+            difficulty = true;
         } else if (a == "--autoplay") {
             if (i + 2 >= args.size()) return fail("--autoplay needs a mode and a level");
             autoplayMode = args[++i];
@@ -105,6 +112,10 @@ bool Options::parse(const std::vector<std::string>& args, std::string& error) {
             return fail("unknown option " + a);
         }
     }
+    if ((naive || difficulty) && autoplayMode.empty())
+        return fail(std::string(naive ? "--naive" : "--difficulty") + " only applies to --autoplay");
+    if (difficulty && (naive || vehicleGiven))
+        return fail("--difficulty drives vehicle 0 with both drivers; it takes no --naive or --vehicle");
     if (vehicleGiven && autoplayMode.empty() && !demo)
         return fail("--vehicle only applies to --autoplay and --demo");
     if (!script.empty() && (!autoplayMode.empty() || demo))

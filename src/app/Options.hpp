@@ -28,6 +28,8 @@ struct Options {
     std::string autoplayMode;
     int autoplayLevel = 1;
     int vehicle = -1;
+    bool naive = false;       // --naive: the driver that only holds the pedal
+    bool difficulty = false;  // --difficulty: both drivers, one line of the difficulty table
 
     // Parses argv; on failure returns false with a message.
     bool parse(const std::vector<std::string>& args, std::string& error);

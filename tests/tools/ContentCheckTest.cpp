@@ -1,5 +1,5 @@
-// What a program can check of the shipped levels: each loads, has a finish reached after its
-// checkpoints along the track, keeps its obstacles off the start point, and pays and times sensibly.
+// What a program can check of the shipped levels: each loads, has a finish the track from the
+// start reaches after its checkpoints, keeps its obstacles off the start point, and pays and times sensibly.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/gameplay/LevelLoader.hpp"
+#include "game/gameplay/TrackRoute.hpp"
 #include "game/trial/Medals.hpp"
 
 namespace ll {
@@ -46,20 +47,18 @@ TEST(ContentCheck, EveryLevelFileLoadsAndCanBeFinished) {
             EXPECT_GT(d.timeLimit, 0.0f);
         }
         int finishes = 0;
-        float finishZ = 0, lastGateZ = -1e9f;
-        for (const auto& p : d.pieces) {
-            const std::string type = p["type"];
-            if (type == "finish") {
-                ++finishes;
-                finishZ = pos(p).z;
-            }
-            if (type == "checkpoint") lastGateZ = std::max(lastGateZ, pos(p).z);
-        }
+        for (const auto& p : d.pieces) finishes += p["type"] == "finish";
         ASSERT_EQ(finishes, 1);
-        // The track runs along +Z: every checkpoint comes before the finish, and the start lies
-        // behind it.
-        EXPECT_LT(lastGateZ, finishZ);
-        EXPECT_LT(d.startPosition.z, finishZ);
+        // The way from the start, piece to piece at whatever heading, reaches the finish gate and
+        // passes every checkpoint before it (free mode's gates may stand off the way, to explore).
+        const TrackRoute path = TrackRoute::build(d);
+        const float finishS = path.finishS();
+        ASSERT_GT(finishS, 0.0f) << "the track from the start does not reach the finish";
+        for (const TrackRoute::Gate& g : path.gates()) {
+            if (g.finish || f.free) continue;
+            EXPECT_GE(g.s, 0.0f) << "checkpoint " << g.piece << " stands off the track";
+            EXPECT_LT(g.s, finishS) << "checkpoint " << g.piece << " comes after the finish";
+        }
         EXPECT_GT(d.spawnPosition.y, d.startPosition.y);
         for (const auto& p : d.pieces) {
             const std::string type = p["type"];
@@ -73,7 +72,9 @@ TEST(ContentCheck, EveryLevelFileLoadsAndCanBeFinished) {
             }
             // Nothing of the run lies past the finish gate, where no player goes.
             if (type == "hurdle" || type == "checkpoint" || type == "mirror" || type == "loop") {
-                EXPECT_LT(at.z, finishZ) << type << " past the finish";
+                const int i = path.nearest(at);
+                ASSERT_GE(i, 0);
+                EXPECT_LT(path.points()[static_cast<size_t>(i)].s, finishS) << type << " past the finish";
             }
         }
     }
