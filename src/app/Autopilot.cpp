@@ -193,6 +193,7 @@ class Driver {
     void watchObstacles();
     float laneAt(float s, float prefer, bool* dodged = nullptr);
     void drive(float dt);
+    void fly(float sHere, float groundSteer);
     void driveNaive();
     bool movingPieceReady(int piece) const;
     void releaseAll();
@@ -527,7 +528,6 @@ void Driver::drive(float dt) {
     lane = laneX_;
     const TrackRoute::Point tp = path_.at(sT);
     const glm::vec3 target = tp.at + tp.right() * lane;
-    const float roadY = hp.at.y;
 
     const float alpha = wrapPi(std::atan2(target.x - pos.x, target.z - pos.z) - yaw);
     const float dist = std::max(2.0f, std::hypot(target.x - pos.x, target.z - pos.z));
@@ -547,22 +547,7 @@ void Driver::drive(float dt) {
     bool nitro = (toLoop < 70.0f && speed < top * 0.9f) || (toKicker < 60.0f && speed < top * 0.95f);
 
     if (kind_ == Kind::Plane) {
-        // Fly low along the lane: pitch holds a height over the road, roll turns toward the lane.
-        PlanePhysics* p = plane_.get();
-        const float want_y = roadY + 4.5f;
-        const float vy = vel.y;
-        float pitchWant = 0.0f;
-        if (!p->grounded() || speed > p->takeoffSpeed * 0.9f)
-            pitchWant = std::clamp(0.25f * (want_y - pos.y) - 0.25f * vy, -1.0f, 1.0f);
-        pitch_.set(pitchPulse_.next(pitchWant));
-        if (p->grounded()) {
-            steerTo(want);
-        } else {
-            const float bankWant = std::clamp(alpha * 3.0f, -0.6f, 0.6f);
-            steerTo(bankWant);
-        }
-        race_.set(speed < 48.0f ? 1.0f : 0.0f);
-        nitro_.set(false);
+        fly(sHere, want);
         return;
     }
 
@@ -619,6 +604,102 @@ void Driver::drive(float dt) {
     }
     steerTo(want);
     pedal(race, nitro);
+}
+
+// The plane flies low along the route: it aims at a point ahead on the middle of the road, and
+// never past the next gate, so it comes through each gate on the road's line rather than across
+// a bend's corner. Roll banks it into the turn that point asks for, pitch holds it at a height
+// under the gates' tops and over the hurdles, and the throttle keeps it slow enough for the
+// bends ahead but never near a stall.
+void Driver::fly(float sHere, float groundSteer) {
+    PlanePhysics* p = plane_.get();
+    Object* v = vehicle_.get();
+    Rigidbody* rb = body_.get();
+    if (!p || !v || !rb) return;
+    const glm::vec3 pos = v->position(), vel = rb->velocity(), fwd = v->forward();
+    const glm::vec3 up = v->up(), right = v->rotation() * glm::vec3(1, 0, 0);
+    const float speed = glm::length(vel);
+    const float g = 9.81f;
+
+    float nextGate = 1e9f;
+    for (const TrackRoute::Gate& gt : path_.gates())
+        if (gt.s > sHere - 0.5f) nextGate = std::min(nextGate, gt.s);
+
+    // The ground under the way ahead, for the height: the highest of the next second's road, so
+    // a ramp or a hurdle is climbed before it is reached.
+    float ground = path_.at(sHere).at.y;
+    for (float dz = 0.0f; dz <= std::max(speed, 10.0f); dz += 4.0f)
+        ground = std::max(ground, path_.at(sHere + dz).at.y);
+    const glm::vec2 heading = speed > 1.0f ? glm::normalize(glm::vec2(vel.x, vel.z) + glm::vec2(1e-4f, 0.0f))
+                                           : glm::vec2(fwd.x, fwd.z);
+    float clear = 4.0f;
+    for (const Obstacle& o : obstacles_) {
+        if (!o.object) continue;
+        const glm::vec3 mid = (o.seen.lo + o.seen.hi) * 0.5f;
+        const glm::vec3 c = glm::angleAxis(o.yaw, glm::vec3(0, 1, 0)) * glm::vec3(mid.x, 0.0f, mid.z);
+        const float along = glm::dot(glm::vec2(c.x - pos.x, c.z - pos.z), heading);
+        if (along > -3.0f && along < speed + 5.0f) clear = std::max(clear, o.seen.hi.y - ground + 1.6f);
+    }
+    float wantY = ground + std::min(clear, 5.0f);
+    // Down in time for the next gate: off a kicker the road over the gap is the line of the jump,
+    // high above the gate standing just past the landing.
+    if (nextGate < 1e8f && nextGate - sHere < 3.0f * std::max(speed, 10.0f))
+        wantY = std::min(wantY, path_.at(nextGate).at.y + 4.0f);
+
+    if (p->grounded()) {
+        // Rolling: steer the nose wheel along the road, lift off once the wings can carry it.
+        steerTo(groundSteer);
+        pitch_.set(pitchPulse_.next(speed > p->takeoffSpeed * 0.9f ? 1.0f : 0.0f));
+        race_.set(1.0f);
+        nitro_.set(false);
+        return;
+    }
+
+    // Roll: the bank for the turn onto the road's heading a little ahead (the roll takes that
+    // long to come), eased back toward the middle when off it, so it comes through the gates.
+    const TrackRoute::Point here = path_.at(sHere);
+    const TrackRoute::Point ahead = path_.at(sHere + 0.5f * speed);
+    const float track = std::atan2(vel.x, vel.z);
+    const float off = glm::dot(pos - here.at, here.right());
+    const float headingWant = ahead.heading - std::atan(off / 25.0f);
+    // Where the track will point once the turn under way has gone on a little: no overshoot.
+    const float turning = rb->angularVelocity().y;
+    const float turnRate = std::clamp(1.3f * wrapPi(headingWant - track - 0.5f * turning), -1.0f, 1.0f);
+    const float kappa = turnRate / std::max(speed, 10.0f);
+    const float limit = glm::radians(p->maxBank - 3.0f);
+    const float bankWant =
+        std::clamp(std::atan(kappa * std::max(speed, 10.0f) * std::max(speed, 10.0f) / g), -limit, limit);
+    const float bank = std::atan2(-glm::dot(right, glm::vec3(0, 1, 0)), up.y);
+    const float rollRate = glm::dot(rb->angularVelocity(), fwd);
+    steerTo(std::clamp(2.5f * (bankWant - bank) + 0.3f * rollRate, -1.0f, 1.0f));
+
+    // Pitch: a climb or a sink toward the height wanted, as a nose angle. In a bank the pitch
+    // control turns the nose round as much as up, and that pull is what tightens the turn: the
+    // turn rate wanted, less what the bank turns by itself, comes from the pitch too.
+    const float climb = std::clamp(1.2f * (wantY - pos.y), -16.0f, 6.0f);
+    const float pathWant = std::asin(std::clamp(climb / std::max(speed, 10.0f), -0.5f, 0.4f));
+    const float nose = std::asin(std::clamp(fwd.y, -1.0f, 1.0f));
+    const float pathNow = std::asin(std::clamp(vel.y / std::max(speed, 1.0f), -1.0f, 1.0f));
+    const float authority = std::clamp(glm::dot(vel, fwd) / p->takeoffSpeed, 0.2f, 1.0f);
+    const float pull = std::abs(turnRate) * std::abs(std::sin(bank)) / (p->pitchRate * authority);
+    const float hold =
+        (3.0f * (pathWant - nose) + 2.0f * (pathWant - pathNow)) / std::max(std::cos(bank), 0.5f);
+    pitch_.set(pitchPulse_.next(std::clamp(pull + hold, -1.0f, 1.0f)));
+
+    // Throttle: no faster than the bends ahead can be turned at a bank short of the limit, slowing
+    // down on drag alone in time for them; never slower than the wings carry the plane.
+    float vmax = 36.0f;
+    for (float dz = 0.0f; dz <= 160.0f; dz += 5.0f) {
+        const float k = path_.curvature(sHere + dz);
+        if (k < 0.002f) continue;
+        const float vk =
+            std::max(std::sqrt(g * std::tan(glm::radians(p->maxBank - 12.0f)) / k), p->takeoffSpeed);
+        vmax = std::min(vmax, std::sqrt(vk * vk + 2.0f * 2.5f * dz));
+    }
+    vmax = std::max(vmax, p->takeoffSpeed);
+    // Well above the height wanted the dive gives the speed.
+    race_.set(speed < vmax && pos.y < wantY + 4.0f ? 1.0f : 0.0f);
+    nitro_.set(false);
 }
 
 // Holds the pedal and nothing else: no steering, no nitro button, no recovering when stuck.
