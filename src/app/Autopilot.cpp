@@ -640,11 +640,22 @@ void Driver::fly(float sHere, float groundSteer) {
         const float along = glm::dot(glm::vec2(c.x - pos.x, c.z - pos.z), heading);
         if (along > -3.0f && along < speed + 5.0f) clear = std::max(clear, o.seen.hi.y - ground + 1.6f);
     }
+    // Over a pane wall rather than through it: the flying glass knocks the plane off its line.
+    if (level_)
+        for (const nlohmann::json& piece : level_->pieces) {
+            if (piece.value("type", std::string()) != "mirror" || !piece.contains("position")) continue;
+            const glm::vec3 at{piece["position"][0].get<float>(), piece["position"][1].get<float>(),
+                               piece["position"][2].get<float>()};
+            const glm::vec2 rel{at.x - pos.x, at.z - pos.z};
+            const float along = glm::dot(rel, heading);
+            if (along > -4.0f && along < speed + 5.0f && glm::length(rel - heading * along) < 10.0f)
+                clear = std::max(clear, at.y + piece.value("height", 4.0f) - ground + 1.3f);
+        }
     float wantY = ground + std::min(clear, 5.0f);
     // Down in time for the next gate: off a kicker the road over the gap is the line of the jump,
     // high above the gate standing just past the landing.
     if (nextGate < 1e8f && nextGate - sHere < 3.0f * std::max(speed, 10.0f))
-        wantY = std::min(wantY, path_.at(nextGate).at.y + 4.0f);
+        wantY = std::min(wantY, path_.at(nextGate).at.y + 5.0f);
 
     if (p->grounded()) {
         // Rolling: steer the nose wheel along the road, lift off once the wings can carry it.
@@ -658,10 +669,11 @@ void Driver::fly(float sHere, float groundSteer) {
     // Roll: the bank for the turn onto the road's heading a little ahead (the roll takes that
     // long to come), eased back toward the middle when off it, so it comes through the gates.
     const TrackRoute::Point here = path_.at(sHere);
-    const TrackRoute::Point ahead = path_.at(sHere + 0.5f * speed);
+    // Not past the next gate: the bend after it would pull the plane off its line through it.
+    const TrackRoute::Point ahead = path_.at(std::min(sHere + 0.9f * speed, nextGate + 5.0f));
     const float track = std::atan2(vel.x, vel.z);
     const float off = glm::dot(pos - here.at, here.right());
-    const float headingWant = ahead.heading - std::atan(off / 25.0f);
+    const float headingWant = ahead.heading - std::atan(off / 20.0f);
     // Where the track will point once the turn under way has gone on a little: no overshoot.
     const float turning = rb->angularVelocity().y;
     const float turnRate = std::clamp(1.3f * wrapPi(headingWant - track - 0.5f * turning), -1.0f, 1.0f);
