@@ -808,6 +808,7 @@ int Autopilot::main(Runtime& rt, const Options& opt) {
         r.timeLimit > 0 ? (" of " + std::to_string(static_cast<int>(r.timeLimit)) + " s").c_str() : "",
         r.checkpoints, r.triesSpent, r.triesSpent == 1 ? "y" : "ies", r.crashes, r.recoveries,
         r.recoveries == 1 ? "y" : "ies");
+    std::printf("simulated: %.2f s of game time\n", r.simSeconds);
     if (TimeTrialScript* t = TimeTrialScript::instance.get(); t && t->finished)
         std::printf("trial: %s %d vehicle %d %.2f s, medal %s%s\n", t->mode.c_str(), t->level, t->vehicle,
                     t->millis() / 1000.0, t->medal.c_str(), t->newRecord ? ", new record" : "");

@@ -16,7 +16,9 @@
 #include "platform/PlatformClasses.hpp"
 #include "platform/ads/AdServices.hpp"
 #ifdef LOOPLINE_HAS_WINDOW
-#include "render/Window.hpp"
+#include "app/WindowModuleLoader.hpp"
+#include "engine/services/Log.hpp"
+#include "render/WindowModule.hpp"
 #endif
 
 namespace ll {
@@ -56,8 +58,8 @@ bool GameSetup::hasWindow() {
 
 #ifdef LOOPLINE_HAS_WINDOW
 namespace {
-// The open window while a script runs in it, for its screenshot command.
-Window* g_scriptWindow = nullptr;
+// The loaded window module while a script runs in its window, for the screenshot command.
+WindowModule* g_scriptWindow = nullptr;
 // What each screenshot showed, for the script's picture expectations.
 struct Saved {
     std::vector<unsigned char> rgb;
@@ -84,9 +86,9 @@ bool GameSetup::picture(const std::string& file, std::vector<unsigned char>& rgb
 std::string GameSetup::screenshot(const std::string& file) {
 #ifdef LOOPLINE_HAS_WINDOW
     if (!g_scriptWindow) return "screenshots need the window (run without --headless)";
-    if (!g_scriptWindow->screenshot(file)) return "could not write the screenshot " + file;
-    Saved& s = g_pictures[file];
-    if (!g_scriptWindow->capture(s.rgb, s.w, s.h)) return "could not read the picture back for " + file;
+    Saved s;
+    if (std::string why = g_scriptWindow->screenshot(file, s.rgb, s.w, s.h); !why.empty()) return why;
+    g_pictures[file] = std::move(s);
     return "";
 #else
     (void)file;
@@ -96,16 +98,19 @@ std::string GameSetup::screenshot(const std::string& file) {
 
 int GameSetup::runWindow(Runtime& rt, const Options& opt, std::function<bool()> perFrame) {
 #ifdef LOOPLINE_HAS_WINDOW
+    std::string error;
+    WindowModule* module = WindowModuleLoader::load(rt.log(), error);
+    if (!module) {
+        std::fprintf(stderr, "loopline: no window: %s\n", error.c_str());
+        return 2;
+    }
     Window::Options w;
     w.realtime = opt.script.empty() || opt.realtime;
     w.fixedDt = opt.dt;
     w.offscreenAllowed = !opt.script.empty();
     w.onFocusLost = [&rt] { pauseOnFocusLoss(rt); };
-    std::function<bool(Window&)> loop = [perFrame](Window& win) {
-        g_scriptWindow = &win;
-        return perFrame();
-    };
-    int status = Window::run(rt, w, loop);
+    g_scriptWindow = module;
+    int status = module->run(rt, w, std::move(perFrame));
     g_scriptWindow = nullptr;
     return status;
 #else
