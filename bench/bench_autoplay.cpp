@@ -1,11 +1,14 @@
 // Simulated seconds per wall second of an autopilot run of a whole level, and the peak memory of
 // the process that ran it. The runtime is set up as the program does it; the run itself (scene
-// load included) is what is timed.
+// load included) is what is timed, on a data folder in memory where there is one (/dev/shm), so
+// the disk's flush times of the run's committed writes stay out of the game's figure.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 
 #include "app/App.hpp"
 #include "app/Autopilot.hpp"
@@ -18,7 +21,8 @@ void runLevel(benchmark::State& state, const char* mode, int level) {
     double sim = 0, wall = 0;
     bool finished = true;
     for (auto _ : state) {
-        const fs::path dir = fs::temp_directory_path() / "loopline-bench-autoplay";
+        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const fs::path dir = base / ("loopline-bench-autoplay-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         ll::Options opt;
         opt.headless = true;

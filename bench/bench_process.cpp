@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 struct Exit {
     int status = -1;
     double seconds = 0;
+    double cpuSeconds = 0;  // the child's user and system time, which a busy machine does not stretch
     std::string out;
 };
 
@@ -57,7 +59,10 @@ Exit runProgram(const std::vector<std::string>& args) {
         ssize_t n;
         while ((n = read(fds[0], buf, sizeof buf)) > 0) e.out.append(buf, static_cast<size_t>(n));
         int st = 0;
-        waitpid(pid, &st, 0);
+        rusage ru{};
+        wait4(pid, &st, 0, &ru);
+        e.cpuSeconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                       static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
         e.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         e.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }
@@ -69,24 +74,26 @@ fs::path scratch(const std::string& name) {
     return fs::temp_directory_path() / ("loopline-bench-process-" + name + "-" + std::to_string(::getpid()));
 }
 
+// A data folder on the disk (argument `arg` is 0) or in memory (1: /dev/shm, where there is one).
+fs::path dataFolder(benchmark::State& state, int arg, const std::string& name) {
+    const bool inMemory = state.range(arg) == 1 && fs::is_directory("/dev/shm");
+    state.SetLabel(inMemory ? "data in memory" : "data on disk");
+    return inMemory ? fs::path("/dev/shm") / scratch(name).filename() : scratch(name);
+}
+
 // A start on a data folder that already exists, as every start after the first one. The main
 // menu commits one write and the exit two checked backups, so the figure on a disk holds the disk's
 // flush times; argument 1 keeps the folder in memory (/dev/shm), which leaves the program's own work.
 void BM_ProcessStartToMainMenu(benchmark::State& state) {
-    const bool inMemory = state.range(0) == 1;
-    if (inMemory && !fs::is_directory("/dev/shm")) {
-        state.SkipWithError("no /dev/shm");
-        return;
-    }
-    const fs::path dir = inMemory ? fs::path("/dev/shm") / scratch("start").filename() : scratch("start");
-    state.SetLabel(inMemory ? "data in memory" : "data on disk");
+    const fs::path dir = dataFolder(state, 0, "start");
     fs::remove_all(dir);
-    const std::vector<std::string> args{"--headless",   "--data-dir", dir.string(), "--start-scene",
-                                        "MainMenu",     "--seconds",  "0"};
+    const std::vector<std::string> args{"--headless", "--data-dir", dir.string(), "--start-scene",
+                                        "MainMenu",   "--seconds",  "0"};
     if (runProgram(args).status != 0) {
         state.SkipWithError("the program did not start");
         return;
     }
+    double cpu = 0;
     for (auto _ : state) {
         Exit e = runProgram(args);
         if (e.status != 0) {
@@ -94,10 +101,18 @@ void BM_ProcessStartToMainMenu(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(e.seconds);
+        cpu += e.cpuSeconds;
     }
     fs::remove_all(dir);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["child_cpu_ms"] = n > 0 ? cpu * 1000.0 / n : 0;
 }
-BENCHMARK(BM_ProcessStartToMainMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_ProcessStartToMainMenu)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(1.0);
 
 // The same start inside this process, to the main menu's first frame (the exit untimed), on a data
 // folder in memory: the game's own set-up without the loading of the program.
@@ -129,10 +144,11 @@ void BM_StartToMainMenuInProcess(benchmark::State& state) {
 BENCHMARK(BM_StartToMainMenuInProcess)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // `loopline --headless --autoplay MODE LEVEL` on a fresh data folder, as the level tests run it.
+// The run commits its writes (the menus' keys, the payout, the record and its replay) one by one.
 void autoplay(benchmark::State& state, const char* mode) {
     const std::string level = std::to_string(state.range(0));
-    const fs::path dir = scratch(std::string("autoplay-") + mode + level);
-    double sim = 0, wall = 0;
+    const fs::path dir = dataFolder(state, 1, std::string("autoplay-") + mode + level);
+    double sim = 0, wall = 0, cpu = 0;
     bool finished = true;
     for (auto _ : state) {
         fs::remove_all(dir);
@@ -144,6 +160,7 @@ void autoplay(benchmark::State& state, const char* mode) {
         }
         sim += std::strtod(e.out.c_str() + at + 11, nullptr);
         wall += e.seconds;
+        cpu += e.cpuSeconds;
         finished = finished && e.status == 0;
         state.SetIterationTime(e.seconds);
     }
@@ -151,6 +168,7 @@ void autoplay(benchmark::State& state, const char* mode) {
     const double n = static_cast<double>(state.iterations());
     state.counters["sim_s"] = n > 0 ? sim / n : 0;
     state.counters["sim_s_per_wall_s"] = wall > 0 ? sim / wall : 0;
+    state.counters["sim_s_per_child_cpu_s"] = cpu > 0 ? sim / cpu : 0;
     state.counters["finished"] = finished ? 1 : 0;
 }
 void BM_ProcessAutoplayLadder(benchmark::State& s) {
@@ -160,13 +178,15 @@ void BM_ProcessAutoplayMegaRamp(benchmark::State& s) {
     autoplay(s, "megaramp");
 }
 BENCHMARK(BM_ProcessAutoplayLadder)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(20)
+    ->ArgsProduct({{1, 10, 20}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
-BENCHMARK(BM_ProcessAutoplayMegaRamp)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ProcessAutoplayMegaRamp)
+    ->ArgsProduct({{1, 10}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace
 

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 fs::path WindowModuleLoader::find(const fs::path& executable) {
     if (executable.empty()) return {};
     const fs::path dir = executable.parent_path();
-    for (const fs::path& p : {dir / WindowModule::kFileName, dir / LOOPLINE_MODULE_RELDIR / WindowModule::kFileName}) {
+    for (const fs::path& p :
+         {dir / WindowModule::kFileName, dir / LOOPLINE_MODULE_RELDIR / WindowModule::kFileName}) {
         std::error_code ec;
         if (fs::is_regular_file(p, ec)) return p.lexically_normal();
     }
@@ -33,7 +34,8 @@ WindowModule* WindowModuleLoader::load(Log& log, std::string& error) {
     const fs::path path = find(exe);
     if (path.empty()) {
         error = std::string("the window module ") + WindowModule::kFileName + " is not beside " +
-                (exe.empty() ? std::string("the program") : exe.string()) + " nor in " + LOOPLINE_MODULE_RELDIR;
+                (exe.empty() ? std::string("the program") : exe.string()) + " nor in " +
+                LOOPLINE_MODULE_RELDIR;
         return nullptr;
     }
     // Never closed: the module stays mapped for the rest of the process.
