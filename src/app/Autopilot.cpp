@@ -281,6 +281,10 @@ class Driver {
     Autopilot::Result res_;
     Track track_;
     std::vector<Obstacle> obstacles_;
+    // The level's hurdles, looked up again twice a second rather than by a walk of the whole
+    // world every frame; a level makes its hurdles when it is built.
+    std::vector<Handle<Object>> hurdles_;
+    int hurdleScanIn_ = 0;
     Kind kind_ = Kind::Car;
     Handle<Object> vehicle_;
     Handle<Rigidbody> body_;
@@ -338,8 +342,14 @@ bool Driver::setUp() {
 }
 
 void Driver::watchObstacles() {
-    for (Object* h : rt_.findAllWithTag("hurdle")) {
-        if (!h->activeInWorld()) continue;
+    if (--hurdleScanIn_ <= 0) {
+        hurdleScanIn_ = 30;
+        hurdles_.clear();
+        for (Object* h : rt_.findAllWithTag("hurdle")) hurdles_.emplace_back(h);
+    }
+    for (const Handle<Object>& held : hurdles_) {
+        Object* h = held.get();
+        if (!h || !h->activeInWorld()) continue;
         auto it = std::find_if(obstacles_.begin(), obstacles_.end(),
                                [h](const Obstacle& o) { return o.object.get() == h; });
         if (it == obstacles_.end()) {
