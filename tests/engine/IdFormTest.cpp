@@ -53,7 +53,8 @@ TEST(IdForm, AgreesWithRegexMatchOnEveryFormTheSettingsUse) {
     for (const auto& c : cases) {
         const std::regex re(c.form);
         for (const std::string& text : nearMisses(c.valid))
-            EXPECT_EQ(IdForm::matches(c.form, text), std::regex_match(text, re)) << c.form << " on \"" << text << '"';
+            EXPECT_EQ(IdForm::matches(c.form, text), std::regex_match(text, re))
+                << c.form << " on \"" << text << '"';
     }
 }
 
@@ -69,7 +70,9 @@ TEST(IdForm, SettingsAddressAndPackageNameAgreeWithTheirExpressions) {
         const std::regex& re;
         std::vector<std::string> valid;
     } cases[] = {
-        {"/app/privacyPolicyUrl", address, {"https://quorvane.example.com/privacy?x=1#a", "https://a.b", "https://h/"}},
+        {"/app/privacyPolicyUrl",
+         address,
+         {"https://quorvane.example.com/privacy?x=1#a", "https://a.b", "https://h/"}},
         {"/app/applicationId", package, {"com.quorvane.loopline", "a.b", "A_1.b2.c_"}},
     };
     for (const auto& c : cases) {
