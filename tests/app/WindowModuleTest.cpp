@@ -32,7 +32,8 @@ TEST(WindowModule, AMissingOrDamagedModuleIsNamedAndTheWindowRunExitsTwo) {
         fs::copy_file(LOOPLINE_BINARY, bin);
         if (c.moduleText) test::writeFile(dir / "bin" / "loopline-window.so", c.moduleText);
         test::writeFile(dir / "run.llscript", "at 0.1 expect scene MainMenu\n");
-        const std::vector<std::string> common{"--data-dir", (dir / "data").string(), "--start-scene", "MainMenu"};
+        const std::vector<std::string> common{"--data-dir", (dir / "data").string(), "--start-scene",
+                                              "MainMenu"};
         std::vector<std::string> window = common;
         window.insert(window.end(), {"--script", (dir / "run.llscript").string()});
         test::ProgramRun r = test::runProgramAt(bin.string(), window);
