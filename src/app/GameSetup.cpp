@@ -41,9 +41,10 @@ std::string GameSetup::install(Runtime& rt, const Options& opt) {
     // Scripts and the autopilot drive the simulated ad networks by hand unless --ads auto; play and
     // the demo use the seeded policy, and in the window the player closes the adverts.
     const bool byHand = !opt.script.empty() || !opt.autoplayMode.empty();
-    AdServices::policy =
+    AdServices::Choice& ads = AdServices::choice(rt);
+    ads.policy =
         opt.ads == "auto" || opt.demo || !byHand ? AdServices::Policy::Automatic : AdServices::Policy::Manual;
-    AdServices::viewerInWindow =
+    ads.viewerInWindow =
         !opt.headless && hasWindow() && opt.script.empty() && !opt.demo && opt.autoplayMode.empty();
     return {};
 }
@@ -58,40 +59,45 @@ bool GameSetup::hasWindow() {
 
 #ifdef LOOPLINE_HAS_WINDOW
 namespace {
-// The loaded window module while a script runs in its window, for the screenshot command.
-WindowModule* g_scriptWindow = nullptr;
-// What each screenshot showed, for the script's picture expectations.
-struct Saved {
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
+// The window module a script runs in, kept by its runtime for the screenshot command, and what
+// each screenshot showed, for the script's picture expectations.
+struct ScriptWindow {
+    WindowModule* window = nullptr;
+    struct Saved {
+        std::vector<unsigned char> rgb;
+        int w = 0, h = 0;
+    };
+    std::map<std::string, Saved> pictures;
 };
-std::map<std::string, Saved> g_pictures;
 }  // namespace
 #endif
 
-bool GameSetup::picture(const std::string& file, std::vector<unsigned char>& rgb, int& width, int& height) {
+bool GameSetup::picture(Runtime& rt, const std::string& file, std::vector<unsigned char>& rgb, int& width,
+                        int& height) {
 #ifdef LOOPLINE_HAS_WINDOW
-    auto it = g_pictures.find(file);
-    if (it == g_pictures.end()) return false;
+    auto& pictures = rt.service<ScriptWindow>().pictures;
+    auto it = pictures.find(file);
+    if (it == pictures.end()) return false;
     rgb = it->second.rgb;
     width = it->second.w;
     height = it->second.h;
     return true;
 #else
-    (void)file, (void)rgb, (void)width, (void)height;
+    (void)rt, (void)file, (void)rgb, (void)width, (void)height;
     return false;
 #endif
 }
 
-std::string GameSetup::screenshot(const std::string& file) {
+std::string GameSetup::screenshot(Runtime& rt, const std::string& file) {
 #ifdef LOOPLINE_HAS_WINDOW
-    if (!g_scriptWindow) return "screenshots need the window (run without --headless)";
-    Saved s;
-    if (std::string why = g_scriptWindow->screenshot(file, s.rgb, s.w, s.h); !why.empty()) return why;
-    g_pictures[file] = std::move(s);
+    ScriptWindow& sw = rt.service<ScriptWindow>();
+    if (!sw.window) return "screenshots need the window (run without --headless)";
+    ScriptWindow::Saved saved;
+    if (std::string why = sw.window->screenshot(file, saved.rgb, saved.w, saved.h); !why.empty()) return why;
+    sw.pictures[file] = std::move(saved);
     return "";
 #else
-    (void)file;
+    (void)rt, (void)file;
     return "this build has no window";
 #endif
 }
@@ -109,9 +115,10 @@ int GameSetup::runWindow(Runtime& rt, const Options& opt, std::function<bool()> 
     w.fixedDt = opt.dt;
     w.offscreenAllowed = !opt.script.empty();
     w.onFocusLost = [&rt] { pauseOnFocusLoss(rt); };
-    g_scriptWindow = module;
+    ScriptWindow& sw = rt.service<ScriptWindow>();
+    sw.window = module;
     int status = module->run(rt, w, std::move(perFrame));
-    g_scriptWindow = nullptr;
+    sw.window = nullptr;
     return status;
 #else
     (void)rt;
