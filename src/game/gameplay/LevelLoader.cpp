@@ -1011,7 +1011,8 @@ Object* LevelLoader::build(Runtime& rt, const LevelData& data, std::string& erro
     return &root;
 }
 
-LevelLoader::Ladder LevelLoader::loadLadder(Runtime& rt, const std::string& folder, int maxLevels) {
+LevelLoader::Ladder LevelLoader::loadLadder(Runtime& rt, const std::string& folder, int maxLevels,
+                                            bool buildAll) {
     Ladder out;
     for (int n = 1; n <= maxLevels; ++n) {
         char file[16];
@@ -1023,15 +1024,32 @@ LevelLoader::Ladder LevelLoader::loadLadder(Runtime& rt, const std::string& fold
         if (there == ContentFile::Presence::Absent) break;
         LevelData d;
         d.file = shown;
-        Object* t = nullptr;
         // A file that cannot even be looked at counts as one that did not load.
-        if (there == ContentFile::Presence::Present && read(path, shown, d, error)) t = build(rt, d, error);
-        if (!t) rt.log().error("Level file " + error);
-        out.templates.push_back(t);
-        out.rewards.push_back(t ? d.reward : 0);
+        const bool ok = there == ContentFile::Presence::Present && read(path, shown, d, error);
+        if (!ok) rt.log().error("Level file " + error);
+        out.templates.emplace_back();
+        out.rewards.push_back(ok ? d.reward : 0);
         out.data.push_back(std::move(d));
+        out.readable.push_back(ok);
+        if (ok && buildAll) buildLevel(rt, out, n - 1);
     }
     return out;
+}
+
+Object* LevelLoader::buildLevel(Runtime& rt, Ladder& ladder, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= ladder.templates.size()) return nullptr;
+    const size_t i = static_cast<size_t>(index);
+    if (Object* t = ladder.templates[i].get()) return t;
+    if (!ladder.readable[i]) return nullptr;
+    std::string error;
+    Object* t = build(rt, ladder.data[i], error);
+    if (!t) {
+        rt.log().error("Level file " + error);
+        ladder.readable[i] = false;
+        ladder.rewards[i] = 0;
+    }
+    ladder.templates[i] = t;
+    return t;
 }
 
 LevelLoader::Ladder LevelLoader::loadFree(Runtime& rt) {
@@ -1044,6 +1062,7 @@ LevelLoader::Ladder LevelLoader::loadFree(Runtime& rt) {
     out.templates.push_back(t);
     out.rewards.push_back(0);
     out.data.push_back(std::move(d));
+    out.readable.push_back(t != nullptr);
     return out;
 }
 
