@@ -72,7 +72,7 @@ struct ScriptWindow {
 }  // namespace
 #endif
 
-void GameSetup::useScriptWindow(Runtime& rt, Window* window) {
+void GameSetup::useScriptWindow(Runtime& rt, WindowModule* window) {
 #ifdef LOOPLINE_HAS_WINDOW
     rt.service<ScriptWindow>().window = window;
 #else

@@ -1,5 +1,8 @@
 #include "render/SdlWindowModule.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 namespace ll {
 
 int SdlWindowModule::run(Runtime& rt, const Window::Options& options, std::function<bool()> perFrame) {
@@ -10,6 +13,27 @@ int SdlWindowModule::run(Runtime& rt, const Window::Options& options, std::funct
     const int status = Window::run(rt, options, loop);
     open_ = nullptr;
     return status;
+}
+
+int SdlWindowModule::drive(Runtime& rt, const Window::Options& options, std::function<bool(float dt)> step,
+                           std::string& error) {
+    auto win = Window::open(rt, options, error);
+    if (!win) return 2;
+    open_ = win.get();
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (win->pumpEvents()) {
+        float dt = options.fixedDt;
+        if (options.realtime) {
+            const auto now = Clock::now();
+            dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, 0.1f);
+            last = now;
+        }
+        if (!step(dt)) break;
+        win->present(dt);
+    }
+    open_ = nullptr;
+    return 0;
 }
 
 std::string SdlWindowModule::screenshot(const std::string& file, std::vector<unsigned char>& rgb, int& width,

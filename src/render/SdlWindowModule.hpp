@@ -7,6 +7,8 @@ namespace ll {
 class SdlWindowModule : public WindowModule {
   public:
     int run(Runtime& rt, const Window::Options& options, std::function<bool()> perFrame) override;
+    int drive(Runtime& rt, const Window::Options& options, std::function<bool(float dt)> step,
+              std::string& error) override;
     std::string screenshot(const std::string& file, std::vector<unsigned char>& rgb, int& width,
                            int& height) override;
 
