@@ -28,6 +28,7 @@ layout(location = 8) in vec4 iUvOffset;
 layout(location = 9) in vec4 iNormal0;
 layout(location = 10) in vec4 iNormal1;
 layout(location = 11) in vec4 iNormal2;
+layout(location = 12) in vec4 aColor;
 uniform mat4 uViewProj, uLightVP;
 uniform float uNormalOffset;
 out vec3 vWorld;
@@ -43,7 +44,7 @@ void main() {
     vUv = aUv + iUvOffset.xy;
     // Looking the shadow up a texel off the surface keeps it from shadowing itself in stripes.
     vLight = uLightVP * vec4(w.xyz + normalize(vNormal) * uNormalOffset, 1.0);
-    vColor = iColor;
+    vColor = iColor * aColor;
     vGlow = iUvOffset.z;
     gl_Position = uViewProj * w;
 }
@@ -389,6 +390,8 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
         const bool edges = pass == Pass::Edges;
         bindInstances(edges ? g.mesh->edgeVao : g.mesh->vao, first);
         first += g.members.size();
+        // Meshes without colours of their own take white; a coloured draw may leave it undefined.
+        if (!g.mesh->colored || edges) glVertexAttrib4f(12, 1.0f, 1.0f, 1.0f, 1.0f);
         if (pass == Pass::Lit || pass == Pass::Clear) {
             lit_.set("uHasTex", g.texture ? 1 : 0);
             if (g.texture && g.texture != boundTex) {
