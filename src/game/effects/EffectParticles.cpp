@@ -107,7 +107,8 @@ void EffectParticles::onLateFrame() {
         p.position += p.velocity * dt;
         if (p.position.y < p.floor) {
             p.position.y = p.floor;
-            if (p.velocity.y < 0.0f) p.velocity.y = -p.velocity.y * bounce;
+            // A hard fall bounces; a soft one stays down, so a resting shard lies still.
+            p.velocity.y = p.velocity.y < -1.5f ? -p.velocity.y * bounce : 0.0f;
             p.velocity.x *= 0.6f;
             p.velocity.z *= 0.6f;
         }
@@ -167,7 +168,7 @@ void EffectParticles::append(const Particle& p, glm::vec3 eye, glm::vec3 right, 
                                                             static_cast<float>((h >> 16) & 255u) - 127.5f) +
                                                   glm::vec3(0.0f, 0.0f, 1e-3f));
             const float rate = 5.0f + static_cast<float>((h >> 24) & 7u) * 1.5f;
-            const bool resting = p.position.y <= p.floor + 1e-3f && std::abs(p.velocity.y) < 0.5f;
+            const bool resting = p.position.y <= p.floor + 1e-4f && p.velocity.y == 0.0f;
             const glm::quat q =
                 resting ? glm::angleAxis(static_cast<float>(h & 1023u) * 0.01f, glm::vec3(0, 1, 0)) *
                               glm::angleAxis(-1.5707963f, glm::vec3(1, 0, 0))  // flat on the floor

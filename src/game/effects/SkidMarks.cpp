@@ -29,7 +29,8 @@ SkidMarks& SkidMarks::build(Object& o, int capacity) {
 }
 
 void SkidMarks::fitRing() {
-    const size_t want = static_cast<size_t>(EffectParticles::limitFor(capacity, runtime().device().qualityLevel()));
+    const size_t want =
+        static_cast<size_t>(EffectParticles::limitFor(capacity, runtime().device().qualityLevel()));
     if (ring_.size() == want) return;
     ring_.assign(want, Piece{});
     next_ = 0;

@@ -25,6 +25,25 @@ const glm::vec4 kDust{0.72f, 0.66f, 0.55f, 0.55f};
 const glm::vec4 kSpark{1.0f, 1.0f, 1.0f, 1.0f};
 }  // namespace
 
+Object& VehicleEffects::addScenePools(Runtime& rt) {
+    using Shape = EffectParticles::Shape;
+    Object& fx = rt.createObject("Effects");
+    auto& puffs = EffectParticles::build(fx.addChild("TyreSmoke"), Shape::Puff, 240);
+    puffs.gravity = -0.6f;  // warm smoke drifts up
+    puffs.drag = 1.5f;
+    puffs.growth = 1.6f;
+    auto& hot = EffectParticles::build(fx.addChild("Sparks"), Shape::Spark, 180);
+    hot.gravity = 9.8f;
+    hot.drag = 0.8f;
+    hot.bounce = 0.4f;
+    auto& glass = EffectParticles::build(fx.addChild("GlassShards"), Shape::Shard, 240);
+    glass.gravity = 9.8f;
+    glass.drag = 0.3f;
+    glass.bounce = 0.25f;
+    SkidMarks::build(fx.addChild("SkidMarks"), 600);
+    return fx;
+}
+
 void VehicleEffects::onStart() {
     findEffects();
     if (Rigidbody* rb = object().getComponent<Rigidbody>()) lastPosition_ = rb->position();
@@ -95,6 +114,8 @@ void VehicleEffects::onFrame() {
     const Rigidbody* rb = object().getComponent<Rigidbody>();
     slide = 0.0f;
     sliding = 0;
+    sideSlip = 0.0f;
+    grip = 1.0f;
     const bool live = in.rig && rb && !rb->isKinematic() && dt > 0.0f;
     const int wheels = in.rig ? std::min(in.rig->wheelCount(), static_cast<int>(owed_.size())) : 0;
     if (!live) {
@@ -109,9 +130,12 @@ void VehicleEffects::onFrame() {
             if (m) m->lift(i);
             continue;
         }
-        // A slide shows as the tyre's sideways speed, or as Bullet's grip giving out.
-        float s = std::clamp((std::abs(in.rig->sideSlip(i)) - slideSpeed) / std::max(fullSlide, 0.1f), 0.0f, 1.0f);
-        s = std::max(s, std::clamp((0.9f - in.rig->grip(i)) / 0.5f, 0.0f, 1.0f));
+        // A slide shows as the tyre's sideways speed, or as its grip giving out.
+        const float side = std::abs(in.rig->sideSlip(i)), g = in.rig->grip(i);
+        sideSlip = std::max(sideSlip, side);
+        grip = std::min(grip, g);
+        float s = std::clamp((side - slideSpeed) / std::max(fullSlide, 0.1f), 0.0f, 1.0f);
+        s = std::max(s, std::clamp((gripLimit - g) / std::max(gripLimit, 0.1f), 0.0f, 1.0f));
         const bool rear = i >= 2 && in.lastDriven == 3;
         if (rear && in.handbrake > 0.05f && in.speed > 6.0f) s = std::max(s, 0.5f + 0.4f * in.handbrake);
         // The tyres have more pull than grip at a standing start: they spin and smoke for a moment.
@@ -150,8 +174,8 @@ void VehicleEffects::strike(glm::vec3 at, glm::vec3 away, float strength, float 
     const int count = std::max(4, static_cast<int>(std::clamp(strength, 0.3f, 1.0f) * 60.0f * share));
     const glm::vec3 out = glm::length(away) > 1e-4f ? glm::normalize(away) : glm::vec3(0, 1, 0);
     for (int i = 0; i < count; ++i) {
-        const glm::vec3 v = out * (4.0f + 8.0f * random()) + glm::vec3(0.0f, 3.0f + 4.0f * random(), 0.0f) +
-                            scatter(5.0f);
+        const glm::vec3 v =
+            out * (4.0f + 8.0f * random()) + glm::vec3(0.0f, 3.0f + 4.0f * random(), 0.0f) + scatter(5.0f);
         fx->emit(at + scatter(0.2f), v, 0.035f + 0.02f * random(), 0.35f + 0.45f * random(), kSpark,
                  floorHeight);
     }
@@ -183,8 +207,9 @@ void VehicleEffects::onPhysicsStep() {
                     const glm::vec3 at = in.rig->contactPoint(i);
                     for (int k = 0; k < each; ++k) {
                         const glm::vec3 out = scatter(1.0f) * glm::vec3(1, 0, 1);
-                        puffs->emit(at + out * 0.4f + glm::vec3(0, 0.2f, 0), out * 3.0f + glm::vec3(0, 1.0f, 0),
-                                    0.4f + 0.2f * random(), 1.4f + 0.6f * random(), kDust, at.y);
+                        puffs->emit(at + out * 0.4f + glm::vec3(0, 0.2f, 0),
+                                    out * 3.0f + glm::vec3(0, 1.0f, 0), 0.4f + 0.2f * random(),
+                                    1.4f + 0.6f * random(), kDust, at.y);
                     }
                 }
             }
@@ -237,9 +262,10 @@ void VehicleEffects::onTriggerEnter(Object& other) {
         const glm::vec4 c{glm::min(glm::vec3(r->color) * 1.25f, glm::vec3(1.0f)), 0.85f};
         const int count = std::max(1, static_cast<int>(8.0f * share));
         for (int k = 0; k < count; ++k) {
-            const glm::vec3 out = v * (0.4f + 0.4f * random()) + glm::vec3(0, 2.0f + 3.0f * random(), 0) + scatter(4.0f);
-            fx->emit(piece->position() + scatter(0.6f), out, 0.12f + 0.18f * random(), 1.8f + 1.2f * random(), c,
-                     floorHeight);
+            const glm::vec3 out =
+                v * (0.4f + 0.4f * random()) + glm::vec3(0, 2.0f + 3.0f * random(), 0) + scatter(4.0f);
+            fx->emit(piece->position() + scatter(0.6f), out, 0.12f + 0.18f * random(), 1.8f + 1.2f * random(),
+                     c, floorHeight);
         }
     }
 }
@@ -254,6 +280,8 @@ LL_REFLECT(VehicleEffects) {
     r.field("slideSpeed", &VehicleEffects::slideSpeed);
     r.field("hitSpeed", &VehicleEffects::hitSpeed);
     r.field("slide", &VehicleEffects::slide);
+    r.field("sideSlip", &VehicleEffects::sideSlip);
+    r.field("grip", &VehicleEffects::grip);
     r.field("sliding", &VehicleEffects::sliding);
     r.field("sparkBursts", &VehicleEffects::sparkBursts);
     r.field("shardBursts", &VehicleEffects::shardBursts);

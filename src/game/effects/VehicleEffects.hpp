@@ -5,11 +5,11 @@
 
 #include "engine/core/Handle.hpp"
 #include "engine/core/Object.hpp"
+#include "game/effects/EffectParticles.hpp"
+#include "game/effects/SkidMarks.hpp"
 
 namespace ll {
 
-class EffectParticles;
-class SkidMarks;
 class VehicleRig;
 
 // What a driven vehicle throws into the scene's effects: smoke and a fading mark from every tyre
@@ -22,17 +22,23 @@ class VehicleEffects : public ComponentOf<VehicleEffects> {
     LL_CLASS(VehicleEffects)
     Handle<EffectParticles> smoke, sparks, shards;
     Handle<SkidMarks> marks;
-    float slideSpeed = 2.0f;   // units/s a tyre slides sideways before it smokes and marks
-    float fullSlide = 8.0f;    // sliding this much faster gives the most smoke
-    float launchSpeed = 5.0f;  // a full throttle below this speed spins the driven tyres
-    float hitSpeed = 5.0f;     // speed lost in one step that strikes sparks
-    float landingSpeed = 5.0f; // units/s downward that throws dust on landing
+    float slideSpeed = 2.0f;    // units/s a tyre slides sideways before it smokes and marks
+    float fullSlide = 8.0f;     // sliding this much faster gives the most smoke
+    float gripLimit = 0.8f;     // a tyre holding less than this much of its grip slides
+    float launchSpeed = 5.0f;   // a full throttle below this speed spins the driven tyres
+    float hitSpeed = 5.0f;      // speed lost in one step that strikes sparks
+    float landingSpeed = 5.0f;  // units/s downward that throws dust on landing
     float tyreWidth = 0.3f;
 
     // Read by tests and scripts.
-    float slide = 0.0f;  // 0 .. 1, the hardest-sliding tyre now
-    int sliding = 0;     // tyres marking now
+    float slide = 0.0f;     // 0 .. 1, the hardest-sliding tyre now
+    float sideSlip = 0.0f;  // units/s, the fastest sideways tyre now
+    float grip = 1.0f;      // the least grip of a tyre on the ground now
+    int sliding = 0;        // tyres marking now
     int sparkBursts = 0, shardBursts = 0, dustBursts = 0;
+
+    // The scene's pools under a new object "Effects"; once per gameplay scene.
+    static Object& addScenePools(Runtime& rt);
 
     void onStart() override;
     void onFrame() override;
@@ -49,7 +55,7 @@ class VehicleEffects : public ComponentOf<VehicleEffects> {
     void findEffects();
     void strike(glm::vec3 at, glm::vec3 away, float strength, float floorHeight);
     glm::vec3 edgeToward(glm::vec3 worldDirection) const;  // the body's surface that way
-    float random();  // 0 .. 1
+    float random();                                        // 0 .. 1
     glm::vec3 scatter(float amount);
 
     std::array<float, 8> owed_{};  // smoke puffs due per tyre, fractions carried over

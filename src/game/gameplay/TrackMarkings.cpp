@@ -19,8 +19,8 @@ struct Frame {
 };
 
 // The path at arc length s, between its points.
-Frame frameAt(const std::vector<glm::vec3>& c, const std::vector<glm::vec3>& n, const std::vector<float>& along,
-              float s) {
+Frame frameAt(const std::vector<glm::vec3>& c, const std::vector<glm::vec3>& n,
+              const std::vector<float>& along, float s) {
     const size_t count = std::min(c.size(), n.size());
     size_t i = 0;
     while (i + 2 < count && along[i + 1] < s) ++i;
@@ -40,7 +40,8 @@ std::vector<float> arcLengths(const std::vector<glm::vec3>& c) {
     return along;
 }
 
-void paint(Object& piece, const char* name, std::shared_ptr<Mesh> mesh, glm::vec4 colour, const char* texture) {
+void paint(Object& piece, const char* name, std::shared_ptr<Mesh> mesh, glm::vec4 colour,
+           const char* texture) {
     auto& r = MeshRenderer::addPart(piece, name, std::move(mesh), glm::vec3(0.0f), colour);
     r.texture = texture;
     r.castShadows = false;
@@ -99,8 +100,9 @@ std::shared_ptr<Mesh> TrackMarkings::kerbs(const std::vector<glm::vec3>& centre,
     return m;
 }
 
-void TrackMarkings::dress(Object& piece, const std::vector<glm::vec3>& centre, const std::vector<glm::vec3>& normal,
-                          float width, size_t chevronsFrom, bool withKerbs) {
+void TrackMarkings::dress(Object& piece, const std::vector<glm::vec3>& centre,
+                          const std::vector<glm::vec3>& normal, float width, size_t chevronsFrom,
+                          bool withKerbs) {
     const size_t last = std::min(centre.size(), normal.size());
     if (last < 2) return;
     // Inside the kerbs, or inside a loop's rails, so the edge lines show.

@@ -16,15 +16,16 @@ class TrackMarkings {
   public:
     // A strip over the surface between path points `from` and `to` (inclusive), `width` wide and
     // 3 cm up; its texture runs across once and along once every `repeat` units.
-    static std::shared_ptr<Mesh> strip(const std::vector<glm::vec3>& centre, const std::vector<glm::vec3>& normal,
-                                       size_t from, size_t to, float width, float repeat);
+    static std::shared_ptr<Mesh> strip(const std::vector<glm::vec3>& centre,
+                                       const std::vector<glm::vec3>& normal, size_t from, size_t to,
+                                       float width, float repeat);
     // Every other 2 m block along both edges of a road `width` wide; `odd` picks which half.
-    static std::shared_ptr<Mesh> kerbs(const std::vector<glm::vec3>& centre, const std::vector<glm::vec3>& normal,
-                                       float width, bool odd);
+    static std::shared_ptr<Mesh> kerbs(const std::vector<glm::vec3>& centre,
+                                       const std::vector<glm::vec3>& normal, float width, bool odd);
     // A road drawn along centre/normal: asphalt up to `chevronsFrom`, chevrons from there to the
     // end (none when it is past the end), kerbs on both edges when `withKerbs`.
-    static void dress(Object& piece, const std::vector<glm::vec3>& centre, const std::vector<glm::vec3>& normal,
-                      float width, size_t chevronsFrom, bool withKerbs);
+    static void dress(Object& piece, const std::vector<glm::vec3>& centre,
+                      const std::vector<glm::vec3>& normal, float width, size_t chevronsFrom, bool withKerbs);
 };
 
 }  // namespace ll

@@ -3,8 +3,6 @@
 #include "engine/Engine.hpp"
 #include "engine/core/Object.hpp"
 #include "game/core/GameMode.hpp"
-#include "game/effects/EffectParticles.hpp"
-#include "game/effects/SkidMarks.hpp"
 #include "game/effects/VehicleEffects.hpp"
 #include "game/scenes/LayoutKit.hpp"
 #include "game/vehicles/BikeSwitch.hpp"
@@ -35,32 +33,13 @@ Text* findText(Object& o, const std::string& name) {
     return nullptr;
 }
 
-// The scene's effect pools, found by name by each vehicle's VehicleEffects.
-void addEffects(Runtime& rt) {
-    using Shape = EffectParticles::Shape;
-    Object& fx = rt.createObject("Effects");
-    auto& smoke = EffectParticles::build(fx.addChild("TyreSmoke"), Shape::Puff, 240);
-    smoke.gravity = -0.6f;  // warm smoke drifts up
-    smoke.drag = 1.5f;
-    smoke.growth = 1.6f;
-    auto& sparks = EffectParticles::build(fx.addChild("Sparks"), Shape::Spark, 180);
-    sparks.gravity = 9.8f;
-    sparks.drag = 0.8f;
-    sparks.bounce = 0.4f;
-    auto& shards = EffectParticles::build(fx.addChild("GlassShards"), Shape::Shard, 240);
-    shards.gravity = 9.8f;
-    shards.drag = 0.3f;
-    shards.bounce = 0.25f;
-    SkidMarks::build(fx.addChild("SkidMarks"), 600);
-}
-
 }  // namespace
 
 // Free mode chases with SmoothFollow (and so reloads once per entry); the ladders use the
 // controller with its fixed and chase views. Bikes and the plane ride their own follow cameras.
 void DrivingRig::add(Runtime& rt, Object& camera, Object& controlsPanel, Object& canvas) {
     const bool smooth = rt.sceneName() == modeInfo(GameMode::Free).scene;
-    addEffects(rt);
+    VehicleEffects::addScenePools(rt);
 
     if (smooth)
         camera.addComponent<SmoothFollow>();

@@ -1,10 +1,9 @@
 #pragma once
 #include "engine/core/Handle.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/mesh/MeshRenderer.hpp"
 
 namespace ll {
-
-class MeshRenderer;
 
 // The engine's own turn of the plane's blades: it spools up and down with the throttle, so the
 // propeller turns on the ground before the plane rolls, and a faint disc shows the blur of fast
