@@ -83,7 +83,8 @@ TEST_P(DrawnWheels, StandOnTheGroundWhereTheRaysTouchIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DrawnWheels,
-                         ::testing::Values(WheelCase{"Car", VehicleKind::Car}, WheelCase{"Bus", VehicleKind::Bus},
+                         ::testing::Values(WheelCase{"Car", VehicleKind::Car},
+                                           WheelCase{"Bus", VehicleKind::Bus},
                                            WheelCase{"Bike", VehicleKind::Bike},
                                            WheelCase{"Plane", VehicleKind::Plane}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -98,7 +99,8 @@ TEST_F(PhysicsTest, CarFrontWheelsSteerWithTheAxleAndTheRearStayStraight) {
     const float angle = d.rig->steer(0);
     ASSERT_GT(angle, glm::radians(20.0f));
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(yawIn(*d.wheels[static_cast<size_t>(i)], v), i < 2 ? angle : 0.0f, 0.02f) << "wheel " << i;
+        EXPECT_NEAR(yawIn(*d.wheels[static_cast<size_t>(i)], v), i < 2 ? angle : 0.0f, 0.02f)
+            << "wheel " << i;
 }
 
 TEST_F(PhysicsTest, BikeForksTurnWithTheFrontWheel) {
@@ -140,7 +142,8 @@ float spinOf(const Object& wheel, const Object& frame) {
 
 TEST_F(PhysicsTest, CarAndBikeWheelsTurnAsFarAsTheyRoll) {
     ground();
-    Object* vs[2] = {&vehicle(spec(VehicleKind::Car), {-20, 0, 0}), &vehicle(spec(VehicleKind::Bike), {20, 0, 0})};
+    Object* vs[2] = {&vehicle(spec(VehicleKind::Car), {-20, 0, 0}),
+                     &vehicle(spec(VehicleKind::Bike), {20, 0, 0})};
     run(0.5f);
     std::vector<float> before[2];
     float z0[2];

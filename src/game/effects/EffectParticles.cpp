@@ -134,8 +134,8 @@ void EffectParticles::append(const Particle& p, glm::vec3 eye, glm::vec3 right, 
     switch (shape) {
         case Shape::Puff: {
             const float s = p.size * (1.0f + growth * p.age);
-            // In quickly, out slowly.
-            const float a = p.colour.a * std::min(1.0f, t * 10.0f) * (1.0f - t) * (1.0f - t);
+            // Full at once (a fast car leaves its smoke behind within a few frames), out slowly.
+            const float a = p.colour.a * (1.0f - t) * (1.0f - t);
             const glm::vec4 c{glm::vec3(p.colour), a};
             const glm::vec3 r = right * s, u = up * s;
             corner(p.position - r - u, toEye, {0, 0}, c);

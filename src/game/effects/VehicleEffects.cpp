@@ -20,7 +20,7 @@
 namespace ll {
 
 namespace {
-const glm::vec4 kSmoke{0.86f, 0.86f, 0.88f, 0.5f};
+const glm::vec4 kSmoke{0.88f, 0.88f, 0.9f, 0.65f};
 const glm::vec4 kDust{0.72f, 0.66f, 0.55f, 0.55f};
 const glm::vec4 kSpark{1.0f, 1.0f, 1.0f, 1.0f};
 }  // namespace
@@ -160,8 +160,9 @@ void VehicleEffects::onFrame() {
         float& owed = owed_[static_cast<size_t>(i)];
         owed += 30.0f * amount * share * dt;
         for (; owed >= 1.0f; owed -= 1.0f)
-            puffs->emit(at + n * 0.25f + scatter(0.15f), -velocity * 0.15f + n * 1.2f + scatter(0.6f),
-                        0.3f + 0.2f * random(), 1.2f + 0.6f * random(),
+            // The air round the car drags its smoke along for a moment.
+            puffs->emit(at + n * 0.3f + scatter(0.15f), velocity * 0.3f + n * 1.2f + scatter(0.6f),
+                        0.4f + 0.25f * random(), 1.2f + 0.6f * random(),
                         {glm::vec3(kSmoke), kSmoke.a * (0.4f + 0.6f * amount)}, at.y);
     }
 }
@@ -176,7 +177,7 @@ void VehicleEffects::strike(glm::vec3 at, glm::vec3 away, float strength, float 
     for (int i = 0; i < count; ++i) {
         const glm::vec3 v =
             out * (4.0f + 8.0f * random()) + glm::vec3(0.0f, 3.0f + 4.0f * random(), 0.0f) + scatter(5.0f);
-        fx->emit(at + scatter(0.2f), v, 0.035f + 0.02f * random(), 0.35f + 0.45f * random(), kSpark,
+        fx->emit(at + scatter(0.2f), v, 0.045f + 0.03f * random(), 0.35f + 0.45f * random(), kSpark,
                  floorHeight);
     }
 }
@@ -241,9 +242,12 @@ void VehicleEffects::onTriggerEnter(Object& other) {
         const double now = runtime().time().time;
         if (now - hurdleAt_ < 1.0) return;  // the same hit, as the game counts it
         hurdleAt_ = now;
-        // Metal on the hazard: the front of the body, toward the obstacle.
+        // Metal on the hazard: the front of the body, toward the obstacle; put right inside it
+        // (a reset onto it), over the roof where the burst is seen.
         const glm::vec3 toward = other.position() - object().position();
-        const glm::vec3 at = glm::mix(edgeToward(glm::length(v) > 1.0f ? v : toward), other.position(), 0.3f);
+        const glm::vec3 at = glm::length(v) > 1.0f        ? glm::mix(edgeToward(v), other.position(), 0.3f)
+                             : glm::length(toward) > 0.5f ? edgeToward(toward)
+                                                          : object().position() + object().up() * 1.5f;
         strike(at, -v + glm::vec3(0, 2, 0), 1.0f, ground);
         return;
     }

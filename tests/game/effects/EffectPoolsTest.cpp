@@ -43,7 +43,8 @@ TEST(EffectParticles, PoolIsAShareOfItsCapacityByQualityAndTheNewestStay) {
         Object& o = rt.createObject("Smoke");
         auto& fx = EffectParticles::build(o, EffectParticles::Shape::Puff, 60);
         rt.frame(kDt);
-        for (int i = 0; i < 100; ++i) fx.emit({static_cast<float>(i), 1, 0}, glm::vec3(0.0f), 0.2f, 5.0f, glm::vec4(1));
+        for (int i = 0; i < 100; ++i)
+            fx.emit({static_cast<float>(i), 1, 0}, glm::vec3(0.0f), 0.2f, 5.0f, glm::vec4(1));
         rt.frame(kDt);
         EXPECT_EQ(fx.limit(), c.limit);
         EXPECT_EQ(fx.alive, c.limit);
@@ -70,7 +71,7 @@ TEST(EffectParticles, FadeOutAndClearTheMeshOnceThenUploadNothing) {
     const float earlySize = glm::distance(fx.mesh()->positions[0], fx.mesh()->positions[1]);
     frames(rt, 0.6f);
     ASSERT_EQ(fx.alive, 1);
-    EXPECT_LT(fx.mesh()->colors[0].a, early);  // fading
+    EXPECT_LT(fx.mesh()->colors[0].a, early);                                               // fading
     EXPECT_GT(glm::distance(fx.mesh()->positions[0], fx.mesh()->positions[1]), earlySize);  // growing
     frames(rt, 0.3f);
     EXPECT_EQ(fx.alive, 0);
@@ -128,7 +129,8 @@ std::vector<std::pair<float, float>> spans(const Mesh& m) {
     std::vector<std::pair<float, float>> out;
     for (size_t i = 0; i + 4 <= m.positions.size(); i += 4) {
         float lo = 1e9f, hi = -1e9f;
-        for (size_t k = 0; k < 4; ++k) lo = std::min(lo, m.positions[i + k].z), hi = std::max(hi, m.positions[i + k].z);
+        for (size_t k = 0; k < 4; ++k)
+            lo = std::min(lo, m.positions[i + k].z), hi = std::max(hi, m.positions[i + k].z);
         out.push_back({lo, hi});
     }
     return out;

@@ -11,8 +11,8 @@
 #include "game/effects/EffectParticles.hpp"
 #include "game/effects/SkidMarks.hpp"
 #include "game/effects/VehicleEffects.hpp"
-#include "physics/CarPhysics.hpp"
 #include "game/gameplay/pointScript.hpp"
+#include "physics/CarPhysics.hpp"
 #include "physics/PhysicsFixture.hpp"
 
 namespace ll::test {
@@ -26,7 +26,9 @@ class Effects : public PhysicsTest {
         pointScript::over = false;  // a run in play
         pools = &VehicleEffects::addScenePools(rt);
     }
-    EffectParticles& pool(const char* name) { return *pools->findChild(name)->getComponent<EffectParticles>(); }
+    EffectParticles& pool(const char* name) {
+        return *pools->findChild(name)->getComponent<EffectParticles>();
+    }
     SkidMarks& marks() { return *pools->findChild("SkidMarks")->getComponent<SkidMarks>(); }
     Object& car(glm::vec3 at = glm::vec3(0.0f)) {
         Object& v = vehicle(spec(VehicleKind::Car), at);

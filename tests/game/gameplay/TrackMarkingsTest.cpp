@@ -27,7 +27,8 @@ struct Path {
 std::vector<Path> paths() {
     std::vector<Path> out;
     Path flat{"flat", {}, {}};
-    for (int i = 0; i <= 10; ++i) flat.centre.push_back({0, 0, 3.0f * static_cast<float>(i)}), flat.normal.push_back({0, 1, 0});
+    for (int i = 0; i <= 10; ++i)
+        flat.centre.push_back({0, 0, 3.0f * static_cast<float>(i)}), flat.normal.push_back({0, 1, 0});
     out.push_back(flat);
     Path drop{"drop", {}, {}};
     for (int i = 0; i <= 20; ++i) {
@@ -60,7 +61,8 @@ TEST(TrackMarkings, ThePaintedTopLiesJustOverTheSurfaceAndKerbsAlternate) {
         for (size_t t = 0; t + 2 < top->indices.size(); t += 3) {
             const glm::vec3 a = top->positions[top->indices[t]], b = top->positions[top->indices[t + 1]],
                             c = top->positions[top->indices[t + 2]];
-            EXPECT_GT(glm::dot(glm::cross(b - a, c - a), top->normals[top->indices[t]]), 0.0f) << "triangle " << t / 3;
+            EXPECT_GT(glm::dot(glm::cross(b - a, c - a), top->normals[top->indices[t]]), 0.0f)
+                << "triangle " << t / 3;
         }
         auto red = TrackMarkings::kerbs(p.centre, p.normal, width, false);
         auto white = TrackMarkings::kerbs(p.centre, p.normal, width, true);
@@ -90,8 +92,8 @@ TEST(TrackMarkings, EveryMegaRampAndLoopOfTheShippedLevelsIsPaintedAndThePaintNe
             for (size_t i = 0; i < d.pieces.size(); ++i) {
                 const std::string type = d.pieces[i]["type"];
                 if (type != "megaramp" && type != "loop") continue;
-                const std::string name =
-                    d.pieces[i].contains("name") ? d.pieces[i]["name"].get<std::string>() : type + std::to_string(i);
+                const std::string name = d.pieces[i].contains("name") ? d.pieces[i]["name"].get<std::string>()
+                                                                      : type + std::to_string(i);
                 Object* piece = root->findChild(name);
                 ASSERT_NE(piece, nullptr);
                 (type == "loop" ? loops : ramps)++;
