@@ -109,13 +109,14 @@ void DrivingRig::add(Runtime& rt, Object& camera, Object& controlsPanel, Object&
                           1.0f, 0.0f, {"Up", "W"});
     LayoutKit::holdButton(plane, "PlaneBrake", "BRAKE", {1, 0}, {-200, 30}, kPedal, nullptr, "SetBrake", true,
                           false, {"Down", "S"});
-    LayoutKit::holdButton(plane, "PitchUp", "UP", {0, 0}, {115, 190}, kSmall, nullptr, "SetPitch", 1.0f, 0.0f,
+    // Pitch and roll in a cross to the right of the speedometer.
+    LayoutKit::holdButton(plane, "PitchUp", "UP", {0, 0}, {295, 190}, kSmall, nullptr, "SetPitch", 1.0f, 0.0f,
                           {"Q"});
-    LayoutKit::holdButton(plane, "PitchDown", "DOWN", {0, 0}, {115, 30}, kSmall, nullptr, "SetPitch", -1.0f,
+    LayoutKit::holdButton(plane, "PitchDown", "DOWN", {0, 0}, {295, 30}, kSmall, nullptr, "SetPitch", -1.0f,
                           0.0f, {"E"});
-    LayoutKit::holdButton(plane, "RollLeft", "<", {0, 0}, {30, 110}, kSmall, nullptr, "SetRoll", -1.0f, 0.0f,
+    LayoutKit::holdButton(plane, "RollLeft", "<", {0, 0}, {210, 110}, kSmall, nullptr, "SetRoll", -1.0f, 0.0f,
                           {"Left", "A"});
-    LayoutKit::holdButton(plane, "RollRight", ">", {0, 0}, {200, 110}, kSmall, nullptr, "SetRoll", 1.0f, 0.0f,
+    LayoutKit::holdButton(plane, "RollRight", ">", {0, 0}, {380, 110}, kSmall, nullptr, "SetRoll", 1.0f, 0.0f,
                           {"Right", "D"});
     rig.planeControls = &plane;
 }

@@ -314,7 +314,8 @@ Drawn drawPlane(Object& root, const VehicleSpec& s, const PlanePhysics& gear, fl
     for (int i = 0; i < 3; ++i) {
         Object& leg = root.addChild("Gear" + std::to_string(i));
         leg.localPosition = at[i];
-        const float top = (i == 0 ? y0 - r : wingY) - at[i].y;  // from the axle up to the airframe
+        // From the axle up to the airframe, reckoned without the lift so garage and run agree exactly.
+        const float top = (i == 0 ? kPlaneBoxY - r : kPlaneBoxY - r * 0.45f) - (gear.wheelHeight - 0.3f);
         const float splay = i == 0 ? 0.0f : (i == 1 ? -1.0f : 1.0f);
         Object& strut = part(leg, "Strut", {-splay * 0.12f, top * 0.5f + 0.1f, 0.0f},
                              MeshBuilder::cylinder(0.05f, top, 8, 1), metal);
