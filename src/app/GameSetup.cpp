@@ -39,9 +39,10 @@ std::string GameSetup::install(Runtime& rt, const Options& opt) {
     // Scripts and the autopilot drive the simulated ad networks by hand unless --ads auto; play and
     // the demo use the seeded policy, and in the window the player closes the adverts.
     const bool byHand = !opt.script.empty() || !opt.autoplayMode.empty();
-    AdServices::policy =
+    AdServices::Choice& ads = AdServices::choice(rt);
+    ads.policy =
         opt.ads == "auto" || opt.demo || !byHand ? AdServices::Policy::Automatic : AdServices::Policy::Manual;
-    AdServices::viewerInWindow =
+    ads.viewerInWindow =
         !opt.headless && hasWindow() && opt.script.empty() && !opt.demo && opt.autoplayMode.empty();
     return {};
 }
@@ -56,40 +57,45 @@ bool GameSetup::hasWindow() {
 
 #ifdef LOOPLINE_HAS_WINDOW
 namespace {
-// The open window while a script runs in it, for its screenshot command.
-Window* g_scriptWindow = nullptr;
-// What each screenshot showed, for the script's picture expectations.
-struct Saved {
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
+// The window a script runs in, kept by its runtime for the screenshot command, and what each
+// screenshot showed, for the script's picture expectations.
+struct ScriptWindow {
+    Window* window = nullptr;
+    struct Saved {
+        std::vector<unsigned char> rgb;
+        int w = 0, h = 0;
+    };
+    std::map<std::string, Saved> pictures;
 };
-std::map<std::string, Saved> g_pictures;
 }  // namespace
 #endif
 
-bool GameSetup::picture(const std::string& file, std::vector<unsigned char>& rgb, int& width, int& height) {
+bool GameSetup::picture(Runtime& rt, const std::string& file, std::vector<unsigned char>& rgb, int& width,
+                        int& height) {
 #ifdef LOOPLINE_HAS_WINDOW
-    auto it = g_pictures.find(file);
-    if (it == g_pictures.end()) return false;
+    auto& pictures = rt.service<ScriptWindow>().pictures;
+    auto it = pictures.find(file);
+    if (it == pictures.end()) return false;
     rgb = it->second.rgb;
     width = it->second.w;
     height = it->second.h;
     return true;
 #else
-    (void)file, (void)rgb, (void)width, (void)height;
+    (void)rt, (void)file, (void)rgb, (void)width, (void)height;
     return false;
 #endif
 }
 
-std::string GameSetup::screenshot(const std::string& file) {
+std::string GameSetup::screenshot(Runtime& rt, const std::string& file) {
 #ifdef LOOPLINE_HAS_WINDOW
-    if (!g_scriptWindow) return "screenshots need the window (run without --headless)";
-    if (!g_scriptWindow->screenshot(file)) return "could not write the screenshot " + file;
-    Saved& s = g_pictures[file];
-    if (!g_scriptWindow->capture(s.rgb, s.w, s.h)) return "could not read the picture back for " + file;
+    ScriptWindow& sw = rt.service<ScriptWindow>();
+    if (!sw.window) return "screenshots need the window (run without --headless)";
+    if (!sw.window->screenshot(file)) return "could not write the screenshot " + file;
+    ScriptWindow::Saved& s = sw.pictures[file];
+    if (!sw.window->capture(s.rgb, s.w, s.h)) return "could not read the picture back for " + file;
     return "";
 #else
-    (void)file;
+    (void)rt, (void)file;
     return "this build has no window";
 #endif
 }
@@ -101,12 +107,13 @@ int GameSetup::runWindow(Runtime& rt, const Options& opt, std::function<bool()> 
     w.fixedDt = opt.dt;
     w.offscreenAllowed = !opt.script.empty();
     w.onFocusLost = [&rt] { pauseOnFocusLoss(rt); };
-    std::function<bool(Window&)> loop = [perFrame](Window& win) {
-        g_scriptWindow = &win;
+    ScriptWindow& sw = rt.service<ScriptWindow>();
+    std::function<bool(Window&)> loop = [perFrame, &sw](Window& win) {
+        sw.window = &win;
         return perFrame();
     };
     int status = Window::run(rt, w, loop);
-    g_scriptWindow = nullptr;
+    sw.window = nullptr;
     return status;
 #else
     (void)rt;

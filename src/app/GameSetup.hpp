@@ -22,9 +22,10 @@ class GameSetup {
     static int runWindow(Runtime& rt, const Options& opt, std::function<bool()> perFrame);
     static int runAutoplay(Runtime& rt, const Options& opt);
     // The window's picture, while a script runs in it; empty on success, else what went wrong.
-    static std::string screenshot(const std::string& file);
+    static std::string screenshot(Runtime& rt, const std::string& file);
     // The picture last saved under that name in this run, rows from the top; false when none.
-    static bool picture(const std::string& file, std::vector<unsigned char>& rgb, int& width, int& height);
+    static bool picture(Runtime& rt, const std::string& file, std::vector<unsigned char>& rgb, int& width,
+                        int& height);
     // Losing the window's focus pauses a run.
     static void pauseOnFocusLoss(Runtime& rt);
 };

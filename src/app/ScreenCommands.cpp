@@ -30,7 +30,7 @@ class ScreenExpectation : public ScriptCommand {
 class ScreenshotCommand : public ScriptCommand {
   public:
     std::string file;
-    std::string run(Runtime&) override { return GameSetup::screenshot(file); }
+    std::string run(Runtime& rt) override { return GameSetup::screenshot(rt, file); }
 };
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "app/ScriptParser.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/Input.hpp"
+#include "engine/services/PreferenceStore.hpp"
 
 namespace ll {
 

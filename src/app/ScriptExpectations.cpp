@@ -12,6 +12,8 @@
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
 #include "engine/services/AudioSource.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
@@ -513,10 +515,10 @@ class SoundExpectation : public ScriptCommand {
 class PictureExpectation : public ScriptCommand {
   public:
     std::string file, other;  // other empty: varied
-    std::string run(Runtime&) override {
+    std::string run(Runtime& rt) override {
         std::vector<unsigned char> a, b;
         int aw = 0, ah = 0, bw = 0, bh = 0;
-        if (!GameSetup::picture(file, a, aw, ah))
+        if (!GameSetup::picture(rt, file, a, aw, ah))
             return "expected picture " + file + ", found no such screenshot";
         if (other.empty()) {
             glm::dvec3 sum(0);
@@ -531,7 +533,7 @@ class PictureExpectation : public ScriptCommand {
             return "expected picture " + file + " varied, found " + std::to_string(share * 100.0) +
                    "% of it away from its mean colour";
         }
-        if (!GameSetup::picture(other, b, bw, bh))
+        if (!GameSetup::picture(rt, other, b, bw, bh))
             return "expected picture " + other + ", found no such screenshot";
         if (aw != bw || ah != bh) return "";
         size_t diff = 0;

@@ -34,7 +34,10 @@ std::vector<std::string> ScriptParser::tokenize(std::string_view line, std::stri
                 error = "a quoted text is not closed";
                 return {};
             }
-            out.push_back("\"" + std::string(line.substr(i + 1, j - i - 1)));
+            // A quoted word keeps its opening quote.
+            std::string word(1, '"');
+            word += line.substr(i + 1, j - i - 1);
+            out.push_back(std::move(word));
             i = j + 1;
             if (i < line.size() && !space(i)) {
                 error = "a quoted text runs into the next word";

@@ -9,30 +9,29 @@
 
 namespace ll {
 
-std::vector<DailyRewards::Listener>& DailyRewards::listeners() {
-    static std::vector<Listener> list;
-    return list;
+std::vector<DailyRewards::Listener>& DailyRewards::listeners(Runtime& rt) {
+    return rt.service<Listeners>().list;
 }
 
 void DailyRewards::addPrizeClaimed(Component& owner, std::function<void(int)> fn) {
     removePrizeClaimed(owner);
-    listeners().push_back({&owner, std::move(fn)});
+    listeners(owner.runtime()).push_back({&owner, std::move(fn)});
 }
 
 void DailyRewards::removePrizeClaimed(Component& owner) {
-    auto& l = listeners();
+    auto& l = listeners(owner.runtime());
     std::erase_if(l, [&](const Listener& x) { return !x.owner || x.owner.get() == &owner; });
 }
 
-bool DailyRewards::hasListeners() {
-    for (auto& x : listeners())
+bool DailyRewards::hasListeners(Runtime& rt) {
+    for (auto& x : listeners(rt))
         if (Component* c = x.owner.get(); c && !c->destroyed()) return true;
     return false;
 }
 
-void DailyRewards::raisePrizeClaimed(int day) {
+void DailyRewards::raisePrizeClaimed(Runtime& rt, int day) {
     // Copy: a listener may add or remove listeners; one whose owner is gone is skipped.
-    auto list = listeners();
+    auto list = listeners(rt);
     for (auto& x : list)
         if (Component* c = x.owner.get(); c && !c->destroyed()) x.fn(day);
 }
@@ -52,11 +51,11 @@ int DailyRewards::NextDay() {
 
 void DailyRewards::Claim() {
     // Nobody to pay (the garage is not running): keep today's prize for later.
-    if (!hasListeners()) return;
+    if (!hasListeners(runtime())) return;
     int day = DailyRewardStreak(runtime().prefs()).claim(runtime().device().today().dayNumber());
     if (day > 0) {
         runtime().log().info("Daily prize claimed: day " + std::to_string(day));
-        raisePrizeClaimed(day);
+        raisePrizeClaimed(runtime(), day);
     }
     refresh();
     if (panel) panel->setActive(false);

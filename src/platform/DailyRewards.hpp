@@ -27,11 +27,11 @@ class DailyRewards : public ComponentOf<DailyRewards> {
     bool CanClaim();
     int NextDay();
 
-    // Prize-claimed listeners, owned by a component and dropped with it.
+    // Prize-claimed listeners of the owner's runtime, owned by a component and dropped with it.
     static void addPrizeClaimed(Component& owner, std::function<void(int)> fn);
     static void removePrizeClaimed(Component& owner);
-    static void raisePrizeClaimed(int day);
-    static bool hasListeners();
+    static void raisePrizeClaimed(Runtime& rt, int day);
+    static bool hasListeners(Runtime& rt);
 
   private:
     void refresh();
@@ -39,7 +39,10 @@ class DailyRewards : public ComponentOf<DailyRewards> {
         Handle<Component> owner;
         std::function<void(int)> fn;
     };
-    static std::vector<Listener>& listeners();
+    struct Listeners {
+        std::vector<Listener> list;
+    };
+    static std::vector<Listener>& listeners(Runtime& rt);
 };
 
 }  // namespace ll

@@ -7,6 +7,8 @@
 
 #include "engine/core/Runtime.hpp"
 #include "engine/services/AudioSource.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/Log.hpp"
 
 namespace ll {
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/ProgramRun.hpp"
+#include "engine/services/Input.hpp"
+#include "engine/services/Log.hpp"
 
 namespace ll::test {
 namespace {

@@ -7,6 +7,7 @@
 #include "engine/Engine.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/SceneRegistry.hpp"
+#include "engine/services/Input.hpp"
 
 namespace ll {
 namespace {

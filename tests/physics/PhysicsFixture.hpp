@@ -7,6 +7,7 @@
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
+#include "engine/services/Log.hpp"
 #include "game/vehicles/VehicleBuilder.hpp"
 #include "game/vehicles/VehicleSpec.hpp"
 #include "physics/BoxCollider.hpp"

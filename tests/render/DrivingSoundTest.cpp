@@ -9,6 +9,10 @@
 
 #include "app/GameSetup.hpp"
 #include "engine/Engine.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/Input.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "game/gameplay/CrashWatcher.hpp"
 #include "game/gameplay/RunFeedback.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"

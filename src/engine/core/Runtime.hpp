@@ -11,16 +11,7 @@
 
 #include "engine/core/GameTime.hpp"
 #include "engine/core/Handle.hpp"
-#include "engine/core/Object.hpp"
-#include "engine/core/PhysicsSystem.hpp"
 #include "engine/core/Routine.hpp"
-#include "engine/core/SceneRegistry.hpp"
-#include "engine/services/Device.hpp"
-#include "engine/services/Input.hpp"
-#include "engine/services/Log.hpp"
-#include "engine/services/PreferenceStore.hpp"
-#include "engine/services/Settings.hpp"
-#include "engine/ui/UiSystem.hpp"
 
 namespace ll {
 

@@ -5,6 +5,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
+#include "engine/services/Device.hpp"
 
 namespace ll {
 

@@ -56,7 +56,10 @@ class TreeBuilder {
     std::string where() const {
         if (stack_.size() <= 1) return "the top level";
         std::string p;
-        for (size_t i = 1; i < names_.size(); ++i) p += "/" + shorten(names_[i]);
+        for (size_t i = 1; i < names_.size(); ++i) {
+            p += '/';
+            p += shorten(names_[i]);
+        }
         return p;
     }
     json* place(json&& v, std::string& name) {

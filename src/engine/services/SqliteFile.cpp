@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -15,6 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using Fault = SqliteFile::Fault;
+
+constexpr const char* kWhatToDo = "Free some disk space or fix the folder's permissions, then start again";
+
 fs::path withSuffix(const fs::path& p, const char* suffix) {
     return fs::path(p.string() + suffix);
 }
@@ -25,28 +31,44 @@ std::string dbError(sqlite3* db, int rc) {
     return msg;
 }
 
-SqliteFile::Statement prepareOn(sqlite3* db, const char* sql, std::string& err, unsigned flags = 0) {
+Fault damage(std::string text) {
+    return {SQLITE_CORRUPT, std::move(text)};
+}
+
+// A failed file-system call: out of space or over a size limit reads as a full disk.
+Fault fsFault(const std::string& what, const std::error_code& ec) {
+    int rc = ec.value() == ENOSPC || ec.value() == EFBIG || ec.value() == EDQUOT ? SQLITE_FULL : SQLITE_IOERR;
+    return {rc, what + ": " + ec.message()};
+}
+
+Fault execFault(sqlite3* db, const char* sql) {
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? Fault{} : SqliteFile::fault(db, rc);
+}
+
+SqliteFile::Statement prepareOn(sqlite3* db, const char* sql, Fault& err, unsigned flags = 0) {
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v3(db, sql, -1, flags, &s, nullptr);
-    if (rc != SQLITE_OK) err = dbError(db, rc);
+    if (rc != SQLITE_OK) err = SqliteFile::fault(db, rc);
     return SqliteFile::Statement(s);
 }
 
 // Runs a statement expected to give one text row and returns that text in out.
-std::string queryText(sqlite3* db, const char* sql, std::string& out) {
-    std::string err;
+Fault queryText(sqlite3* db, const char* sql, std::string& out) {
+    Fault err;
     auto s = prepareOn(db, sql, err);
     if (!s) return err;
     int rc = sqlite3_step(s.get());
-    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? std::string("no result") : dbError(db, rc);
+    if (rc == SQLITE_DONE) return {SQLITE_ERROR, "no result"};
+    if (rc != SQLITE_ROW) return SqliteFile::fault(db, rc);
     auto* t = sqlite3_column_text(s.get(), 0);
     out = t ? reinterpret_cast<const char*>(t) : "";
     return {};
 }
 
-// Empty when the file passes PRAGMA quick_check, else the first problem found.
-std::string quickCheck(sqlite3* db) {
-    std::string err;
+// Passes when the file passes PRAGMA quick_check, else names the first problem found.
+Fault quickCheck(sqlite3* db) {
+    Fault err;
     auto s = prepareOn(db, "PRAGMA quick_check", err);
     if (!s) return err;
     std::string problem;
@@ -56,19 +78,42 @@ std::string quickCheck(sqlite3* db) {
         std::string row = t ? reinterpret_cast<const char*>(t) : "";
         if (row != "ok" && problem.empty()) problem = row;
     }
-    if (rc != SQLITE_DONE) return dbError(db, rc);
-    return problem;
+    if (rc != SQLITE_DONE) return SqliteFile::fault(db, rc);
+    return problem.empty() ? Fault{} : damage(problem);
 }
 
-std::string countRows(sqlite3* db, const std::string& table, int64_t& n) {
-    std::string err;
+Fault countRows(sqlite3* db, const std::string& table, int64_t& n) {
+    Fault err;
     const std::string sql = "SELECT count(*) FROM " + table;
     auto s = prepareOn(db, sql.c_str(), err);
     if (!s) return err;
     int rc = sqlite3_step(s.get());
-    if (rc != SQLITE_ROW) return dbError(db, rc);
+    if (rc != SQLITE_ROW) return SqliteFile::fault(db, rc);
     n = sqlite3_column_int64(s.get(), 0);
     return {};
+}
+
+struct Closer {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+
+// Rows in a self-contained copy such as NAME.bak, read without writing anything. An empty file,
+// or one without the table, holds 0 rows.
+Fault countRowsIn(const fs::path& file, const std::string& table, int64_t& n) {
+    n = 0;
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::unique_ptr<sqlite3, Closer> db(raw);
+    if (rc != SQLITE_OK) return SqliteFile::fault(raw, rc);
+    Fault err;
+    auto s =
+        prepareOn(db.get(), "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1", err);
+    if (!s) return err;
+    sqlite3_bind_text(s.get(), 1, table.c_str(), int(table.size()), SQLITE_STATIC);
+    rc = sqlite3_step(s.get());
+    if (rc != SQLITE_ROW) return SqliteFile::fault(db.get(), rc);
+    if (sqlite3_column_int64(s.get(), 0) == 0) return {};
+    return countRows(db.get(), table, n);
 }
 
 // Renames and removals must reach the disk before we rely on them.
@@ -97,6 +142,32 @@ void removeWithSidecars(const fs::path& db) {
 
 }  // namespace
 
+SqliteFile::Fault::Fault(std::string why)
+    : rc(why.empty() ? SQLITE_OK : SQLITE_CORRUPT), text(std::move(why)) {}
+
+bool SqliteFile::Fault::damaged() const {
+    switch (rc & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT:
+        case SQLITE_ERROR:  // SQL that our own schema accepts fails: not a file of ours
+        case SQLITE_MISMATCH:
+        case SQLITE_CONSTRAINT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+SqliteFile::Fault SqliteFile::fault(sqlite3* db, int rc) {
+    Fault f{rc, dbError(db, rc)};
+    int primary = rc & 0xff;
+    int sys = db ? sqlite3_system_errno(db) : 0;
+    if (sys && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN))
+        f.text += std::string(" (") + std::strerror(sys) + ")";
+    return f;
+}
+
 void SqliteFile::StmtFinalizer::operator()(sqlite3_stmt* s) const {
     sqlite3_finalize(s);
 }
@@ -110,7 +181,10 @@ SqliteFile::~SqliteFile() {
 }
 
 SqliteFile::Statement SqliteFile::prepare(const char* sql, std::string& err, bool persistent) const {
-    return prepareOn(db_.get(), sql, err, persistent ? SQLITE_PREPARE_PERSISTENT : 0);
+    Fault f;
+    auto s = prepareOn(db_.get(), sql, f, persistent ? SQLITE_PREPARE_PERSISTENT : 0);
+    if (f) err = f.text;
+    return s;
 }
 
 std::string SqliteFile::errorText(int rc) const {
@@ -126,25 +200,25 @@ std::string SqliteFile::exec(sqlite3* db, const char* sql) {
     return err;
 }
 
-std::string SqliteFile::attach(const Rows& rows) {
+SqliteFile::Fault SqliteFile::attach(const Rows& rows) {
     if (rows.reset) rows.reset();
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &raw,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<sqlite3, DbCloser> conn(raw);
-    if (rc != SQLITE_OK) return dbError(raw, rc);
+    if (rc != SQLITE_OK) return fault(raw, rc);
     // Closing after a failed check must not checkpoint a journal into the damaged file: both are
     // moved aside as they were found.
     sqlite3_db_config(conn.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (sqlite3_db_readonly(conn.get(), "main") == 1) return "the file is read-only";
+    if (sqlite3_db_readonly(conn.get(), "main") == 1) return {SQLITE_READONLY, "the file is read-only"};
     // Opening succeeds on damaged files; the damage only shows once pages are read.
-    if (auto err = quickCheck(conn.get()); !err.empty()) return err;
+    if (auto err = quickCheck(conn.get())) return err;
     std::string mode;
-    if (auto err = queryText(conn.get(), "PRAGMA journal_mode=WAL", mode); !err.empty()) return err;
-    if (mode != "wal") return "cannot switch to WAL (journal mode " + mode + ")";
-    if (auto err = exec(conn.get(), "PRAGMA synchronous=FULL"); !err.empty()) return err;
-    if (auto err = exec(conn.get(), layout_.schema.c_str()); !err.empty()) return err;
-    if (auto err = rows.load(conn.get()); !err.empty()) return err;
+    if (auto err = queryText(conn.get(), "PRAGMA journal_mode=WAL", mode)) return err;
+    if (mode != "wal") return {SQLITE_CANTOPEN, "cannot switch to WAL (journal mode " + mode + ")"};
+    if (auto err = execFault(conn.get(), "PRAGMA synchronous=FULL")) return err;
+    if (auto err = execFault(conn.get(), layout_.schema.c_str())) return err;
+    if (auto err = rows.load(conn.get())) return err;
     sqlite3_db_config(conn.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     db_ = std::move(conn);
     return {};
@@ -179,80 +253,148 @@ bool SqliteFile::moveAside(fs::path& aside) {
     return true;
 }
 
-// Puts a copy of NAME.bak in place of the file and attaches it.
-std::string SqliteFile::restoreBackup(const Rows& rows) {
-    fs::path bak = dir_ / (layout_.fileName + ".bak");
-    std::error_code ec;
-    if (!fs::exists(bak, ec)) return "there is no " + bak.string();
+// Puts a copy of NAME.bak in place of the file and attaches it. A damaged fault means the backup
+// is no use; any other leaves the backup as it is and the file absent or a sound copy.
+SqliteFile::Fault SqliteFile::restoreBackup(const Rows& rows) {
     fs::path tmp = dir_ / (layout_.fileName + ".restore");
     removeWithSidecars(tmp);
-    fs::copy_file(bak, tmp, fs::copy_options::overwrite_existing, ec);
-    if (ec) return "cannot copy " + bak.string() + ": " + ec.message();
+    std::error_code ec;
+    fs::copy_file(bakPath_, tmp, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        removeWithSidecars(tmp);
+        return fsFault("cannot copy " + bakPath_.string(), ec);
+    }
     syncPath(tmp, false);
+    // What is left of the file being replaced must not be replayed into the copy.
+    fs::remove(withSuffix(path_, "-wal"), ec);
+    fs::remove(withSuffix(path_, "-shm"), ec);
     fs::rename(tmp, path_, ec);
     if (ec) {
-        fs::remove(tmp, ec);
-        return "cannot copy " + bak.string() + ": " + ec.message();
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
+        return fsFault("cannot copy " + bakPath_.string(), ec);
     }
     syncPath(dir_, true);
-    std::string err = attach(rows);
-    if (!err.empty()) {
+    Fault err = attach(rows);
+    if (!err && rows.count && rows.count() == 0) err = damage("it holds no " + layout_.noun);
+    if (err) {
         db_.reset();
+        if (rows.reset) rows.reset();
+        if (!err.damaged()) return err;
         removeWithSidecars(path_);
         syncPath(dir_, true);
-        return bak.string() + " is damaged too (" + err + ")";
+        return damage(bakPath_.string() + " is damaged too (" + err.text + ")");
     }
     return {};
 }
 
+SqliteFile::Opened SqliteFile::fail(const std::string& why) {
+    log_->error(layout_.who + ": " + why);
+    failure_ = why;
+    return Opened::Failed;
+}
+
 SqliteFile::Opened SqliteFile::open(const fs::path& dir, const Layout& layout, Log& log, const Rows& rows) {
     close();
+    failure_.clear();
     layout_ = layout;
     log_ = &log;
     dir_ = dir;
     path_ = dir / layout.fileName;
-    auto count = [&] { return std::to_string(rows.count ? rows.count() : 0) + " " + layout_.noun; };
+    bakPath_ = dir / (layout.fileName + ".bak");
+    auto held = [&] { return rows.count ? int64_t(rows.count()) : 0; };
+    auto forget = [&] {
+        db_.reset();
+        if (rows.reset) rows.reset();
+    };
+    const fs::path& db = path_;
+    const fs::path& bak = bakPath_;
+    const fs::path wal = withSuffix(db, "-wal");
+    const fs::path shm = withSuffix(db, "-shm");
 
     std::error_code ec;
-    const bool hasDb = fs::exists(path_, ec);
-    const bool exists = hasDb || fs::exists(withSuffix(path_, "-wal"), ec);
+    const bool hasDb = fs::exists(db, ec);
+    // An empty journal holds no writes.
+    const bool hasWal = fs::exists(wal, ec) && fs::file_size(wal, ec) > 0 && !ec;
+    const bool hadWal = fs::exists(wal, ec);
+    const bool hadShm = fs::exists(shm, ec);
     // A journal without its database cannot be replayed into anything sound.
-    std::string err = !exists ? std::string()
-                      : hasDb ? attach(rows)
-                              : std::string("the file is missing but its -wal journal is there");
-    if (exists && err.empty()) {
-        log.info(layout_.who + ": opened " + path_.string() + " (" + count() + ")");
+    Fault err = hasDb    ? attach(rows)
+                : hasWal ? damage("the file is missing but its -wal journal is there")
+                         : Fault{};
+    if (hasDb && !err && held() > 0) {
+        log.info(layout_.who + ": opened " + db.string() + " (" + std::to_string(held()) + " " +
+                 layout_.noun + ")");
         return Opened::Existing;
     }
-    if (exists) {
-        db_.reset();
-        if (rows.reset) rows.reset();
+    if (err && !err.damaged()) {
+        forget();
+        // What the failed open itself created goes again: nothing is left that was not there.
+        if (!hadWal && fs::file_size(wal, ec) == 0 && !ec) fs::remove(wal, ec);
+        if (!hadShm) fs::remove(shm, ec);
+        return fail(db.string() + " cannot be read or written (" + err.text +
+                    "); every file was left as it is. " + kWhatToDo);
+    }
+    if (err) {
+        forget();
         fs::path aside;
-        if (!moveAside(aside)) return Opened::Failed;
-        log.error(layout_.who + ": " + path_.string() + " is unreadable (" + err + "); moved aside as " +
+        if (!moveAside(aside)) return fail("cannot move the unreadable " + db.string() + " aside");
+        log.error(layout_.who + ": " + db.string() + " is unreadable (" + err.text + "); moved aside as " +
                   aside.string());
-        std::string why = restoreBackup(rows);
-        if (why.empty()) {
-            log.info(layout_.who + ": restored " + count() + " from " +
-                     (dir_ / (layout_.fileName + ".bak")).string());
+    }
+
+    // The file is now absent or holds no rows: whatever the backup holds is all there is.
+    int64_t backupRows = 0;
+    Fault bakErr;
+    const bool hasBak = fs::exists(bak, ec);
+    if (hasBak) bakErr = countRowsIn(bak, layout_.table, backupRows);
+    if (bakErr && !bakErr.damaged()) {
+        forget();
+        return fail(bak.string() + " cannot be read (" + bakErr.text + "); every file was left as it is. " +
+                    kWhatToDo);
+    }
+    if (hasBak && !bakErr && backupRows > 0) {
+        const std::string what = std::to_string(backupRows) + " " + layout_.noun;
+        if (!err)
+            log.warning(layout_.who + ": " + db.string() +
+                        (hasDb ? " holds no " + layout_.noun : " is missing") + " while " + bak.string() +
+                        " holds " + what + "; restoring the backup");
+        forget();
+        Fault why = restoreBackup(rows);
+        if (!why) {
+            log.info(layout_.who + ": restored " + std::to_string(held()) + " " + layout_.noun + " from " +
+                     bak.string());
             return Opened::Restored;
         }
-        if (rows.reset) rows.reset();
-        log.error(layout_.who + ": " + why + "; starting from defaults");
+        if (!why.damaged())
+            return fail("cannot restore " + bak.string() + " (" + why.text +
+                        "); the backup was left as it is. " + kWhatToDo);
+        bakErr = why;
     }
-    err = attach(rows);
-    if (!err.empty()) {
-        db_.reset();
-        if (rows.reset) rows.reset();
-        log.error(layout_.who + ": cannot create " + path_.string() + ": " + err);
-        return Opened::Failed;
+    if (err || hasBak) {
+        std::string noBackup = !hasBak  ? "there is no " + bak.string()
+                               : bakErr ? (bakErr.text.find(bak.string()) == std::string::npos
+                                               ? bak.string() + " is damaged (" + bakErr.text + ")"
+                                               : bakErr.text)
+                                        : bak.string() + " is empty, which is no backup";
+        if (err)
+            log.error(layout_.who + ": " + noBackup + "; starting from defaults");
+        else if (bakErr)
+            log.warning(layout_.who + ": " + noBackup);
+        else
+            log.info(layout_.who + ": " + noBackup);
+    }
+    if (db_) return Opened::Existing;
+    if (Fault e = attach(rows)) {
+        forget();
+        return fail("cannot create " + db.string() + " (" + e.text + "). " + kWhatToDo);
     }
     return Opened::Fresh;
 }
 
 bool SqliteFile::writeBackup() {
     if (!isOpen()) return true;
-    fs::path bak = dir_ / (layout_.fileName + ".bak");
+    const fs::path& bak = bakPath_;
     fs::path tmp = dir_ / (layout_.fileName + ".bak.tmp");
     removeWithSidecars(tmp);
 
@@ -262,34 +404,48 @@ bool SqliteFile::writeBackup() {
         return false;
     };
 
-    std::string err;
-    auto vacuum = prepare("VACUUM INTO ?1", err);
-    if (!vacuum) return fail(err);
+    Fault err;
+    auto vacuum = prepareOn(db_.get(), "VACUUM INTO ?1", err);
+    if (!vacuum) return fail(err.text);
     std::string tmpName = tmp.string();
     sqlite3_bind_text(vacuum.get(), 1, tmpName.c_str(), int(tmpName.size()), SQLITE_STATIC);
     int rc = sqlite3_step(vacuum.get());
-    if (rc != SQLITE_DONE) return fail(errorText(rc));
+    if (rc != SQLITE_DONE) return fail(fault(db_.get(), rc).text);
     vacuum.reset();
 
     int64_t expected = 0;
-    if (err = countRows(db_.get(), layout_.table, expected); !err.empty()) return fail(err);
+    if (err = countRows(db_.get(), layout_.table, expected); err) return fail(err.text);
     {
         sqlite3* raw = nullptr;
         rc = sqlite3_open_v2(tmpName.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         std::unique_ptr<sqlite3, DbCloser> copy(raw);
-        if (rc != SQLITE_OK) return fail(dbError(raw, rc));
+        if (rc != SQLITE_OK) return fail(fault(raw, rc).text);
         // A plain rollback-journal file: the backup is one self-contained file.
         std::string mode;
-        if (err = queryText(copy.get(), "PRAGMA journal_mode=DELETE", mode); !err.empty()) return fail(err);
-        if (err = quickCheck(copy.get()); !err.empty()) return fail("the copy fails its check: " + err);
+        if (err = queryText(copy.get(), "PRAGMA journal_mode=DELETE", mode); err) return fail(err.text);
+        if (err = quickCheck(copy.get()); err) return fail("the copy fails its check: " + err.text);
         int64_t n = -1;
-        if (err = countRows(copy.get(), layout_.table, n); !err.empty()) return fail(err);
+        if (err = countRows(copy.get(), layout_.table, n); err) return fail(err.text);
         if (n != expected)
             return fail("the copy holds " + std::to_string(n) + " " + layout_.noun + ", not " +
                         std::to_string(expected));
     }
-    syncPath(tmp, false);
+    // Rows are never deleted: a backup with more of them holds what this file lost.
     std::error_code ec;
+    if (fs::exists(bak, ec)) {
+        int64_t old = 0;
+        if (Fault oldErr = countRowsIn(bak, layout_.table, old)) {
+            log_->warning(layout_.who + ": replacing " + bak.string() + ", which cannot be read (" +
+                          oldErr.text + ")");
+        } else if (old > expected) {
+            log_->error(layout_.who + ": kept " + bak.string() + " (" + std::to_string(old) + " " +
+                        layout_.noun + ") rather than replace it with a copy of " + std::to_string(expected) +
+                        " " + layout_.noun);
+            removeWithSidecars(tmp);
+            return false;
+        }
+    }
+    syncPath(tmp, false);
     fs::rename(tmp, bak, ec);
     if (ec) return fail(ec.message());
     syncPath(dir_, true);

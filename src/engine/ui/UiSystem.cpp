@@ -4,6 +4,7 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/core/Runtime.hpp"
+#include "engine/services/Device.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/DragArea.hpp"

@@ -2,6 +2,7 @@
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
+#include "engine/ui/UiSystem.hpp"
 #include "game/core/SurvivingInstance.hpp"
 
 namespace ll {

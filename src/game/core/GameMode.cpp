@@ -1,5 +1,7 @@
 #include "game/core/GameMode.hpp"
 
+#include "engine/services/PreferenceStore.hpp"
+
 namespace ll {
 
 namespace {

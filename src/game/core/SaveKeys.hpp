@@ -2,9 +2,9 @@
 #include <climits>
 #include <string>
 
-#include "engine/services/PreferenceStore.hpp"
-
 namespace ll {
+
+class PreferenceStore;
 
 // A saved-progress key with the value a player who never set it starts with. The game reads and
 // writes progress only through these, so a misspelt key fails to compile instead of reading the
@@ -58,18 +58,10 @@ inline IntKey keyBinding(const std::string& action) {
     return {"Key_" + action, -1};
 }
 
-inline int readSaved(const PreferenceStore& p, const IntKey& k) {
-    return p.getInt(k.name, k.fallback);
-}
-inline float readSaved(const PreferenceStore& p, const FloatKey& k) {
-    return p.getFloat(k.name, k.fallback);
-}
-inline void writeSaved(PreferenceStore& p, const IntKey& k, int v) {
-    p.setInt(k.name, v);
-}
-inline void writeSaved(PreferenceStore& p, const FloatKey& k, float v) {
-    p.setFloat(k.name, v);
-}
+int readSaved(const PreferenceStore& p, const IntKey& k);
+float readSaved(const PreferenceStore& p, const FloatKey& k);
+void writeSaved(PreferenceStore& p, const IntKey& k, int v);
+void writeSaved(PreferenceStore& p, const FloatKey& k, float v);
 
 // Steps of stored numbers, defined for every value a store can hold (a store may hold anything).
 // A level number stops at the ends of the int range, which lie outside every ladder anyway.

@@ -29,6 +29,7 @@
 #include "physics/Rigidbody.hpp"
 
 #if __has_include("game/props/HurdleRotation.hpp")
+#include "engine/services/Input.hpp"
 #include "game/props/DandaScript.hpp"
 #include "game/props/ExampleClass.hpp"
 #include "game/props/HurdleRotation.hpp"

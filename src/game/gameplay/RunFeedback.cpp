@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Registry.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "game/core/musicScript.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/vehicles/VehicleSounds.hpp"

@@ -6,6 +6,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
+#include "engine/services/Input.hpp"
 
 namespace ll {
 

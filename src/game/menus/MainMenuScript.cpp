@@ -7,6 +7,7 @@
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
 #include "engine/services/Device.hpp"
+#include "engine/services/Log.hpp"
 #include "engine/services/PreferenceStore.hpp"
 #include "engine/services/Settings.hpp"
 #include "game/ads/AdsManager.hpp"

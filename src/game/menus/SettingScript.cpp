@@ -8,6 +8,7 @@
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
 #include "engine/services/Device.hpp"
+#include "engine/services/Input.hpp"
 #include "engine/services/PreferenceStore.hpp"
 #include "game/core/SaveKeys.hpp"
 #include "game/core/musicScript.hpp"

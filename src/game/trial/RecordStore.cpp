@@ -36,7 +36,10 @@ std::string column(sqlite3_stmt* s, int i) {
 
 std::string RecordStore::joinSplits(const std::vector<int>& splits) {
     std::string out;
-    for (size_t i = 0; i < splits.size(); ++i) out += (i ? "," : "") + std::to_string(splits[i]);
+    for (size_t i = 0; i < splits.size(); ++i) {
+        if (i) out += ',';
+        out += std::to_string(splits[i]);
+    }
     return out;
 }
 

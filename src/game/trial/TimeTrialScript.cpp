@@ -7,6 +7,9 @@
 
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/Log.hpp"
+#include "engine/services/PreferenceStore.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/LevelsHandlerScript.hpp"

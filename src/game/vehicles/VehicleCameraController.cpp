@@ -1,6 +1,7 @@
 #include "game/vehicles/VehicleCameraController.hpp"
 
 #include "engine/core/Object.hpp"
+#include "engine/services/Device.hpp"
 #include "engine/services/Input.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/gameplay/VehicleNitro.hpp"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Object.hpp"
+#include "engine/services/Device.hpp"
 #include "game/gameplay/GamePlayScript.hpp"
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"

@@ -1,6 +1,7 @@
 #include "game/vehicles/VehicleStandardInput.hpp"
 
 #include "engine/core/Object.hpp"
+#include "engine/services/Input.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
 #include "game/gameplay/pointScript.hpp"
 #include "physics/CarPhysics.hpp"

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Engine.hpp"
+#include "engine/services/Input.hpp"
 
 namespace ll {
 

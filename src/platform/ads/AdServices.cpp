@@ -18,8 +18,13 @@
 
 namespace ll {
 
-AdServices::Policy AdServices::policy = AdServices::Policy::Manual;
-bool AdServices::viewerInWindow = false;
+AdServices::Choice& AdServices::choice(Runtime& rt) {
+    return rt.service<Choice>();
+}
+
+bool AdServices::automatic() const {
+    return choice(runtime()).policy == Policy::Automatic;
+}
 
 AdServices::AdServices() {
     makeNetworks();
@@ -119,7 +124,7 @@ void AdServices::onFrame() {
     std::sort(due.begin(), due.end(),
               [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
     for (auto& x : due) x.fn();
-    overlay_.update(t, automatic(), !viewerInWindow);
+    overlay_.update(t, automatic(), !choice(runtime()).viewerInWindow);
 }
 
 void AdServices::CloseAd() {

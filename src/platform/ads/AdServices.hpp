@@ -23,10 +23,14 @@ class AdServices : public ComponentOf<AdServices> {
   public:
     LL_CLASS(AdServices)
     enum class Policy { Manual, Automatic };
-    // Chosen by the program before the first scene: scripts drive the networks unless told otherwise.
-    static Policy policy;
-    // A person watches in the window and closes adverts; without one the policy closes them.
-    static bool viewerInWindow;
+    // How a runtime's adverts are driven, chosen by the program before the first scene.
+    struct Choice {
+        // Scripts drive the networks unless told otherwise.
+        Policy policy = Policy::Manual;
+        // A person watches in the window and closes adverts; without one the policy closes them.
+        bool viewerInWindow = false;
+    };
+    static Choice& choice(Runtime& rt);
 
     // Behaviour of the automatic policy, from the settings under /ads/simulation.
     struct Simulation {
@@ -52,7 +56,7 @@ class AdServices : public ComponentOf<AdServices> {
     EngineVideoAds& engineVideo() { return *engine_; }
     LocationInterstitials& location() { return *location_; }
 
-    bool automatic() const { return policy == Policy::Automatic; }
+    bool automatic() const;
     const Simulation& simulation() const { return sim_; }
     // One seeded draw against the fill rate.
     bool fill();

@@ -5,6 +5,9 @@
 
 #include "app/GameSetup.hpp"
 #include "engine/core/Runtime.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/PreferenceStore.hpp"
+#include "engine/services/Settings.hpp"
 #include "platform/ads/AdServices.hpp"
 
 namespace ll {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/mesh/MeshBuilder.hpp"
+#include "engine/services/Log.hpp"
 #include "game/gameplay/LevelLoader.hpp"
 #include "game/gameplay/VehicleNitro.hpp"
 #include "game/gameplay/pointScript.hpp"

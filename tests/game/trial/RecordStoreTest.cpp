@@ -136,6 +136,54 @@ TEST_F(RecordFiles, ADamagedFileWithoutACopyStartsEmpty) {
     EXPECT_TRUE(s.submit(run("megaramp", 3, 1, 30000)));
 }
 
+// The records file shares the saved progress's rules: a lost or emptied file comes back from its
+// copy, and a copy holding more records than the file is never overwritten by a smaller one.
+TEST_F(RecordFiles, ALostFileComesBackFromTheCopyWhichASmallerFileNeverReplaces) {
+    {
+        RecordStore s;
+        ASSERT_TRUE(s.open(dir_, log_));
+        s.submit(run("ladder", 1, 0, 41000));
+        s.submit(run("ladder", 2, 0, 45000));
+        ASSERT_TRUE(s.writeBackup());
+    }
+    struct Case {
+        const char* name;
+        bool emptyFile;  // else the file is gone
+    };
+    for (const Case& c : {Case{"missing", false}, Case{"emptied", true}}) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"records.db", "records.db-wal", "records.db-shm"}) fs::remove(dir_ / f);
+        if (c.emptyFile) {
+            RecordStore fresh;  // a sound file without a record in it
+            fs::rename(dir_ / "records.db.bak", dir_ / "keep.bak");
+            ASSERT_TRUE(fresh.open(dir_, log_));
+            fresh.close();
+            fs::remove(dir_ / "records.db.bak");
+            fs::rename(dir_ / "keep.bak", dir_ / "records.db.bak");
+        }
+        RecordStore s;
+        ASSERT_TRUE(s.open(dir_, log_));
+        ASSERT_EQ(s.all().size(), 2u);
+        EXPECT_EQ(s.best("ladder", 2, 0)->millis, 45000);
+    }
+    // A file that lost a record must not write its smaller copy over the larger one.
+    for (const char* f : {"records.db", "records.db-wal", "records.db-shm"}) fs::remove(dir_ / f);
+    const auto bakBefore = fs::file_size(dir_ / "records.db.bak");
+    {
+        fs::rename(dir_ / "records.db.bak", dir_ / "keep.bak");
+        RecordStore s;
+        ASSERT_TRUE(s.open(dir_, log_));
+        s.submit(run("free", 1, 0, 20000));
+        fs::rename(dir_ / "keep.bak", dir_ / "records.db.bak");
+        EXPECT_FALSE(s.writeBackup());
+    }
+    RecordStore after;
+    for (const char* f : {"records.db", "records.db-wal", "records.db-shm"}) fs::remove(dir_ / f);
+    ASSERT_TRUE(after.open(dir_, log_));
+    EXPECT_EQ(after.all().size(), 2u);
+    EXPECT_EQ(fs::file_size(dir_ / "records.db.bak"), bakBefore);
+}
+
 // The program: a damaged records file neither stops the game nor touches the saved progress.
 TEST(RecordsProgram, DamagedRecordsLeaveTheSavedProgressAndThePrintout) {
     const fs::path dir = test::freshDir("records-program");
