@@ -8,6 +8,7 @@
 #include "engine/mesh/MeshBuilder.hpp"
 #include "engine/mesh/MeshRenderer.hpp"
 #include "engine/services/Device.hpp"
+#include "engine/services/Log.hpp"
 #include "game/effects/EffectParticles.hpp"
 #include "game/effects/SkidMarks.hpp"
 #include "game/effects/VehicleEffects.hpp"

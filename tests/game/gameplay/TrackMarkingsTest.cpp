@@ -10,6 +10,7 @@
 #include "engine/core/Runtime.hpp"
 #include "engine/mesh/MeshBuilder.hpp"
 #include "engine/mesh/MeshRenderer.hpp"
+#include "engine/services/Log.hpp"
 #include "game/gameplay/LevelLoader.hpp"
 #include "game/gameplay/TrackMarkings.hpp"
 #include "physics/Collider.hpp"
