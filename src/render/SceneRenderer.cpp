@@ -38,6 +38,7 @@ layout(location = 8) in vec4 iUvOffset;
 layout(location = 9) in vec4 iNormal0;
 layout(location = 10) in vec4 iNormal1;
 layout(location = 11) in vec4 iNormal2;
+layout(location = 12) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform vec3 uEye;
 out vec3 vWorld;
@@ -58,7 +59,7 @@ out float vNdl;
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vColor = iColor;
+    vColor = iColor * aColor;
 #if TEXTURED
     vUv = aUv + iUvOffset.xy;
 #endif
@@ -547,6 +548,8 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
         if (pass != Pass::Shadow && !litProgram(pass, g.texture != 0, g.taps)) return;
         bindInstances(edges ? g.mesh->edgeVao : g.mesh->vao, buffer, first);
         first += g.members.size();
+        // Meshes without colours of their own take white; a coloured draw may leave it undefined.
+        if (!g.mesh->colored || edges) glVertexAttrib4f(12, 1.0f, 1.0f, 1.0f, 1.0f);
         if (lit && g.texture && g.texture != boundTex) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, g.texture);

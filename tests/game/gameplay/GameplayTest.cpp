@@ -330,7 +330,7 @@ TEST(VehicleNitroTest, ImpulseModeAndNitroOffNeverPush) {
 struct GameplayScene {
     Runtime rt;
     fs::path dir;
-    GameplayScene(const char* name, int level, const fs::path& content = {}) {
+    GameplayScene(const char* name, int level, int vehicle = 0, const fs::path& content = {}) {
         dir = fs::path(LOOPLINE_TEST_TMP) / name;
         fs::remove_all(dir);
         if (!content.empty()) rt.contentDir = content;
@@ -339,6 +339,7 @@ struct GameplayScene {
         registerScenes(rt.scenes());
         rt.prefs().setInt("Mode", 1);
         rt.prefs().setInt("C_Level", level);
+        rt.prefs().setInt("SelectedCar", vehicle);
         rt.loadScene("Level1");
         rt.flushSceneLoad();
     }
@@ -418,6 +419,32 @@ TEST(GameplaySceneTest, PauseAndHelpButtonsLieClearOfTheBanner) {
     }
 }
 
+// The speedometer on the left stays clear of the driving buttons of every kind (the plane's pitch
+// and roll pad sits there too).
+TEST(GameplaySceneTest, TheSpeedometerLiesClearOfEveryDrivingButton) {
+    for (int vehicle : {0, 2, 15}) {  // the bike shows its own dashboard instead
+        SCOPED_TRACE(vehicle);
+        GameplayScene g("gameplay-speedometer", 1, vehicle);
+        Runtime& rt = g.rt;
+        g.run(3.5f);  // the driving controls show after the countdown
+        Object* speedo = rt.findObject("Speedometer");
+        ASSERT_NE(speedo, nullptr);
+        const float aspect = rt.ui().aspect(rt);
+        const UiRect s = speedo->getComponent<Image>()->rect(aspect);
+        std::vector<Button*> buttons;
+        speedo->parent()->getComponentsInChildren(buttons, false);
+        int checked = 0;
+        for (Button* b : buttons) {
+            if (!b->object().activeInWorld()) continue;
+            const UiRect r = b->rect(aspect);
+            ++checked;
+            EXPECT_FALSE(r.min.x < s.max.x && s.min.x < r.max.x && r.min.y < s.max.y && s.min.y < r.max.y)
+                << b->object().name << " over the speedometer";
+        }
+        EXPECT_GT(checked, 3);
+    }
+}
+
 // Stuck with no way on: pressed against a wall with the pedal held, or wedged on a lean, ends
 // in the crash sequence after a few seconds; standing still with no pedal (waiting for a moving
 // obstacle) does not.
@@ -481,7 +508,7 @@ TEST(GameplaySceneTest, BuildsOnlyTheLevelItPlays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        GameplayScene g("gameplay-only-played", c.stored, c.broken3 ? content : fs::path());
+        GameplayScene g("gameplay-only-played", c.stored, 0, c.broken3 ? content : fs::path());
         g.run(0.1f);
         ASSERT_NE(LevelInfo::current(g.rt), nullptr);
         EXPECT_EQ(LevelInfo::current(g.rt)->file, c.file);
