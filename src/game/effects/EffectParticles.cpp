@@ -82,6 +82,13 @@ void EffectParticles::emit(glm::vec3 at, glm::vec3 velocity, float size, float l
 void EffectParticles::onLateFrame() {
     fitPool();
     const float dt = runtime().time().deltaTime;
+    // Most frames nothing flies: finding the camera walks the whole world, so skip it then.
+    const bool any =
+        std::any_of(pool_.begin(), pool_.end(), [](const Particle& p) { return p.age < p.life; });
+    if (!any && !drawn_) {
+        alive = 0;
+        return;
+    }
     glm::vec3 eye(0.0f, 10.0f, -10.0f), right(1, 0, 0), up(0, 1, 0);
     if (Camera* cam = Camera::main(runtime())) {
         const Object& c = cam->object();
