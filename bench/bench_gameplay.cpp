@@ -91,6 +91,28 @@ void BM_Level1Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Level1Load)->Unit(benchmark::kMillisecond);
 
+// The same whole load for every level of both ladders: the scene, the HUD, the vehicles and the
+// level with its scenery, up to its first frame. Argument: mode (1 ladder, 2 mega ramp), level.
+void BM_LevelSceneLoad(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0)), level = static_cast<int>(state.range(1));
+    const char* scene = mode == 1 ? "Level1" : "MegaRampMode";
+    Game g("levels");
+    g.rt.prefs().setInt("Mode", mode);
+    g.rt.prefs().setInt(mode == 1 ? "C_Level" : "C_LevelMega", level);
+    g.load("MainMenu");
+    for (auto _ : state) {
+        g.load(scene);
+        g.rt.frame(1.0f / 60);
+        state.PauseTiming();
+        g.load("MainMenu");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LevelSceneLoad)
+    ->ArgsProduct({{1}, benchmark::CreateDenseRange(1, 20, 1)})
+    ->ArgsProduct({{2}, benchmark::CreateDenseRange(1, 10, 1)})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,12 +1,21 @@
 // Frames per second of the window at 1280x720: ~300 lit, shadowed boxes on a ground with a HUD,
-// at quality levels 0, 3 and 5; and the game itself, a ladder level driven with the pedal held,
-// split into game, physics and drawing. Runs on SDL's offscreen driver when there is no display.
+// at quality levels 0, 3 and 5; the game itself, ladder levels 1 and 20 and mega-ramp level 10
+// driven with the pedal held at every quality level, split into game, physics and drawing, with
+// the scene load; and the peak memory of the game's own process at every quality level.
+// scripts/run-bench runs it under xvfb-run as a player's X display would (SDL's offscreen driver
+// when there is no display at all), with the rasteriser's four threads (LP_NUM_THREADS=4).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/GameSetup.hpp"
 #include "app/Options.hpp"
@@ -123,6 +132,17 @@ double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// CPU time of every thread of this process so far (the rasteriser's threads included), in ms:
+// on a busy machine frames slow down, but the work each one takes stays about the same.
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 // The Bullet world with its steps timed; still a BulletPhysics, so the physics layer finds it.
 class TimedPhysics : public BulletPhysics {
   public:
@@ -189,7 +209,9 @@ void BM_LevelInWindow(benchmark::State& state) {
         rt.flushSceneLoad();
         loadMs += msSince(l0);
         ++loads;
-        // A mega ramp's objective holds the run until it is read.
+        // A mega ramp's objective freezes the run when it starts (the first frame) until it is
+        // read; confirming it before that start would leave the car standing.
+        rt.frame(1.0f / 60.0f);
         if (Component* objective = rt.findComponent("ObjectiveScript")) objective->call("OKClicked");
         // The countdown, then the car gets going before timing starts.
         for (int i = 0; i < 240; ++i) rt.frame(1.0f / 60.0f);
@@ -202,24 +224,27 @@ void BM_LevelInWindow(benchmark::State& state) {
     rt.loadScene(0);
     rt.flushSceneLoad();
     rt.device().setQualityLevel(static_cast<int>(state.range(0)));
-    auto carZ = [] {
+    // Ground covered from the start of each run: turns and the mega ramp's drop included.
+    auto carAt = [] {
         Object* v = VehicleManagerScript::SelectedVehhicle.get();
-        return v ? v->position().z : 0.0f;
+        return v ? glm::vec2(v->position().x, v->position().z) : glm::vec2(0.0f);
     };
     startRun();
-    float z0 = carZ();
+    glm::vec2 start = carAt();
     double travelled = 0;
 
-    double gameMs = 0, physicsMs = 0, drawMs = 0, drawCpuMs = 0, totalMs = 0;
+    double gameMs = 0, physicsMs = 0, drawMs = 0, drawCpuMs = 0, totalMs = 0, cpuMs = 0;
     int frames = 0;
     uint64_t steps = 0;
     for (auto _ : state) {
         physics.ms = 0;
         const uint64_t steps0 = rt.time().physicsSteps;
+        const double cpu0 = processCpuMs();
         const auto t0 = Clock::now();
         win->frame(1.0f / 60.0f);
         win->finish();
         const auto t1 = Clock::now();
+        cpuMs += processCpuMs() - cpu0;
         const double total = std::chrono::duration<double, std::milli>(t1 - t0).count();
         // Before the drawing step: physics and the game's hooks; after it: the end-of-frame work
         // (small), the sound sync, the swap and the finish, counted as drawing.
@@ -234,22 +259,27 @@ void BM_LevelInWindow(benchmark::State& state) {
         // Runs end on the finish or off the track: start again now and then, untimed.
         if (++frames % 360 == 0) {
             state.PauseTiming();
-            travelled += carZ() - z0;
+            travelled += glm::distance(carAt(), start);
             startRun();
-            z0 = carZ();
+            start = carAt();
             state.ResumeTiming();
         }
     }
     const double n = static_cast<double>(frames);
     state.counters["fps"] = 1000.0 * n / totalMs;
+    state.counters["cpu_ms"] = cpuMs / n;  // all threads' work per frame
     state.counters["game_ms"] = gameMs / n;
     state.counters["physics_ms"] = physicsMs / n;
     state.counters["draw_ms"] = drawMs / n;
     state.counters["draw_cpu_ms"] = drawCpuMs / n;  // of which issuing the picture's commands
     state.counters["steps_per_frame"] = static_cast<double>(steps) / n;
-    travelled += carZ() - z0;
+    travelled += glm::distance(carAt(), start);
     state.counters["metres_per_s"] = travelled / (n / 60.0);  // the car really drives
     state.counters["meshes"] = win->stats().meshesDrawn;
+    state.counters["batches"] = win->stats().batches;
+    state.counters["tris"] = static_cast<double>(win->stats().triangles);
+    state.counters["shadow_tris"] = static_cast<double>(win->stats().shadowTriangles);
+    state.counters["lines"] = static_cast<double>(win->stats().lines);
     state.counters["load_ms"] = loadMs / loads;
     state.SetLabel(std::string(mega ? "mega " : "ladder ") + std::to_string(level) + " " + win->glRenderer() +
                    " / " + win->videoDriver());
@@ -259,13 +289,81 @@ void BM_LevelInWindow(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_LevelInWindow)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1}, {20}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1}, {1, 20}})
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {2}, {10}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2);
 
+// The game as a player runs it, in a process of its own: the start-up screen, the menus with the
+// quality level stored in the settings, then ladder level 20 driven on the pedal. rss_peak_mb is
+// that process's peak resident memory, window, GL driver and all.
+void BM_GamePeakMemory(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const int quality = static_cast<int>(state.range(0));
+    const fs::path dir = fs::temp_directory_path() /
+                         ("bench-memory-" + std::to_string(::getpid()) + "-" + std::to_string(quality));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path script = dir / "run.llscript";
+    {
+        std::ofstream f(script);
+        f << "at 0 net none\n"
+             "at 0 set Firrrrr int 1\n"
+             "at 0 set Privacy int 1\n"
+             "at 0 set T_Levels int 20\n"
+             "at 0 set Quality float "
+          << static_cast<float>(quality) / 5.0f
+          << "\n"
+             "at 2.3 call MainMenuScript.PlayClicked\n"
+             "at 3.6 call GarageFlow.ShowModeSelection\n"
+             "at 3.7 call LevelSelectionScript.CareerClicked\n"
+             "at 3.9 call LevelSelectionScript.SelectLevel 19\n"
+             "at 8.3 key down Up\n"
+             "at 20 expect scene Level1\n";
+    }
+    const std::string exe = LOOPLINE_BINARY, scriptArg = script.string(), dataArg = (dir / "data").string();
+    std::vector<char*> argv = {const_cast<char*>(exe.c_str()),       const_cast<char*>("--script"),
+                               const_cast<char*>(scriptArg.c_str()), const_cast<char*>("--data-dir"),
+                               const_cast<char*>(dataArg.c_str()),   nullptr};
+    double peakMb = 0, wallMs = 0;
+    for (auto _ : state) {
+        posix_spawn_file_actions_t io;
+        posix_spawn_file_actions_init(&io);
+        posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+        const auto t0 = Clock::now();
+        pid_t pid = 0;
+        const int err = posix_spawn(&pid, exe.c_str(), &io, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&io);
+        if (err != 0) {
+            state.SkipWithError(("cannot start " + exe).c_str());
+            break;
+        }
+        int status = 0;
+        rusage usage{};
+        if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the game's run did not end in ladder level 20 (is there a display?)");
+            break;
+        }
+        wallMs = msSince(t0);
+        peakMb = std::max(peakMb, static_cast<double>(usage.ru_maxrss) / 1024.0);  // ru_maxrss is in KiB
+    }
+    state.counters["rss_peak_mb"] = peakMb;
+    state.counters["run_ms"] = wallMs;
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_GamePeakMemory)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 }  // namespace ll
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The mixer runs as in a player's game, into a silent device.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

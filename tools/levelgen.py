@@ -440,6 +440,7 @@ def free():
     lv.bend(90, 40)
     lv.road(80); lv.nos(50, 30)
     lv.ramp_jump(3.5, 16, 20, 90)
+    lv.road(40)  # room to brake after landing at speed, before the bend
     lv.bend(-90, 40)
     lv.road(60); lv.checkpoint(40)
     lv.bend(-90, 40)

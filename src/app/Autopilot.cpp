@@ -212,6 +212,10 @@ class Driver {
     const LevelData* level_ = nullptr;
     int pathIndex_ = -1;
     std::vector<Obstacle> obstacles_;
+    // The level's hurdles, looked up again twice a second rather than by a walk of the whole
+    // world every frame; a level makes its hurdles when it is built.
+    std::vector<Handle<Object>> hurdles_;
+    int hurdleScanIn_ = 0;
     Kind kind_ = Kind::Car;
     Handle<Object> vehicle_;
     Handle<Rigidbody> body_;
@@ -269,8 +273,14 @@ bool Driver::setUp() {
 }
 
 void Driver::watchObstacles() {
-    for (Object* h : rt_.findAllWithTag("hurdle")) {
-        if (!h->activeInWorld()) continue;
+    if (--hurdleScanIn_ <= 0) {
+        hurdleScanIn_ = 30;
+        hurdles_.clear();
+        for (Object* h : rt_.findAllWithTag("hurdle")) hurdles_.emplace_back(h);
+    }
+    for (const Handle<Object>& held : hurdles_) {
+        Object* h = held.get();
+        if (!h || !h->activeInWorld()) continue;
         auto it = std::find_if(obstacles_.begin(), obstacles_.end(),
                                [h](const Obstacle& o) { return o.object.get() == h; });
         if (it == obstacles_.end()) {
@@ -958,6 +968,7 @@ int Autopilot::main(Runtime& rt, const Options& opt) {
         r.timeLimit > 0 ? (" of " + std::to_string(static_cast<int>(r.timeLimit)) + " s").c_str() : "",
         r.checkpoints, r.triesSpent, r.triesSpent == 1 ? "y" : "ies", r.crashes, r.recoveries,
         r.recoveries == 1 ? "y" : "ies");
+    std::printf("simulated: %.2f s of game time\n", r.simSeconds);
     if (TimeTrialScript* t = TimeTrialScript::instance.get(); t && t->finished)
         std::printf("trial: %s %d vehicle %d %.2f s, medal %s%s\n", t->mode.c_str(), t->level, t->vehicle,
                     t->millis() / 1000.0, t->medal.c_str(), t->newRecord ? ", new record" : "");

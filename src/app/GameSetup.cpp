@@ -16,7 +16,9 @@
 #include "platform/PlatformClasses.hpp"
 #include "platform/ads/AdServices.hpp"
 #ifdef LOOPLINE_HAS_WINDOW
-#include "render/Window.hpp"
+#include "app/WindowModuleLoader.hpp"
+#include "engine/services/Log.hpp"
+#include "render/WindowModule.hpp"
 #endif
 
 namespace ll {
@@ -57,10 +59,10 @@ bool GameSetup::hasWindow() {
 
 #ifdef LOOPLINE_HAS_WINDOW
 namespace {
-// The window a script runs in, kept by its runtime for the screenshot command, and what each
-// screenshot showed, for the script's picture expectations.
+// The window module a script runs in, kept by its runtime for the screenshot command, and what
+// each screenshot showed, for the script's picture expectations.
 struct ScriptWindow {
-    Window* window = nullptr;
+    WindowModule* window = nullptr;
     struct Saved {
         std::vector<unsigned char> rgb;
         int w = 0, h = 0;
@@ -70,7 +72,7 @@ struct ScriptWindow {
 }  // namespace
 #endif
 
-void GameSetup::useScriptWindow(Runtime& rt, Window* window) {
+void GameSetup::useScriptWindow(Runtime& rt, WindowModule* window) {
 #ifdef LOOPLINE_HAS_WINDOW
     rt.service<ScriptWindow>().window = window;
 #else
@@ -98,9 +100,9 @@ std::string GameSetup::screenshot(Runtime& rt, const std::string& file) {
 #ifdef LOOPLINE_HAS_WINDOW
     ScriptWindow& sw = rt.service<ScriptWindow>();
     if (!sw.window) return "screenshots need the window (run without --headless)";
-    if (!sw.window->screenshot(file)) return "could not write the screenshot " + file;
-    ScriptWindow::Saved& s = sw.pictures[file];
-    if (!sw.window->capture(s.rgb, s.w, s.h)) return "could not read the picture back for " + file;
+    ScriptWindow::Saved saved;
+    if (std::string why = sw.window->screenshot(file, saved.rgb, saved.w, saved.h); !why.empty()) return why;
+    sw.pictures[file] = std::move(saved);
     return "";
 #else
     (void)rt, (void)file;
@@ -110,17 +112,20 @@ std::string GameSetup::screenshot(Runtime& rt, const std::string& file) {
 
 int GameSetup::runWindow(Runtime& rt, const Options& opt, std::function<bool()> perFrame) {
 #ifdef LOOPLINE_HAS_WINDOW
+    std::string error;
+    WindowModule* module = WindowModuleLoader::load(rt.log(), error);
+    if (!module) {
+        std::fprintf(stderr, "loopline: no window: %s\n", error.c_str());
+        return 2;
+    }
     Window::Options w;
     w.realtime = opt.script.empty() || opt.realtime;
     w.fixedDt = opt.dt;
     w.offscreenAllowed = !opt.script.empty();
     w.onFocusLost = [&rt] { pauseOnFocusLoss(rt); };
     ScriptWindow& sw = rt.service<ScriptWindow>();
-    std::function<bool(Window&)> loop = [perFrame, &sw](Window& win) {
-        sw.window = &win;
-        return perFrame();
-    };
-    int status = Window::run(rt, w, loop);
+    sw.window = module;
+    int status = module->run(rt, w, std::move(perFrame));
     sw.window = nullptr;
     return status;
 #else

@@ -8,7 +8,7 @@
 namespace ll {
 
 class Runtime;
-class Window;
+class WindowModule;
 
 // What the program adds to a bare runtime: physics, the game's scenes, simulated services, and the
 // window and autopilot modes. Kept apart from App so tests can set up a runtime the same way.
@@ -25,7 +25,7 @@ class GameSetup {
     // The window's picture, while a script runs in it; empty on success, else what went wrong.
     static std::string screenshot(Runtime& rt, const std::string& file);
     // The window a script's screenshots come from, for loops other than runWindow's; nullptr: none.
-    static void useScriptWindow(Runtime& rt, Window* window);
+    static void useScriptWindow(Runtime& rt, WindowModule* window);
     // The picture last saved under that name in this run, rows from the top; false when none.
     static bool picture(Runtime& rt, const std::string& file, std::vector<unsigned char>& rgb, int& width,
                         int& height);

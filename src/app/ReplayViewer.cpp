@@ -19,7 +19,8 @@
 #include "game/trial/Replay.hpp"
 #include "game/trial/TimeTrialScript.hpp"
 #ifdef LOOPLINE_HAS_WINDOW
-#include "render/Window.hpp"
+#include "app/WindowModuleLoader.hpp"
+#include "render/WindowModule.hpp"
 #endif
 
 namespace ll {
@@ -194,9 +195,9 @@ int ReplayViewer::watch(Runtime& rt, const Replay& replay, const Options& opt, S
     w.offscreenAllowed = !opt.script.empty();
     w.title = "Loopline replay";
     std::string err;
-    auto win = Window::open(rt, w, err);
-    if (!win) {
-        std::fprintf(stderr, "loopline: %s\n", err.c_str());
+    WindowModule* module = WindowModuleLoader::load(rt.log(), err);
+    if (!module) {
+        std::fprintf(stderr, "loopline: no window: %s\n", err.c_str());
         return 2;
     }
     script.runInitial(rt);
@@ -205,32 +206,30 @@ int ReplayViewer::watch(Runtime& rt, const Replay& replay, const Options& opt, S
         std::fprintf(stderr, "loopline: %s: %s\n", opt.replay.c_str(), why.c_str());
         return 2;
     }
-    GameSetup::useScriptWindow(rt, win.get());
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+    GameSetup::useScriptWindow(rt, module);
     double shown = 0;
-    while (win->pumpEvents()) {
-        float dt = w.fixedDt;
-        if (w.realtime) {
-            const auto now = Clock::now();
-            dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, 0.1f);
-            last = now;
-        }
-        if (!opt.script.empty()) {
-            script.runDue(rt, shown);
-            if (script.finished() && !opt.seconds) break;
-        }
-        if (opt.seconds && shown > *opt.seconds + 1e-9) break;
-        // One picture a shown frame, however many recorded frames it runs.
-        auto draw = std::move(rt.drawHook);
-        rt.drawHook = nullptr;
-        viewer.update(dt);
-        rt.drawHook = std::move(draw);
-        win->present(dt);
-        shown += dt;
-        if (viewer.quit || rt.device().quitRequested()) break;
-    }
+    const int status = module->drive(
+        rt, w,
+        [&](float dt) {
+            if (!opt.script.empty()) {
+                script.runDue(rt, shown);
+                if (script.finished() && !opt.seconds) return false;
+            }
+            if (opt.seconds && shown > *opt.seconds + 1e-9) return false;
+            // One picture a shown frame, however many recorded frames it runs.
+            auto draw = std::move(rt.drawHook);
+            rt.drawHook = nullptr;
+            viewer.update(dt);
+            rt.drawHook = std::move(draw);
+            shown += dt;
+            return !viewer.quit && !rt.device().quitRequested();
+        },
+        err);
     GameSetup::useScriptWindow(rt, nullptr);
+    if (status != 0) {
+        std::fprintf(stderr, "loopline: %s\n", err.c_str());
+        return status;
+    }
     if (script.failures() > 0) {
         std::fprintf(stderr, "loopline: %d expectation(s) failed\n", script.failures());
         return 1;

@@ -20,6 +20,7 @@ void registerGameClasses(Registry& reg) {
     LL_REGISTER(DandaScript, reg);
     LL_REGISTER(DataScript, reg);
     LL_REGISTER(DestroyText, reg);
+    LL_REGISTER(EffectParticles, reg);
     LL_REGISTER(ExampleClass, reg);
     LL_REGISTER(FreeModeAdLoad, reg);
     LL_REGISTER(GameCompleteScript, reg);
@@ -44,6 +45,7 @@ void registerGameClasses(Registry& reg) {
     LL_REGISTER(ObjectiveScript, reg);
     LL_REGISTER(PanelSwitch, reg);
     LL_REGISTER(PauseScript, reg);
+    LL_REGISTER(PlanePropeller, reg);
     LL_REGISTER(Player, reg);
     LL_REGISTER(pointScript, reg);
     LL_REGISTER(RecordsScreen, reg);
@@ -54,6 +56,7 @@ void registerGameClasses(Registry& reg) {
     LL_REGISTER(RotatorScript, reg);
     LL_REGISTER(RunFeedback, reg);
     LL_REGISTER(SettingScript, reg);
+    LL_REGISTER(SkidMarks, reg);
     LL_REGISTER(SmoothFollow, reg);
     LL_REGISTER(SocialAdsClient, reg);
     LL_REGISTER(SpawnedVehicleBindings, reg);
@@ -63,6 +66,7 @@ void registerGameClasses(Registry& reg) {
     LL_REGISTER(TimeTrialScript, reg);
     LL_REGISTER(TrialGhost, reg);
     LL_REGISTER(VehicleCameraController, reg);
+    LL_REGISTER(VehicleEffects, reg);
     LL_REGISTER(VehicleKindRig, reg);
     LL_REGISTER(VehicleManagerScript, reg);
     LL_REGISTER(VehicleNitro, reg);

@@ -240,15 +240,27 @@ void BikePhysics::onPhysicsStep() {
     rig.setBrake(1, brakeDecel * 0.5f, 1);
 }
 
-void BikePhysics::onFrame() {
-    if (rig_) {
-        for (size_t i = 0; i < wheels.size() && i < 2; ++i)
-            if (Object* w = wheels[i].get()) {
-                int k = static_cast<int>(i);
-                w->localRotation = glm::angleAxis(rig_->steer(k), kUp) *
-                                   glm::angleAxis(rig_->rotation(k), glm::vec3(1, 0, 0));
-            }
+void BikePhysics::drawWheels() {
+    if (wheelRest_.size() != wheels.size()) {
+        wheelRest_.clear();
+        for (auto& h : wheels) wheelRest_.push_back(h.get() ? h.get()->localPosition : glm::vec3(0.0f));
     }
+    Object* fork = frontFork.get();
+    if (fork) fork->localRotation = glm::angleAxis(rig_->steer(0), kUp);
+    const float rest = bikeSetting.suspensionRestLength;
+    for (size_t i = 0; i < wheels.size() && i < 2; ++i)
+        if (Object* w = wheels[i].get()) {
+            const int k = static_cast<int>(i);
+            // Drawn where the ray puts it: up by the spring's compression, down to full reach in the air.
+            const float drop = rig_->contact(k) ? rest * (1.0f - rig_->compression(k)) : rest;
+            w->localPosition = wheelRest_[i] - glm::vec3(0.0f, drop, 0.0f);
+            const glm::quat spin = glm::angleAxis(rig_->rotation(k), glm::vec3(1, 0, 0));
+            w->localRotation = i == 0 && !fork ? glm::angleAxis(rig_->steer(k), kUp) * spin : spin;
+        }
+}
+
+void BikePhysics::onFrame() {
+    if (rig_) drawWheels();
     // The drawn bike leans into the turn as a real one would at this speed.
     Object* body = bikeSetting.MainBody.get();
     if (!body || body == &object()) return;
@@ -284,4 +296,5 @@ LL_REFLECT(BikePhysics) {
     r.field("brake", &BikePhysics::brake);
     r.field("shift", &BikePhysics::shift);
     r.field("wheels", &BikePhysics::wheels);
+    r.field("frontFork", &BikePhysics::frontFork);
 }

@@ -59,13 +59,17 @@ class BikePhysics : public ComponentOf<BikePhysics> {
     bool shift = false;
 
     std::vector<Handle<Object>> wheels;  // drawn wheels: front, rear
+    Handle<Object> frontFork;            // drawn forks and bars: steered, the front wheel spins in them
 
     float forwardSpeed() const;  // units/s, signed
+    // The raycast wheels while the body is in a physics world (effects read their contacts).
+    const VehicleRig* wheelRig() const { return rig_ ? rig_.rig.get() : nullptr; }
     void onPhysicsStep() override;
     void onFrame() override;
 
   private:
     bool ensureRig();
+    void drawWheels();
     void assist(VehicleRig& rig, float h);
     void gearbox(float v, float dt);
     VehicleRigSlot rig_;
@@ -78,6 +82,7 @@ class BikePhysics : public ComponentOf<BikePhysics> {
     glm::vec3 upright_{0.0f, 1.0f, 0.0f};  // what the balance holds the bike to, last substep
     float load_ = 1.0f;                    // suspension force over the bike's weight, smoothed
     bool steep_ = false;                   // on a road steeper than stickAngle
+    std::vector<glm::vec3> wheelRest_;     // drawn wheels where built: the suspension at full reach
 };
 
 }  // namespace ll

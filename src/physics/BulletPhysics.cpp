@@ -234,7 +234,13 @@ struct BulletPhysics::Impl {
 
     void build() {
         clear();
-        config = std::make_unique<btDefaultCollisionConfiguration>();
+        // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms: megabytes
+        // cleared on every scene load, for far fewer pairs in touch at once. Past its pool Bullet
+        // allocates each one on its own, so a bigger level still steps the same.
+        btDefaultCollisionConstructionInfo pools;
+        pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+        pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        config = std::make_unique<btDefaultCollisionConfiguration>(pools);
         dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
         broadphase = std::make_unique<btDbvtBroadphase>();
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();

@@ -51,6 +51,8 @@ class CarPhysics : public ComponentOf<CarPhysics> {
     // On its wheels where it is, level, at rest; inputs cleared.
     void resetVehicle();
     int groundedWheels() const;
+    // The raycast wheels while the body is in a physics world (effects read their contacts).
+    const VehicleRig* wheelRig() const { return rig_ ? rig_.rig.get() : nullptr; }
 
     void onPhysicsStep() override;
     void onFrame() override;

@@ -36,13 +36,17 @@ bool PlanePhysics::grounded() const {
     return rig_ && rig_->contacts() > 0;
 }
 
+namespace {
+constexpr float kGearRest = 0.3f;
+}
+
 bool PlanePhysics::ensureRig() {
     if (rig_) return true;
     Rigidbody* rb = object().getComponent<Rigidbody>();
     if (!rb || !rb->simulated()) return false;
     VehicleRig::Tuning t;
-    t.restLength = 0.3f;
-    t.maxTravel = 0.3f;
+    t.restLength = kGearRest;
+    t.maxTravel = kGearRest;
     t.stiffness = 80.0f;
     t.dampingCompression = 0.5f * std::sqrt(t.stiffness);
     t.dampingRelaxation = 0.8f * std::sqrt(t.stiffness);
@@ -137,6 +141,23 @@ void PlanePhysics::onPhysicsStep() {
     }
 }
 
+void PlanePhysics::onFrame() {
+    if (!rig_) return;
+    if (wheelRest_.size() != wheels.size()) {
+        wheelRest_.clear();
+        for (auto& h : wheels) wheelRest_.push_back(h.get() ? h.get()->localPosition : glm::vec3(0.0f));
+    }
+    const VehicleRig& rig = *rig_.rig;
+    for (size_t i = 0; i < wheels.size() && static_cast<int>(i) < rig.wheelCount(); ++i)
+        if (Object* w = wheels[i].get()) {
+            const int k = static_cast<int>(i);
+            // The legs are built at full reach; the springs push them up as the ground takes the weight.
+            const float up = rig.contact(k) ? kGearRest * rig.compression(k) : 0.0f;
+            w->localPosition = wheelRest_[i] + glm::vec3(0.0f, up, 0.0f);
+            w->localRotation = glm::angleAxis(rig.steer(k), kUp);
+        }
+}
+
 }  // namespace ll
 
 LL_REFLECT(PlanePhysics) {
@@ -145,6 +166,7 @@ LL_REFLECT(PlanePhysics) {
     r.field("roll", &PlanePhysics::roll);
     r.field("brakes", &PlanePhysics::brakes);
     r.field("ceiling", &PlanePhysics::ceiling);
+    r.field("wheels", &PlanePhysics::wheels);
     r.op("SetThrottle", &PlanePhysics::SetThrottle);
     r.op("SetPitch", &PlanePhysics::SetPitch);
     r.op("SetRoll", &PlanePhysics::SetRoll);

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/Object.hpp"
 #include "physics/VehicleRig.hpp"
 
@@ -31,11 +33,12 @@ class PlanePhysics : public ComponentOf<PlanePhysics> {
     float noseWheelZ = 2.0f;
     float mainWheelZ = -0.4f;
     float mainWheelTrack = 2.2f;
-    float pathFollow = 3.0f;     // 1/s: how fast the path turns to the nose in the air
-    float noseLevelRate = 2.0f;  // 1/s: the released nose comes back to level
-    float ceiling = 1e9f;        // world height; the game sets it above the level
-    float ceilingBand = 10.0f;   // the lift is gone this far above the ceiling
-    float ceilingDive = 12.0f;   // degrees nose down while above the ceiling
+    float pathFollow = 3.0f;             // 1/s: how fast the path turns to the nose in the air
+    float noseLevelRate = 2.0f;          // 1/s: the released nose comes back to level
+    float ceiling = 1e9f;                // world height; the game sets it above the level
+    float ceilingBand = 10.0f;           // the lift is gone this far above the ceiling
+    float ceilingDive = 12.0f;           // degrees nose down while above the ceiling
+    std::vector<Handle<Object>> wheels;  // drawn gear legs: nose, left, right (their tyres spin inside)
 
     void SetThrottle(float v);
     void SetPitch(float v);
@@ -43,13 +46,17 @@ class PlanePhysics : public ComponentOf<PlanePhysics> {
     void SetBrake(bool on);
     float speed() const;  // units/s
     bool grounded() const;
+    // The raycast wheels while the body is in a physics world (effects read their contacts).
+    const VehicleRig* wheelRig() const { return rig_ ? rig_.rig.get() : nullptr; }
 
     void onPhysicsStep() override;
+    void onFrame() override;
 
   private:
     bool ensureRig();
     void assist(VehicleRig& rig, float h);
     VehicleRigSlot rig_;
+    std::vector<glm::vec3> wheelRest_;  // drawn gear where built: the suspension at full reach
 };
 
 }  // namespace ll

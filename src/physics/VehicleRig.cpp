@@ -181,6 +181,25 @@ float VehicleRig::steer(int i) const {
     return impl_->vehicle->getWheelInfo(i).m_steering;
 }
 
+float VehicleRig::grip(int i) const {
+    const btWheelInfo& w = impl_->vehicle->getWheelInfo(i);
+    return w.m_raycastInfo.m_isInContact ? std::clamp(static_cast<float>(w.m_skidInfo), 0.0f, 1.0f) : 1.0f;
+}
+
+float VehicleRig::sideSlip(int i) const {
+    const btWheelInfo& w = impl_->vehicle->getWheelInfo(i);
+    if (!w.m_raycastInfo.m_isInContact) return 0.0f;
+    const btRigidBody& c = *impl_->chassis;
+    const btVector3 v =
+        c.getVelocityInLocalPoint(w.m_raycastInfo.m_contactPointWS - c.getCenterOfMassPosition());
+    // The wheel's own x column is its axle, turned with the steering.
+    return static_cast<float>(v.dot(w.m_worldTransform.getBasis().getColumn(0)));
+}
+
+float VehicleRig::radius(int i) const {
+    return impl_->vehicle->getWheelInfo(i).m_wheelsRadius;
+}
+
 int VehicleRig::contacts() const {
     int n = 0;
     for (int i = 0; i < wheelCount(); ++i) n += contact(i) ? 1 : 0;

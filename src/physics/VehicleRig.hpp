@@ -53,6 +53,11 @@ class VehicleRig {
     float suspensionForce(int wheel) const;  // newtons the wheel pushes the body with, last substep
     float rotation(int wheel) const;         // spin about the axle, radians
     float steer(int wheel) const;
+    // How well the tyre holds: 1 gripping, toward 0 the more it spins or slides (last substep).
+    float grip(int wheel) const;
+    // Speed of the contact patch along the wheel's axle, units/s: a sideways slide.
+    float sideSlip(int wheel) const;
+    float radius(int wheel) const;
     int contacts() const;
     void resetSuspension();
 

@@ -9,11 +9,6 @@ namespace ll {
 
 namespace {
 
-struct Vertex {
-    glm::vec3 pos, normal;
-    glm::vec2 uv;
-};
-
 using PointKey = std::array<long long, 3>;
 PointKey quantize(const glm::vec3& p) {
     return {std::llround(p.x * 1000.0), std::llround(p.y * 1000.0), std::llround(p.z * 1000.0)};
@@ -70,11 +65,18 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const Mesh>& mesh) {
     auto it = entries_.find(mesh.get());
     if (it != entries_.end()) {
         // The same address may be a new mesh once the old one died.
-        if (it->second.mesh.lock() == mesh) return &it->second.gpu;
+        if (it->second.mesh.lock() == mesh) {
+            if (it->second.revision != mesh->revision) {
+                upload(*mesh, it->second.gpu);
+                it->second.revision = mesh->revision;
+            }
+            return &it->second.gpu;
+        }
         release(it->second.gpu);
         entries_.erase(it);
     }
-    Entry e{mesh, upload(*mesh)};
+    Entry e{mesh, {}, mesh->revision};
+    upload(*mesh, e.gpu);
     return &entries_.emplace(mesh.get(), e).first->second.gpu;
 }
 
@@ -89,17 +91,18 @@ void MeshCache::collect() {
     }
 }
 
-GpuMesh MeshCache::upload(const Mesh& m) {
+void MeshCache::upload(const Mesh& m, GpuMesh& g) {
     const size_t n = m.positions.size();
-    std::vector<uint32_t> idx;
-    idx.reserve(m.indices.size());
+    std::vector<uint32_t>& idx = indexScratch_;
+    idx.clear();
     for (uint32_t i : m.indices)
         if (i < n) idx.push_back(i);
     idx.resize(idx.size() / 3 * 3);
     if (m.indices.empty())
         for (uint32_t i = 0; i + 2 < n; i += 3) idx.insert(idx.end(), {i, i + 1, i + 2});
 
-    std::vector<Vertex> verts(n);
+    std::vector<Vertex>& verts = vertexScratch_;
+    verts.assign(n, Vertex{});
     for (size_t i = 0; i < n; ++i) {
         verts[i].pos = m.positions[i];
         verts[i].normal = i < m.normals.size() ? m.normals[i] : glm::vec3(0.0f);
@@ -118,22 +121,26 @@ GpuMesh MeshCache::upload(const Mesh& m) {
         }
     }
 
-    GpuMesh g;
     glm::vec3 lo = m.positions[0], hi = m.positions[0];
     for (auto& p : m.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
     g.center = (lo + hi) * 0.5f;
+    g.radius = 0;
     for (auto& p : m.positions) g.radius = std::max(g.radius, glm::length(p - g.center));
 
-    glGenVertexArrays(1, &g.vao);
-    glGenBuffers(1, &g.vbo);
-    glGenBuffers(1, &g.ebo);
+    const bool fresh = g.vao == 0;
+    if (fresh) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ebo);
+    }
+    const GLenum usage = m.dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
-                 GL_STATIC_DRAW);
+                 usage);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
-                 GL_STATIC_DRAW);
+                 usage);
     auto attribs = [] {
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
@@ -147,6 +154,28 @@ GpuMesh MeshCache::upload(const Mesh& m) {
     };
     attribs();
     g.indexCount = static_cast<GLsizei>(idx.size());
+    // Per-vertex colours ride in a buffer of their own, so plain meshes carry none.
+    g.colored = m.colors.size() >= n;
+    if (g.colored) {
+        if (!g.colorVbo) glGenBuffers(1, &g.colorVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.colorVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(glm::vec4)), m.colors.data(), usage);
+        glEnableVertexAttribArray(12);
+        glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, sizeof(glm::vec4), nullptr);
+    } else {
+        glDisableVertexAttribArray(12);
+    }
+    // Crease lines of an earlier upload would index vertices that may be gone.
+    if (g.edgeVao) {
+        glDeleteVertexArrays(1, &g.edgeVao);
+        glDeleteBuffers(1, &g.edgeEbo);
+        g.edgeVao = g.edgeEbo = 0;
+        g.edgeCount = 0;
+    }
+    if (m.dynamic) {
+        glBindVertexArray(0);
+        return;
+    }
 
     std::vector<uint32_t> edges = creaseEdges(m, idx);
     if (!edges.empty()) {
@@ -161,7 +190,6 @@ GpuMesh MeshCache::upload(const Mesh& m) {
         g.edgeCount = static_cast<GLsizei>(edges.size());
     }
     glBindVertexArray(0);
-    return g;
 }
 
 void MeshCache::release(GpuMesh& g) {
@@ -170,6 +198,7 @@ void MeshCache::release(GpuMesh& g) {
     glDeleteBuffers(1, &g.vbo);
     glDeleteBuffers(1, &g.ebo);
     glDeleteBuffers(1, &g.edgeEbo);
+    glDeleteBuffers(1, &g.colorVbo);
     g = {};
 }
 

@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/mesh/Mesh.hpp"
 
@@ -12,13 +13,15 @@ namespace ll {
 // A mesh uploaded to the GPU, with its bounding sphere and the crease lines that make ramp
 // edges readable.
 struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ebo = 0, edgeVao = 0, edgeEbo = 0;
+    GLuint vao = 0, vbo = 0, ebo = 0, edgeVao = 0, edgeEbo = 0, colorVbo = 0;
     GLsizei indexCount = 0, edgeCount = 0;
+    bool colored = false;  // per-vertex colours in attribute 12
     glm::vec3 center{0.0f};
     float radius = 0;
 };
 
-// Uploads each shared mesh once and drops the GPU copy when the mesh is gone.
+// Uploads each shared mesh once (a dynamic one again whenever its revision moves) and drops the
+// GPU copy when the mesh is gone.
 class MeshCache {
   public:
     MeshCache() = default;
@@ -35,10 +38,19 @@ class MeshCache {
     struct Entry {
         std::weak_ptr<const Mesh> mesh;
         GpuMesh gpu;
+        uint32_t revision = 0;
     };
-    static GpuMesh upload(const Mesh& m);
+    // Into g's buffers, made on first use.
+    void upload(const Mesh& m, GpuMesh& g);
     static void release(GpuMesh& g);
     std::unordered_map<const Mesh*, Entry> entries_;
+    struct Vertex {
+        glm::vec3 pos, normal;
+        glm::vec2 uv;
+    };
+    // Kept between uploads so rebuilt effect meshes allocate nothing.
+    std::vector<uint32_t> indexScratch_;
+    std::vector<Vertex> vertexScratch_;
 };
 
 }  // namespace ll

@@ -9,22 +9,43 @@ QualityPreset QualityPreset::forLevel(int level) {
     p.level = std::clamp(level, 0, 5);
     switch (p.level) {
         case 0:
-            p = {0, 0, 0, false, 0.5f, 180, false, false};
+            p.resolutionScale = 0.5f;
+            p.drawDistance = 180;
             break;
         case 1:
-            p = {1, 512, 50, false, 0.67f, 260, false, false};
+            p.shadowSize = 512;
+            p.shadowRange = 40;
+            p.resolutionScale = 0.67f;
+            p.drawDistance = 260;
             break;
         case 2:
-            p = {2, 1024, 70, false, 0.8f, 380, true, false};
+            p.shadowSize = 1024;
+            p.shadowRange = 60;
+            p.resolutionScale = 0.8f;
+            p.drawDistance = 380;
+            p.edges = true;
             break;
         case 3:
-            p = {3, 1024, 90, true, 1.0f, 550, true, true};
+            p.shadowSize = 1024;
+            p.shadowRange = 70;
+            p.drawDistance = 550;
+            p.edges = true;
+            p.sunGlow = true;
             break;
         case 4:
-            p = {4, 2048, 120, true, 1.0f, 800, true, true};
+            p.shadowSize = 2048;
+            p.shadowRange = 90;
+            p.drawDistance = 800;
+            p.edges = true;
+            p.sunGlow = true;
             break;
         default:
-            p = {5, 4096, 150, true, 1.0f, 1200, true, true};
+            p.shadowSize = 2048;
+            p.shadowRange = 100;
+            p.softShadows = true;
+            p.drawDistance = 1000;
+            p.edges = true;
+            p.sunGlow = true;
             break;
     }
     return p;

@@ -1,10 +1,15 @@
 #include "render/SceneRenderer.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
+#include <tuple>
 
 #include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
@@ -18,7 +23,12 @@ namespace ll {
 
 namespace {
 
-const char* kLitVs = R"(#version 330 core
+// The lit shader comes in variants chosen by the quality level, so a cheap picture never pays
+// for lookups it does not use (the software rasteriser runs both sides of every branch):
+// SHADOW_TAPS 0, 1 or 4 shadow lookups, TEXTURED, and EDGE (the dark crease lines: colour and
+// fog only). Light is worked out per vertex (exact on the flat faces most meshes have); per
+// pixel remain the texture, the shadow and the fog.
+const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -28,69 +38,103 @@ layout(location = 8) in vec4 iUvOffset;
 layout(location = 9) in vec4 iNormal0;
 layout(location = 10) in vec4 iNormal1;
 layout(location = 11) in vec4 iNormal2;
-uniform mat4 uViewProj, uLightVP;
-uniform float uNormalOffset;
+layout(location = 12) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uEye;
 out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vLight;
 flat out vec4 vColor;
-flat out float vGlow;
+#if TEXTURED
+out vec2 vUv;
+#endif
+#if !EDGE
+uniform vec3 uLightDir, uSunColor, uSkyAmbient, uGroundAmbient;
+out vec3 vAmbient, vSun;
+#endif
+#if SHADOW_TAPS > 0
+uniform mat4 uLightVP;
+uniform float uNormalOffset;
+out vec3 vLight;
+out float vNdl;
+#endif
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
+    vColor = iColor * aColor;
+#if TEXTURED
     vUv = aUv + iUvOffset.xy;
-    // Looking the shadow up a texel off the surface keeps it from shadowing itself in stripes.
-    vLight = uLightVP * vec4(w.xyz + normalize(vNormal) * uNormalOffset, 1.0);
-    vColor = iColor;
-    vGlow = iUvOffset.z;
+#endif
+#if !EDGE
+    vec3 n = normalize(mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal);
+    // Face the viewer: open sheets light from both sides, and the view is mirrored in X anyway.
+    vec3 f = dot(n, uEye - w.xyz) < 0.0 ? -n : n;
+    float ndl = max(dot(f, uLightDir), 0.0);
+    // Glowing parts (nitro strips) shine in their own colour, unshaded.
+    float glow = iUvOffset.z;
+    vAmbient = mix(mix(uGroundAmbient, uSkyAmbient, f.y * 0.5 + 0.5), vec3(1.3), glow);
+    vSun = uSunColor * (ndl * (1.0 - glow));
+#endif
+#if SHADOW_TAPS > 0
+    // Looking the shadow up a little off the surface keeps it from shadowing itself in stripes.
+    vLight = (uLightVP * vec4(w.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
+    vNdl = ndl;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
-const char* kLitFs = R"(#version 330 core
+const char* kLitFs = R"(
 in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vLight;
 flat in vec4 vColor;
-flat in float vGlow;
+#if TEXTURED
+in vec2 vUv;
 uniform sampler2D uTex;
+#endif
+#if !EDGE
+in vec3 vAmbient, vSun;
+#endif
+#if SHADOW_TAPS > 0
+in vec3 vLight;
+in float vNdl;
 uniform sampler2DShadow uShadow;
-uniform int uHasTex, uShadowOn, uSoft, uEdge;
 uniform float uShadowTexel, uDepthBias;
-uniform vec3 uLightDir, uSunColor, uSkyAmbient, uGroundAmbient, uEye, uFogColor;
+#endif
+uniform vec3 uEye, uFogColor;
 uniform vec2 uFog;
 out vec4 oColor;
-float shadowAt(vec3 n) {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.z >= 1.0 || any(lessThan(p.xy, vec2(0.0))) || any(greaterThan(p.xy, vec2(1.0)))) return 1.0;
-    p.z -= uDepthBias * (1.0 + 2.0 * (1.0 - abs(dot(n, uLightDir))));
-    if (uSoft == 0) return texture(uShadow, p);
-    float s = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x) s += texture(uShadow, p + vec3(vec2(x, y) * uShadowTexel, 0.0));
-    return s / 9.0;
+#if SHADOW_TAPS > 0
+float shadowAt() {
+    vec3 p = vLight;
+    // Steeper to the light, more bias; receivers beyond the map's depth compare as its far end.
+    float slope = sqrt(max(1.0 - vNdl * vNdl, 0.0)) / max(vNdl, 0.2);
+    p.z = min(p.z, 1.0) - uDepthBias * (1.0 + slope);
+#if SHADOW_TAPS == 1
+    float s = texture(uShadow, p);
+#else
+    // Four filtered lookups half a texel apart: a smooth 3x3 footprint.
+    vec2 o = vec2(uShadowTexel * 0.5, uShadowTexel * -0.5);
+    float s = (texture(uShadow, p + vec3(o.xx, 0.0)) + texture(uShadow, p + vec3(o.xy, 0.0)) +
+               texture(uShadow, p + vec3(o.yx, 0.0)) + texture(uShadow, p + vec3(o.yy, 0.0))) * 0.25;
+#endif
+    // Fade out towards the edge of the shadowed area instead of ending in a line.
+    vec2 c = abs(p.xy - 0.5) * 2.0;
+    return mix(s, 1.0, smoothstep(0.8, 1.0, max(c.x, c.y)));
 }
+#endif
 void main() {
     float d = distance(vWorld, uEye);
     float fog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     fog = fog * (2.0 - fog);
     vec4 base = vColor;
-    if (uHasTex == 1) base *= texture(uTex, vUv);
-    if (uEdge == 1) {
-        oColor = vec4(mix(base.rgb * 0.3, uFogColor, fog), base.a);
-        return;
-    }
-    // Face the viewer: open sheets light from both sides, and the view is mirrored in X anyway.
-    vec3 n = normalize(vNormal);
-    if (dot(n, uEye - vWorld) < 0.0) n = -n;
-    float ndl = max(dot(n, uLightDir), 0.0);
-    float sh = (uShadowOn == 1 && ndl > 0.0) ? shadowAt(n) : 1.0;
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    vec3 c = base.rgb * (ambient + uSunColor * ndl * sh);
-    c = mix(c, base.rgb * 1.3, vGlow);
+#if TEXTURED
+    base *= texture(uTex, vUv);
+#endif
+#if EDGE
+    vec3 c = base.rgb * 0.3;
+#elif SHADOW_TAPS > 0
+    vec3 c = base.rgb * (vAmbient + vSun * shadowAt());
+#else
+    vec3 c = base.rgb * (vAmbient + vSun);
+#endif
     oColor = vec4(mix(c, uFogColor, fog), base.a);
 }
 )";
@@ -107,51 +151,38 @@ void main() {}
 )";
 
 const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vFar;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-    vNdc = p;
+    // Homogeneous points on the far plane interpolate exactly across the screen.
+    vFar = uInvViewProj * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFs = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec4 vFar;
 uniform vec3 uEye, uHorizon, uZenith, uLightDir, uSunColor, uCloudColor;
-uniform int uSun, uCloudOctaves;
+uniform int uSun;
 uniform float uClouds;
+uniform sampler2D uCloudTex;
 out vec4 oColor;
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
-}
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uEye);
+    vec3 dir = normalize(vFar.xyz / vFar.w - uEye);
     float h = dir.y;
-    vec3 c = h > 0.0 ? mix(uHorizon, uZenith, pow(h, 0.5)) : uHorizon * (1.0 + 0.1 * h);
+    vec3 c = h > 0.0 ? mix(uHorizon, uZenith, sqrt(h)) : uHorizon * (1.0 + 0.1 * h);
     float s = max(dot(dir, uLightDir), 0.0);
     // The sun's disc is always there; its haze only where the quality pays for it.
-    c += uSunColor * pow(s, 900.0) * 3.0;
-    if (uSun == 1) c += uSunColor * pow(s, 10.0) * 0.25;
-    if (uCloudOctaves > 0 && h > 0.01) {
-        // Clouds on a flat layer overhead; thinner towards the horizon where they would alias.
-        vec2 p = dir.xz / h * 1.6 + uEye.xz * 0.0015;
-        float n = 0.0, a = 0.5;
-        for (int i = 0; i < 4; ++i) {
-            if (i >= uCloudOctaves) break;
-            n += a * noise(p);
-            p = p * 2.03 + vec2(17.0, 9.0);
-            a *= 0.5;
-        }
-        float cover = smoothstep(1.0 - uClouds, 1.0 - uClouds + 0.25, n) * smoothstep(0.01, 0.2, h);
-        vec3 cloud = uCloudColor * (0.85 + 0.25 * s);
-        c = mix(c, cloud, cover * 0.9);
-    }
-    oColor = vec4(c, 1.0);
+    float s2 = s * s, s8 = s2 * s2 * s2 * s2;
+    c += uSunColor * (exp2(900.0 * log2(max(s, 1e-4))) * 3.0 + (uSun == 1 ? s8 * s2 * 0.25 : 0.0));
+    // Clouds on a flat layer overhead, from a baked noise tile (its mip levels keep the horizon
+    // from aliasing); thinner towards the horizon.
+    vec2 p = dir.xz / max(h, 0.01) * 1.6 + uEye.xz * 0.0015;
+    float n = texture(uCloudTex, p * 0.125).r;
+    float cover = smoothstep(1.0 - uClouds, 1.0 - uClouds + 0.25, n) * smoothstep(0.01, 0.2, h);
+    vec3 cloud = uCloudColor * (0.85 + 0.25 * s);
+    oColor = vec4(mix(c, cloud, cover * 0.9), 1.0);
 }
 )";
 
@@ -184,6 +215,43 @@ void main() {
 }
 )";
 
+// Value noise summed over four octaves on a tile that repeats every 8 cells of the first one:
+// the clouds' pattern, baked once instead of worked out for every sky pixel.
+std::vector<unsigned char> cloudTile(int size) {
+    auto lattice = [](int x, int y, int period) {
+        x = ((x % period) + period) % period;
+        y = ((y % period) + period) % period;
+        uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                     static_cast<uint32_t>(period) * 2246822519u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
+    };
+    std::vector<unsigned char> out(static_cast<size_t>(size) * static_cast<size_t>(size));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float n = 0.0f, a = 0.5f;
+            for (int o = 0; o < 4; ++o) {
+                const int period = 8 << o;
+                const float fx =
+                                static_cast<float>(x) * static_cast<float>(period) / static_cast<float>(size),
+                            fy =
+                                static_cast<float>(y) * static_cast<float>(period) / static_cast<float>(size);
+                const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+                float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
+                tx = tx * tx * (3.0f - 2.0f * tx);
+                ty = ty * ty * (3.0f - 2.0f * ty);
+                const float top = glm::mix(lattice(ix, iy, period), lattice(ix + 1, iy, period), tx);
+                const float bottom =
+                    glm::mix(lattice(ix, iy + 1, period), lattice(ix + 1, iy + 1, period), tx);
+                n += a * glm::mix(top, bottom, ty);
+                a *= 0.5f;
+            }
+            out[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] =
+                static_cast<unsigned char>(std::clamp(n / 0.9375f, 0.0f, 1.0f) * 255.0f);
+        }
+    return out;
+}
+
 struct Plane {
     glm::vec3 n;
     float d;
@@ -199,8 +267,9 @@ void frustumPlanes(const glm::mat4& m, Plane out[6]) {
     }
 }
 
-bool sphereVisible(const Plane planes[6], const glm::vec3& c, float r) {
-    for (int i = 0; i < 6; ++i)
+// Inside or crossing the first `count` planes (the sides come first, then near and far).
+bool sphereVisible(const Plane planes[6], const glm::vec3& c, float r, int count = 6) {
+    for (int i = 0; i < count; ++i)
         if (glm::dot(planes[i].n, c) + planes[i].d < -r) return false;
     return true;
 }
@@ -216,22 +285,39 @@ float maxScale(const glm::mat4& m) {
 SceneRenderer::~SceneRenderer() {
     destroyShadowMap();
     glDeleteVertexArrays(1, &emptyVao_);
-    glDeleteBuffers(1, &instanceVbo_);
+    glDeleteBuffers(4, instanceVbo_);
+    glDeleteSamplers(1, &surfaceSampler_);
+    glDeleteTextures(1, &cloudTex_);
     glDeleteVertexArrays(1, &textVao_);
     glDeleteBuffers(1, &textVbo_);
 }
 
 bool SceneRenderer::init(std::string& error) {
-    if (!lit_.build(kLitVs, kLitFs, error) || !depth_.build(kDepthVs, kDepthFs, error) ||
-        !sky_.build(kSkyVs, kSkyFs, error) || !text_.build(kTextVs, kTextFs, error))
+    if (!depth_.build(kDepthVs, kDepthFs, error) || !sky_.build(kSkyVs, kSkyFs, error) ||
+        !text_.build(kTextVs, kTextFs, error))
         return false;
-    lit_.use();
-    lit_.set("uTex", 0);
-    lit_.set("uShadow", 1);
     text_.use();
     text_.set("uTex", 0);
+    sky_.use();
+    sky_.set("uCloudTex", 2);
+    const int cloudSize = 256;
+    const std::vector<unsigned char> tile = cloudTile(cloudSize);
+    glGenTextures(1, &cloudTex_);
+    glBindTexture(GL_TEXTURE_2D, cloudTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, cloudSize, cloudSize, 0, GL_RED, GL_UNSIGNED_BYTE, tile.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glGenerateMipmap(GL_TEXTURE_2D);
     glGenVertexArrays(1, &emptyVao_);
-    glGenBuffers(1, &instanceVbo_);
+    glGenBuffers(4, instanceVbo_);
+    glGenSamplers(1, &surfaceSampler_);
+    glSamplerParameteri(surfaceSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(surfaceSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glSamplerParameteri(surfaceSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glGenVertexArrays(1, &textVao_);
     glGenBuffers(1, &textVbo_);
     glBindVertexArray(textVao_);
@@ -242,8 +328,67 @@ bool SceneRenderer::init(std::string& error) {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
                           reinterpret_cast<void*>(3 * sizeof(float)));
     glBindVertexArray(0);
+    // Every variant compiles here, so a broken shader shows at start and not mid-game.
+    for (int taps : {0, 1, 4})
+        for (int textured : {0, 1}) {
+            shadowSize_ = taps > 0 ? 1 : 0;
+            if (!litProgram(Pass::Lit, textured == 1, taps)) {
+                error = buildError_;
+                return false;
+            }
+        }
+    shadowSize_ = 0;
+    if (!litProgram(Pass::Edges, false, 0)) {
+        error = buildError_;
+        return false;
+    }
+    quality_ = QualityPreset::forLevel(3);
     setQuality(quality_);
     return true;
+}
+
+GlProgram* SceneRenderer::litProgram(Pass pass, bool textured, int shadowTaps) {
+    const bool edge = pass == Pass::Edges;
+    const int taps = edge || shadowSize_ <= 0 ? 0 : shadowTaps;
+    textured = textured && !edge;
+    const int key = taps * 4 + (textured ? 2 : 0) + (edge ? 1 : 0);
+    Variant& v = variants_[key];
+    if (!v.program) {
+        const std::string defines = "#version 330 core\n#define SHADOW_TAPS " + std::to_string(taps) +
+                                    "\n#define TEXTURED " + std::to_string(textured ? 1 : 0) +
+                                    "\n#define EDGE " + std::to_string(edge ? 1 : 0) + "\n";
+        auto program = std::make_unique<GlProgram>();
+        if (!program->build((defines + kLitVs).c_str(), (defines + kLitFs).c_str(), buildError_)) {
+            variants_.erase(key);
+            return nullptr;
+        }
+        program->use();
+        if (textured) program->set("uTex", 0);
+        if (taps > 0) program->set("uShadow", 1);
+        v.program = std::move(program);
+    }
+    GlProgram& p = *v.program;
+    p.use();
+    if (v.frame != frames_) {
+        v.frame = frames_;
+        p.set("uViewProj", light_.viewProj);
+        p.set("uEye", light_.eye);
+        p.set("uFogColor", light_.fogColor);
+        p.set("uFog", light_.fog);
+        if (!edge) {
+            p.set("uLightDir", light_.lightDir);
+            p.set("uSunColor", light_.sunColor);
+            p.set("uSkyAmbient", light_.skyAmbient);
+            p.set("uGroundAmbient", light_.groundAmbient);
+        }
+        if (taps > 0) {
+            p.set("uLightVP", light_.lightVP);
+            p.set("uShadowTexel", light_.shadowTexel);
+            p.set("uNormalOffset", light_.normalOffset);
+            p.set("uDepthBias", light_.depthBias);
+        }
+    }
+    return &p;
 }
 
 void SceneRenderer::destroyShadowMap() {
@@ -255,13 +400,17 @@ void SceneRenderer::destroyShadowMap() {
 
 void SceneRenderer::setQuality(const QualityPreset& q) {
     quality_ = q;
+    // Blending two mip levels doubles every surface lookup; only the top level pays for it.
+    glSamplerParameteri(surfaceSampler_, GL_TEXTURE_MIN_FILTER,
+                        q.level >= 5 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     if (q.shadowSize == shadowSize_) return;
     destroyShadowMap();
     if (q.shadowSize <= 0) return;
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, q.shadowSize, q.shadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    // 16 bits hold the depth to a centimetre or two over the map's range, in half the memory.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, q.shadowSize, q.shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -278,11 +427,10 @@ void SceneRenderer::setQuality(const QualityPreset& q) {
     shadowSize_ = shadowTex_ ? q.shadowSize : 0;
 }
 
-void SceneRenderer::collect(Runtime& rt, const glm::mat4& viewProj, const glm::vec3& eye) {
+void SceneRenderer::collect(Runtime& rt, const glm::vec3& eye) {
     items_.clear();
     texts_.clear();
     skyLook_ = nullptr;
-    (void)viewProj;
     rt.forEachObject([&](Object& o) {
         if (!o.activeInWorld()) return;
         glm::mat4 model{};
@@ -297,7 +445,7 @@ void SceneRenderer::collect(Runtime& rt, const glm::mat4& viewProj, const glm::v
                 glm::vec3 center = glm::vec3(model * glm::vec4(g->center, 1.0f));
                 float radius = g->radius * maxScale(model);
                 float dist = glm::distance(center, eye);
-                Item it{mr, g, model, center, radius, dist};
+                Item it{mr, g, model, center, radius, dist, 0};
                 items_.push_back(it);
             } else if (auto* sky = dynamic_cast<const SkyLook*>(c.get())) {
                 if (!skyLook_) skyLook_ = sky;
@@ -332,6 +480,8 @@ glm::mat4 SceneRenderer::shadowPass(const glm::vec3& eye, const glm::vec3& forwa
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
+    // Casters nearer the sun than the map's depth range still shadow what lies behind them.
+    glEnable(GL_DEPTH_CLAMP);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     depth_.use();
@@ -344,6 +494,7 @@ glm::mat4 SceneRenderer::shadowPass(const glm::vec3& eye, const glm::vec3& forwa
     stats_.shadowCasters = static_cast<int>(casters.size());
     drawBatched(casters, Pass::Shadow);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_DEPTH_CLAMP);
     return lightVP;
 }
 
@@ -353,32 +504,39 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
     struct Group {
         const GpuMesh* mesh;
         GLuint texture;
+        int taps;
         std::vector<const Item*> members;
     };
     std::vector<Group> groups;
-    std::map<std::pair<const GpuMesh*, GLuint>, size_t> index;
+    std::map<std::tuple<const GpuMesh*, GLuint, int>, size_t> index;
+    const bool lit = pass == Pass::Lit || pass == Pass::Clear;
     for (const Item* it : items) {
-        GLuint tex = pass == Pass::Lit || pass == Pass::Clear ? textures_.surface(it->renderer->texture) : 0;
+        GLuint tex = lit ? textures_.surface(it->renderer->texture) : 0;
+        const int taps = lit ? it->shadowTaps : 0;
         if (pass == Pass::Clear) {
-            groups.push_back({it->mesh, tex, {it}});  // blending needs the far-to-near order kept
+            groups.push_back({it->mesh, tex, taps, {it}});  // blending needs the far-to-near order kept
             continue;
         }
-        auto [pos, fresh] = index.try_emplace({it->mesh, tex}, groups.size());
-        if (fresh) groups.push_back({it->mesh, tex, {}});
+        auto [pos, fresh] = index.try_emplace({it->mesh, tex, taps}, groups.size());
+        if (fresh) groups.push_back({it->mesh, tex, taps, {}});
         groups[pos->second].members.push_back(it);
     }
     instances_.clear();
     for (auto& g : groups)
         for (const Item* it : g.members) {
-            glm::mat3 n =
-                pass == Pass::Shadow ? glm::mat3(1.0f) : glm::transpose(glm::inverse(glm::mat3(it->model)));
-            instances_.push_back({it->model,
-                                  it->renderer->color,
-                                  glm::vec4(it->renderer->textureOffset("_MainTex"), it->renderer->glow, 0),
-                                  {glm::vec4(n[0], 0), glm::vec4(n[1], 0), glm::vec4(n[2], 0)}});
+            Instance& in = instances_.emplace_back();
+            in.model = it->model;
+            in.color = it->renderer->color;
+            if (!lit) continue;
+            const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(it->model)));
+            in.uvOffset = glm::vec4(it->renderer->textureOffset("_MainTex"), it->renderer->glow, 0);
+            in.normal[0] = glm::vec4(n[0], 0);
+            in.normal[1] = glm::vec4(n[1], 0);
+            in.normal[2] = glm::vec4(n[2], 0);
         }
     if (instances_.empty()) return;
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const GLuint buffer = instanceVbo_[static_cast<int>(pass)];
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
                  instances_.data(), GL_STREAM_DRAW);
 
@@ -387,27 +545,31 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
     for (auto& g : groups) {
         const auto count = static_cast<GLsizei>(g.members.size());
         const bool edges = pass == Pass::Edges;
-        bindInstances(edges ? g.mesh->edgeVao : g.mesh->vao, first);
+        if (pass != Pass::Shadow && !litProgram(pass, g.texture != 0, g.taps)) return;
+        bindInstances(edges ? g.mesh->edgeVao : g.mesh->vao, buffer, first);
         first += g.members.size();
-        if (pass == Pass::Lit || pass == Pass::Clear) {
-            lit_.set("uHasTex", g.texture ? 1 : 0);
-            if (g.texture && g.texture != boundTex) {
-                glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, g.texture);
-                boundTex = g.texture;
-            }
+        // Meshes without colours of their own take white; a coloured draw may leave it undefined.
+        if (!g.mesh->colored || edges) glVertexAttrib4f(12, 1.0f, 1.0f, 1.0f, 1.0f);
+        if (lit && g.texture && g.texture != boundTex) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, g.texture);
+            boundTex = g.texture;
         }
-        if (edges)
+        if (edges) {
             glDrawElementsInstanced(GL_LINES, g.mesh->edgeCount, GL_UNSIGNED_INT, nullptr, count);
-        else
+            stats_.lines += static_cast<long>(g.mesh->edgeCount / 2) * count;
+        } else {
             glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+            (pass == Pass::Shadow ? stats_.shadowTriangles : stats_.triangles) +=
+                static_cast<long>(g.mesh->indexCount / 3) * count;
+        }
         ++stats_.batches;
     }
 }
 
-void SceneRenderer::bindInstances(GLuint vao, size_t first) {
+void SceneRenderer::bindInstances(GLuint vao, GLuint buffer, size_t first) {
     glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
     const GLsizei stride = sizeof(Instance);
     const size_t base = first * sizeof(Instance);
     for (GLuint c = 0; c < 4; ++c) {
@@ -436,7 +598,8 @@ void SceneRenderer::bindInstances(GLuint vao, size_t first) {
 
 void SceneRenderer::draw(Runtime& rt, int w, int h) {
     stats_ = {};
-    if (++frames_ % 120 == 0) meshes_.collect();
+    ++frames_;
+    if (frames_ % 120 == 0) meshes_.collect();
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
 
@@ -455,7 +618,7 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
     const glm::vec3 eye = glm::vec3(invView[3]);
     const glm::vec3 forward = -glm::normalize(glm::vec3(invView[2]));
     const float drawDistance = std::min(quality_.drawDistance, cam->farClip);
-    collect(rt, viewProj, eye);
+    collect(rt, eye);
     SkyLook fallback;
     fallback.horizon = horizon;
     const SkyLook& look = skyLook_ ? *skyLook_ : fallback;
@@ -469,12 +632,20 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
     const bool shadows = shadowSize_ > 0;
     if (shadows) lightVP = shadowPass(eye, forward);
 
+    // Only what reaches into the shadowed area looks the map up, and soft shadows are worth their
+    // four lookups close to the camera only (the vehicle and the road around it).
+    const float softRange = quality_.softShadows ? 0.35f * quality_.shadowRange : -1.0f;
+    Plane shadowBox[6];
+    frustumPlanes(lightVP, shadowBox);
     std::vector<const Item*> opaque, clear;
     for (auto& it : items_) {
         if (it.viewDistance - it.radius > drawDistance || !sphereVisible(planes, it.center, it.radius)) {
             ++stats_.culled;
             continue;
         }
+        it.shadowTaps = !shadows || !sphereVisible(shadowBox, it.center, it.radius, 4) ? 0
+                        : it.viewDistance - it.radius < softRange                      ? 4
+                                                                                       : 1;
         (it.renderer->color.w < 0.999f ? clear : opaque).push_back(&it);
     }
     // Near first so hidden pixels fail the depth test early; see-through far first.
@@ -493,27 +664,24 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
 
-    lit_.use();
-    lit_.set("uViewProj", viewProj);
-    lit_.set("uLightVP", lightVP);
-    lit_.set("uEye", eye);
-    lit_.set("uLightDir", sun_);
-    lit_.set("uSunColor", look.sunColour);
-    lit_.set("uSkyAmbient", look.skyAmbient);
-    lit_.set("uGroundAmbient", look.groundAmbient);
-    lit_.set("uFogColor", horizon);
-    lit_.set("uFog", glm::vec2(drawDistance * look.fogStart, drawDistance));
-    lit_.set("uShadowOn", shadows ? 1 : 0);
-    lit_.set("uSoft", quality_.softShadows ? 1 : 0);
-    lit_.set("uShadowTexel", shadows ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    light_.viewProj = viewProj;
+    light_.lightVP = lightVP;
+    light_.eye = eye;
+    light_.lightDir = sun_;
+    light_.sunColor = look.sunColour;
+    light_.skyAmbient = look.skyAmbient;
+    light_.groundAmbient = look.groundAmbient;
+    light_.fogColor = horizon;
+    light_.fog = glm::vec2(drawDistance * look.fogStart, drawDistance);
     // Offsets in world units of one shadow texel; the ortho depth spans 8 shadow ranges.
     const float texelWorld = shadows ? 2.0f * quality_.shadowRange / static_cast<float>(shadowSize_) : 0.0f;
-    lit_.set("uNormalOffset", texelWorld * 1.5f);
-    lit_.set("uDepthBias", shadows ? texelWorld / (8.0f * quality_.shadowRange) : 0.0f);
-    lit_.set("uEdge", 0);
+    light_.shadowTexel = shadows ? 1.0f / static_cast<float>(shadowSize_) : 0.0f;
+    light_.normalOffset = texelWorld * 1.5f;
+    light_.depthBias = shadows ? texelWorld / (8.0f * quality_.shadowRange) : 0.0f;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, surfaceSampler_);
 
     if (quality_.edges) {
         // Push faces back a little so the crease lines win the depth test.
@@ -528,9 +696,7 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
             if (it->mesh->edgeCount > 0 && it->renderer->edges &&
                 it->viewDistance < drawDistance * 0.6f + it->radius)
                 lined.push_back(it);
-        lit_.set("uEdge", 1);
         drawBatched(lined, Pass::Edges);
-        lit_.set("uEdge", 0);
     }
 
     // The sky fills what is left, at the far plane.
@@ -544,7 +710,9 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
     sky_.set("uSunColor", look.sunColour);
     sky_.set("uCloudColor", look.cloudColour);
     sky_.set("uClouds", skyLook_ ? look.clouds : 0.0f);
-    sky_.set("uCloudOctaves", std::clamp(quality_.level, 1, 4));
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, cloudTex_);
+    glActiveTexture(GL_TEXTURE0);
     glDepthMask(GL_FALSE);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -552,9 +720,9 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
     if (!clear.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        lit_.use();
         drawBatched(clear, Pass::Clear);
     }
+    glBindSampler(0, 0);
     drawTexts(view, viewProj, eye);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -580,6 +748,7 @@ void SceneRenderer::drawTexts(const glm::mat4& view, const glm::mat4& viewProj, 
     glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
     std::vector<Font::Quad> quads;
     std::vector<float> verts;
+    std::vector<std::pair<const Text3D*, GLint>> runs;  // each text's first vertex
     for (auto& t : texts_) {
         // A line is characterSize * 10 units tall in the object's own space.
         const float scale = t.text->characterSize * 10.0f / atlas->pixelSize;
@@ -605,7 +774,8 @@ void SceneRenderer::drawTexts(const glm::mat4& view, const glm::mat4& viewProj, 
             float baseline = total * 0.5f - static_cast<float>(i) * lineH - atlas->ascent * scale;
             Font::layout(*atlas, lines[i], -wdt * 0.5f, baseline, scale, quads);
         }
-        verts.clear();
+        if (quads.empty()) continue;
+        runs.emplace_back(t.text, static_cast<GLint>(verts.size() / 5));
         for (auto& q : quads) {
             glm::vec3 p[4] = {glm::vec3(model * glm::vec4(q.x0, q.y0, 0, 1)),
                               glm::vec3(model * glm::vec4(q.x1, q.y0, 0, 1)),
@@ -615,12 +785,18 @@ void SceneRenderer::drawTexts(const glm::mat4& view, const glm::mat4& viewProj, 
             for (int k : {0, 1, 2, 0, 2, 3})
                 verts.insert(verts.end(), {p[k].x, p[k].y, p[k].z, uv[k].x, uv[k].y});
         }
-        if (verts.empty()) continue;
+    }
+    if (!verts.empty()) {
+        // Every text of the frame in one upload, drawn a colour at a time.
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(),
                      GL_STREAM_DRAW);
-        text_.set("uColor", t.text->color);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size() / 5));
-        ++stats_.texts;
+        const auto total = static_cast<GLint>(verts.size() / 5);
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const GLint end = i + 1 < runs.size() ? runs[i + 1].second : total;
+            text_.set("uColor", runs[i].first->color);
+            glDrawArrays(GL_TRIANGLES, runs[i].second, end - runs[i].second);
+            ++stats_.texts;
+        }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }

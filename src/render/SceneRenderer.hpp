@@ -2,6 +2,8 @@
 #include <epoxy/gl.h>
 
 #include <glm/glm.hpp>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ class SceneRenderer {
   public:
     struct Stats {
         int drawn = 0, culled = 0, shadowCasters = 0, texts = 0, batches = 0;
+        long triangles = 0, shadowTriangles = 0, lines = 0;  // what the rasteriser was handed
     };
 
     SceneRenderer(TextureLibrary& textures, Font& font) : textures_(textures), font_(font) {}
@@ -51,12 +54,13 @@ class SceneRenderer {
         glm::vec3 center;
         float radius;
         float viewDistance;
+        int shadowTaps;  // lookups into the shadow map per pixel: 0 outside its area, 4 close up
     };
     struct TextItem {
         const Text3D* text;
         glm::mat4 model;
     };
-    void collect(Runtime& rt, const glm::mat4& viewProj, const glm::vec3& eye);
+    void collect(Runtime& rt, const glm::vec3& eye);
     glm::mat4 shadowPass(const glm::vec3& eye, const glm::vec3& forward);
     enum class Pass { Shadow, Lit, Edges, Clear };
     struct Instance {
@@ -65,18 +69,37 @@ class SceneRenderer {
         glm::vec4 uvOffset;
         glm::vec4 normal[3];  // the normal matrix's columns
     };
+    // What every lit program of a frame shares; set on a program when the frame first uses it.
+    struct FrameLight {
+        glm::mat4 viewProj{1.0f}, lightVP{1.0f};
+        glm::vec3 eye{0.0f}, lightDir{0.0f, 1.0f, 0.0f}, sunColor{1.0f}, skyAmbient{0.4f},
+            groundAmbient{0.3f}, fogColor{0.5f};
+        glm::vec2 fog{100.0f, 200.0f};
+        float shadowTexel = 0, normalOffset = 0, depthBias = 0;
+    };
+    struct Variant {
+        std::unique_ptr<GlProgram> program;
+        int frame = -1;
+    };
+    // The lit program for this pass, group and quality, built on first use.
+    GlProgram* litProgram(Pass pass, bool textured, int shadowTaps);
     void drawBatched(const std::vector<const Item*>& items, Pass pass);
-    void bindInstances(GLuint vao, size_t first);
+    void bindInstances(GLuint vao, GLuint buffer, size_t first);
     void drawTexts(const glm::mat4& view, const glm::mat4& viewProj, const glm::vec3& eye);
     void destroyShadowMap();
 
     TextureLibrary& textures_;
     Font& font_;
     MeshCache meshes_;
-    GlProgram lit_, depth_, sky_, text_;
-    GLuint emptyVao_ = 0, textVao_ = 0, textVbo_ = 0, instanceVbo_ = 0;
+    GlProgram depth_, sky_, text_;
+    std::map<int, Variant> variants_;
+    std::string buildError_;
+    FrameLight light_;
+    // A buffer per use in a frame: the software driver would finish every draw still reading a
+    // buffer before letting it be refilled.
+    GLuint emptyVao_ = 0, textVao_ = 0, textVbo_ = 0, instanceVbo_[4] = {0, 0, 0, 0};
     std::vector<Instance> instances_;
-    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0, surfaceSampler_ = 0, cloudTex_ = 0;
     int shadowSize_ = 0;
     QualityPreset quality_ = QualityPreset::forLevel(3);
     std::vector<Item> items_;
@@ -84,8 +107,7 @@ class SceneRenderer {
     Stats stats_;
     glm::vec3 fogColor_{0.5f};
     const SkyLook* skyLook_ = nullptr;
-    glm::vec3 sun_ =
-        lightDirection;  // this frame's direction towards the sun  // this frame's, if the scene has one
+    glm::vec3 sun_ = lightDirection;  // this frame's direction towards the sun
     int frames_ = 0;
 };
 

@@ -82,6 +82,12 @@ Rgba surfacePattern(const std::string& name, float u, float v, int tx, int ty) {
         const bool glass = fu > 0.2f && fu < 0.8f && fv > 0.3f && fv < 0.85f;
         return glass ? Rgba{0.25f, 0.32f, 0.42f, 1} : light;
     }
+    if (name == "puff") {
+        // A soft round blob, clear at the rim: smoke, dust and glints.
+        const float r = std::min(1.0f, std::hypot(u - 0.5f, v - 0.5f) * 2.0f);
+        const float a = (1.0f - r * r) * (1.0f - r * r);
+        return {1, 1, 1, a * (0.85f + 0.15f * hash(tx / 16, ty / 16))};
+    }
     if (name == "grid") return (std::fmod(u, 0.25f) < 0.02f || std::fmod(v, 0.25f) < 0.02f) ? dark : light;
     float n = 0.75f + 0.25f * hash(tx, ty);  // "noise"
     return {n, n, n, 1};
@@ -125,7 +131,8 @@ void TextureLibrary::unknown(const std::string& what, const std::string& name) {
 GLuint TextureLibrary::surface(const std::string& name) {
     if (name.empty()) return 0;
     if (auto it = surfaces_.find(name); it != surfaces_.end()) return it->second;
-    static const char* known[] = {"stripes", "checker", "arrows", "road", "grid", "noise", "flag", "windows"};
+    static const char* known[] = {"stripes", "checker", "arrows",  "road", "grid",
+                                  "noise",   "flag",    "windows", "puff"};
     if (std::find(std::begin(known), std::end(known), name) == std::end(known)) {
         unknown("texture", name);
         return surfaces_[name] = 0;
@@ -137,7 +144,7 @@ GLuint TextureLibrary::surface(const std::string& name) {
             Rgba c = surfacePattern(name, (x + 0.5f) / n, (y + 0.5f) / n, x, y);
             unsigned char* p = &px[(y * n + x) * 4];
             p[0] = static_cast<unsigned char>(c.r * 255), p[1] = static_cast<unsigned char>(c.g * 255);
-            p[2] = static_cast<unsigned char>(c.b * 255), p[3] = 255;
+            p[2] = static_cast<unsigned char>(c.b * 255), p[3] = static_cast<unsigned char>(c.a * 255);
         }
     return surfaces_[name] = make(n, n, px.data(), true, true);
 }

@@ -10,7 +10,7 @@ namespace ll {
 
 // Textures the game names, drawn here by code: surface patterns for meshes and pictures for
 // the UI. Both are light so that the material or image colour tints them.
-//   surfaces: "stripes", "checker", "arrows", "road", "grid", "noise"
+//   surfaces: "stripes", "checker", "arrows", "road", "grid", "noise", "puff" (see-through rim)
 //   sprites:  "padlock", "circle", "ring", "star", "pause", "banner", "gradient",
 //             "arrowLeft", "arrowRight", "arrowUp", "arrowDown"
 class TextureLibrary {

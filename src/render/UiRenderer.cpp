@@ -42,6 +42,13 @@ void main() {
 }
 )";
 
+// Flat colour: most of the overlay, without a texture lookup per pixel.
+const char* kSolidFs = R"(#version 330 core
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
+)";
+
 float luminance(const glm::vec4& c) {
     return 0.3f * c.x + 0.59f * c.y + 0.11f * c.z;
 }
@@ -60,7 +67,7 @@ UiRenderer::~UiRenderer() {
 }
 
 bool UiRenderer::init(std::string& error) {
-    if (!program_.build(kVs, kFs, error)) return false;
+    if (!program_.build(kVs, kFs, error) || !solid_.build(kVs, kSolidFs, error)) return false;
     program_.use();
     program_.set("uTex", 0);
     glGenVertexArrays(1, &vao_);
@@ -82,21 +89,35 @@ bool UiRenderer::init(std::string& error) {
 
 void UiRenderer::quad(const UiRect& p, const UiRect& uv, const glm::vec4& c, GLuint texture, float mode) {
     if (c.w <= 0.0f || p.max.x <= p.min.x || p.max.y <= p.min.y) return;
-    if (texture != batchTexture_) flush(), batchTexture_ = texture;
+    if (runs_.empty() || runs_.back().texture != texture)
+        runs_.push_back({texture, static_cast<GLint>(batch_.size()), 0});
     Vertex v[4] = {{p.min.x, p.min.y, uv.min.x, uv.min.y, c.x, c.y, c.z, c.w, mode},
                    {p.max.x, p.min.y, uv.max.x, uv.min.y, c.x, c.y, c.z, c.w, mode},
                    {p.max.x, p.max.y, uv.max.x, uv.max.y, c.x, c.y, c.z, c.w, mode},
                    {p.min.x, p.max.y, uv.min.x, uv.max.y, c.x, c.y, c.z, c.w, mode}};
     for (int k : {0, 1, 2, 0, 2, 3}) batch_.push_back(v[k]);
+    runs_.back().count += 6;
 }
 
 void UiRenderer::flush() {
-    if (batch_.empty()) return;
-    glBindTexture(GL_TEXTURE_2D, batchTexture_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Vertex)), batch_.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
+    // One upload for the whole overlay: refilling a buffer the rasteriser still reads from would
+    // make the software driver finish everything drawn so far first.
+    if (!batch_.empty()) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Vertex)), batch_.data(),
+                     GL_STREAM_DRAW);
+        const GLuint white = textures_.white();
+        for (const Run& r : runs_) {
+            if (r.texture == white) {
+                solid_.use();
+            } else {
+                program_.use();
+                glBindTexture(GL_TEXTURE_2D, r.texture);
+            }
+            glDrawArrays(GL_TRIANGLES, r.first, r.count);
+        }
+    }
     batch_.clear();
+    runs_.clear();
 }
 
 void UiRenderer::image(const Image& img, const UiRect& px, glm::vec4 color) {
@@ -214,12 +235,15 @@ void UiRenderer::draw(Runtime& rt, int w, int h) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    solid_.use();
+    solid_.set("uScreen", glm::vec2(static_cast<float>(w), static_cast<float>(h)));
     program_.use();
     program_.set("uScreen", glm::vec2(static_cast<float>(w), static_cast<float>(h)));
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    batchTexture_ = 0;
+    batch_.clear();
+    runs_.clear();
 
     rt.forEachObject([&](Object& o) {
         if (!o.activeInWorld()) return;

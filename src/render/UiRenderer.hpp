@@ -46,10 +46,16 @@ class UiRenderer {
 
     TextureLibrary& textures_;
     Font& font_;
-    GlProgram program_;
+    GlProgram program_, solid_;
     GLuint vao_ = 0, vbo_ = 0;
+    // The frame's quads, drawn in runs that share a texture.
+    struct Run {
+        GLuint texture;
+        GLint first;
+        GLsizei count;
+    };
     std::vector<Vertex> batch_;
-    GLuint batchTexture_ = 0;
+    std::vector<Run> runs_;
     float pixelsPerRef_ = 1;
     int drawn_ = 0;
 };

@@ -223,6 +223,10 @@ void Window::Impl::draw() {
     stats.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     stats.meshesDrawn = scene->stats().drawn;
     stats.meshesCulled = scene->stats().culled;
+    stats.batches = scene->stats().batches;
+    stats.triangles = scene->stats().triangles;
+    stats.shadowTriangles = scene->stats().shadowTriangles;
+    stats.lines = scene->stats().lines;
     stats.uiElements = ui->elementsDrawn();
 }
 

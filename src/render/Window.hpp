@@ -61,7 +61,8 @@ class Window {
     std::string glRenderer() const;
     struct Stats {
         double drawMs = 0;  // CPU time of the last picture's commands
-        int meshesDrawn = 0, meshesCulled = 0, uiElements = 0;
+        int meshesDrawn = 0, meshesCulled = 0, uiElements = 0, batches = 0;
+        long triangles = 0, shadowTriangles = 0, lines = 0;
         bool sound = false;
     };
     Stats stats() const;

@@ -21,8 +21,9 @@ inline std::string shellQuoted(const std::string& s) {
     return q + "'";
 }
 
-inline ProgramRun runProgram(const std::vector<std::string>& args) {
-    std::string cmd = shellQuoted(LOOPLINE_BINARY);
+// The program at `binary` (a copy of it, say); runProgram runs the one of this build.
+inline ProgramRun runProgramAt(const std::string& binary, const std::vector<std::string>& args) {
+    std::string cmd = shellQuoted(binary);
     for (auto& a : args) cmd += " " + shellQuoted(a);
     cmd += " </dev/null 2>&1";
     ProgramRun r;
@@ -34,6 +35,10 @@ inline ProgramRun runProgram(const std::vector<std::string>& args) {
     const int st = pclose(p);
     if (st != -1 && WIFEXITED(st)) r.status = WEXITSTATUS(st);
     return r;
+}
+
+inline ProgramRun runProgram(const std::vector<std::string>& args) {
+    return runProgramAt(LOOPLINE_BINARY, args);
 }
 
 // A fresh folder of its own under the build's test folder.

@@ -206,22 +206,30 @@ TEST_F(WindowTest, ShadowsFollowTheQualityLevel) {
     test::addBox(rt, "Ground", {0, 0, 0}, {60, 0.2f, 60}, {0.8f, 0.8f, 0.8f, 1});
     test::addBox(rt, "Roof", {0, 3, 0}, {3, 0.3f, 3}, {0.8f, 0.8f, 0.8f, 1});
     Camera& cam = test::addCamera(rt, {0, 14, -12}, {50, 0, 0});
-    rt.device().setQualityLevel(3);
-    step();
-    // Where the roof's shadow falls on the ground, seen through the camera.
-    glm::vec3 l = glm::normalize(glm::vec3(0.35f, 0.85f, 0.4f));
-    glm::vec3 onGround = glm::vec3(0, 3, 0) - l * (2.9f / l.y);
-    glm::vec4 clip = cam.projection(rt) * cam.view() * glm::vec4(onGround, 1);
-    glm::vec2 s = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * glm::vec2(kW, kH);
-    glm::vec4 clip2 = cam.projection(rt) * cam.view() * glm::vec4(onGround + glm::vec3(-8, 0, -3), 1);
-    glm::vec2 s2 = (glm::vec2(clip2) / clip2.w * 0.5f + 0.5f) * glm::vec2(kW, kH);
-    Picture lit = shot();
-    int shaded = lit.at(int(s.x), int(s.y)).y, sunny = lit.at(int(s2.x), int(s2.y)).y;
-    EXPECT_LT(shaded + 40, sunny) << "no shadow under the roof";
-
-    rt.device().setQualityLevel(0);  // no shadows, half-size 3D view
-    Picture flat = shot();
-    EXPECT_NEAR(flat.at(int(s.x), int(s.y)).y, flat.at(int(s2.x), int(s2.y)).y, 12);
+    auto toScreen = [&](glm::vec3 p) {
+        glm::vec4 clip = cam.projection(rt) * cam.view() * glm::vec4(p, 1);
+        return glm::ivec2((glm::vec2(clip) / clip.w * 0.5f + 0.5f) * glm::vec2(kW, kH));
+    };
+    // Where the roof's shadow falls on the ground, and a sunny patch beside it.
+    const glm::vec3 l = glm::normalize(glm::vec3(0.35f, 0.85f, 0.4f));
+    const glm::vec3 onGround = glm::vec3(0, 3, 0) - l * (2.9f / l.y);
+    const glm::ivec2 s = toScreen(onGround), s2 = toScreen(onGround + glm::vec3(-8, 0, -3));
+    // Each level draws with its own shader variant, shadow map size and filtering.
+    const struct {
+        int level;
+        bool shadows;
+    } levels[] = {{3, true}, {0, false}, {1, true}, {2, true}, {4, true}, {5, true}, {0, false}};
+    for (const auto& c : levels) {
+        rt.device().setQualityLevel(c.level);
+        step();
+        Picture p = shot();
+        const int shaded = p.at(s.x, s.y).y, sunny = p.at(s2.x, s2.y).y;
+        if (c.shadows)
+            EXPECT_LT(shaded + 40, sunny) << "no shadow under the roof at quality " << c.level;
+        else
+            EXPECT_NEAR(shaded, sunny, 12) << "a shadow at quality " << c.level;
+        EXPECT_GT(sunny, 60) << "the lit ground is dark at quality " << c.level;
+    }
 }
 
 TEST_F(WindowTest, ScreenshotWritesAPngOfTheWindow) {

@@ -11,6 +11,11 @@ struct Mesh {
     std::vector<glm::vec3> normals;
     std::vector<glm::vec2> uvs;
     std::vector<uint32_t> indices;
+    std::vector<glm::vec4> colors;  // optional, per vertex, times the material's colour
+    // Effects rebuild their mesh while it is drawn: such a mesh is dynamic (no crease lines, a
+    // streamed upload) and bumps revision after every change so the window uploads it again.
+    bool dynamic = false;
+    uint32_t revision = 0;
 };
 
 }  // namespace ll

@@ -260,17 +260,8 @@ std::shared_ptr<Mesh> MeshBuilder::solidProfile(float width, const std::vector<g
 std::shared_ptr<Mesh> MeshBuilder::loop(float radius, float width, float lateralOffset, float thickness,
                                         int segments) {
     segments = std::max(segments, 8);
-    float k = lateralOffset / (2.0f * kPi);
-    float len = std::sqrt(k * k + radius * radius);
-    float sb = -k / len, cb = radius / len;  // yaw that turns the end tangents onto +z
-    auto yaw = [&](glm::vec3 v) { return glm::vec3(v.x * cb + v.z * sb, v.y, -v.x * sb + v.z * cb); };
     std::vector<glm::vec3> centre, normal;
-    for (int i = 0; i <= segments; ++i) {
-        float th = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
-        centre.push_back(yaw({k * th, radius * (1.0f - std::cos(th)), radius * std::sin(th)}));
-        normal.push_back(yaw({0.0f, std::cos(th), -std::sin(th)}));
-    }
-    centre.back().y = 0.0f;  // exact floor contact at the exit
+    loopPath(radius, lateralOffset, segments, centre, normal);
     auto m = sweep(centre, normal, width, thickness);
     // Guard rails on both edges keep a car that drifts or steers on the way round from sliding
     // off the side. They rise from nothing over the first and last stretch, where the road is
@@ -316,6 +307,23 @@ std::shared_ptr<Mesh> MeshBuilder::loop(float radius, float width, float lateral
         face(1, 2, [&](size_t i) { return normal[i]; });           // top
     }
     return m;
+}
+
+void MeshBuilder::loopPath(float radius, float lateralOffset, int segments, std::vector<glm::vec3>& centre,
+                           std::vector<glm::vec3>& normal) {
+    segments = std::max(segments, 8);
+    float k = lateralOffset / (2.0f * kPi);
+    float len = std::sqrt(k * k + radius * radius);
+    float sb = -k / len, cb = radius / len;  // yaw that turns the end tangents onto +z
+    auto yaw = [&](glm::vec3 v) { return glm::vec3(v.x * cb + v.z * sb, v.y, -v.x * sb + v.z * cb); };
+    centre.clear();
+    normal.clear();
+    for (int i = 0; i <= segments; ++i) {
+        float th = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        centre.push_back(yaw({k * th, radius * (1.0f - std::cos(th)), radius * std::sin(th)}));
+        normal.push_back(yaw({0.0f, std::cos(th), -std::sin(th)}));
+    }
+    centre.back().y = 0.0f;  // exact floor contact at the exit
 }
 
 glm::vec3 MeshBuilder::loopExit(float radius, float lateralOffset) {

@@ -28,6 +28,9 @@ class MeshBuilder {
     // both ends, thickness below; guard rails along both edges, low at the ends.
     static std::shared_ptr<Mesh> loop(float radius, float width, float lateralOffset, float thickness = 0.5f,
                                       int segments = 96);
+    // The loop's road centre line and surface normals, segments + 1 points from entry to exit.
+    static void loopPath(float radius, float lateralOffset, int segments, std::vector<glm::vec3>& centre,
+                         std::vector<glm::vec3>& normal);
     // Where the loop's exit ends (its road centre), for placing the road that follows.
     static glm::vec3 loopExit(float radius, float lateralOffset);
     // Curved ramp: flat at the origin heading +z, bending up along a circle of the given radius

@@ -1,28 +1,49 @@
 #include "engine/services/Settings.hpp"
 
 #include <cstdio>
-#include <regex>
 #include <set>
+#include <string_view>
 
 #include "engine/services/ContentFile.hpp"
+#include "engine/services/IdForm.hpp"
 
 namespace ll {
 
 namespace {
 std::string httpsAddress(const nlohmann::json& v) {
+    // https://HOST[/PATH]: the host has no '/', so the first one after the scheme starts the path.
     const std::string s = v.get<std::string>();
-    static const std::regex re(R"(https://[A-Za-z0-9.-]+(/[A-Za-z0-9._~%/?#&=+-]*)?)");
-    return std::regex_match(s, re) ? "" : "must be an https:// address";
+    const std::string_view scheme = "https://";
+    bool ok = s.compare(0, scheme.size(), scheme) == 0;
+    if (ok) {
+        const std::string_view rest = std::string_view(s).substr(scheme.size());
+        const size_t slash = rest.find('/');
+        ok = IdForm::matches("[A-Za-z0-9.-]+", rest.substr(0, slash)) &&
+             (slash == std::string_view::npos ||
+              IdForm::matches("/[A-Za-z0-9._~%/?#&=+-]*", rest.substr(slash)));
+    }
+    return ok ? "" : "must be an https:// address";
 }
 std::string packageName(const nlohmann::json& v) {
-    static const std::regex re(R"([A-Za-z][A-Za-z0-9_]*(\.[A-Za-z][A-Za-z0-9_]*)+)");
-    return std::regex_match(v.get<std::string>(), re) ? "" : "must be a package name like com.maker.game";
+    // Two or more words joined by dots, each a letter and then letters, digits or '_'.
+    const std::string s = v.get<std::string>();
+    std::string_view rest = s;
+    int words = 0;
+    bool ok = true;
+    while (ok) {
+        const size_t dot = rest.find('.');
+        ok = IdForm::matches("[A-Za-z][A-Za-z0-9_]*", rest.substr(0, dot));
+        ++words;
+        if (dot == std::string_view::npos) break;
+        rest = rest.substr(dot + 1);
+    }
+    return ok && words >= 2 ? "" : "must be a package name like com.maker.game";
 }
 // Ad network ids: each network has its own form.
 using Check = std::function<std::string(const nlohmann::json&)>;
 Check form(const char* pattern, const char* what) {
-    return [re = std::regex(pattern), what = std::string(what)](const nlohmann::json& v) {
-        return std::regex_match(v.get<std::string>(), re) ? std::string() : "must be " + what;
+    return [pattern, what = std::string(what)](const nlohmann::json& v) {
+        return IdForm::matches(pattern, v.get<std::string>()) ? std::string() : "must be " + what;
     };
 }
 Check between(double lo, double hi) {

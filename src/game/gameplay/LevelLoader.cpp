@@ -23,6 +23,7 @@
 #include "game/gameplay/GateBurst.hpp"
 #include "game/gameplay/LevelInfo.hpp"
 #include "game/gameplay/LevelScenery.hpp"
+#include "game/gameplay/TrackMarkings.hpp"
 #include "game/gameplay/TrackPath.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/MeshCollider.hpp"
@@ -332,10 +333,16 @@ struct MeshCache {
     }
 };
 
-// Profile of a mega ramp in its own yz plane: a flat top, a smooth drop, a flat run and a kicker.
-std::shared_ptr<Mesh> megaRampMesh(float width, float height, float length, float top, float bottom,
-                                   float kickerDeg, float kickerRadius) {
-    std::vector<glm::vec3> centre;
+// Profile of a mega ramp in its own yz plane: a flat top, a smooth drop, a flat run and a kicker,
+// as centre points with their surface normals; the kicker starts at point kickerFrom.
+struct RampPath {
+    std::vector<glm::vec3> centre, normal;
+    size_t kickerFrom = 0;
+};
+RampPath megaRampPath(float height, float length, float top, float bottom, float kickerDeg,
+                      float kickerRadius) {
+    RampPath path;
+    std::vector<glm::vec3>& centre = path.centre;
     const int drop = 32, kick = 16;
     centre.push_back({0, height, 0});
     for (int i = 0; i <= drop; ++i) {
@@ -344,17 +351,18 @@ std::shared_ptr<Mesh> megaRampMesh(float width, float height, float length, floa
     }
     const float z0 = top + length + bottom;
     const float a = kickerDeg * kPi / 180.0f;
+    path.kickerFrom = centre.size();
     for (int i = 0; i <= kick; ++i) {
         const float t = a * static_cast<float>(i) / kick;
         centre.push_back({0, kickerRadius * (1.0f - std::cos(t)), z0 + kickerRadius * std::sin(t)});
     }
-    std::vector<glm::vec3> normal(centre.size());
+    path.normal.resize(centre.size());
     for (size_t i = 0; i < centre.size(); ++i) {
         const glm::vec3 t =
             glm::normalize(centre[std::min(i + 1, centre.size() - 1)] - centre[i > 0 ? i - 1 : 0]);
-        normal[i] = glm::normalize(glm::vec3(0, t.z, -t.y));
+        path.normal[i] = glm::normalize(glm::vec3(0, t.z, -t.y));
     }
-    return MeshBuilder::sweep(centre, normal, width, 0.6f);
+    return path;
 }
 
 void draw(Object& o, std::shared_ptr<const Mesh> mesh, glm::vec4 c) {
@@ -692,9 +700,12 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
     } else if (type == "megaramp") {
         const float w = num(p, "width", 10), h = num(p, "height", 30), len = num(p, "length", 60);
         const float top = num(p, "top", 14), bottom = num(p, "bottom", 10);
-        auto mesh = megaRampMesh(w, h, len, top, bottom, num(p, "kicker", 25), num(p, "kickerRadius", 24));
+        const RampPath path =
+            megaRampPath(h, len, top, bottom, num(p, "kicker", 25), num(p, "kickerRadius", 24));
+        auto mesh = MeshBuilder::sweep(path.centre, path.normal, w, 0.6f);
         draw(o, mesh, colour(p, {0.88f, 0.28f, 0.2f, 1}));
         meshCollider(o, mesh);
+        TrackMarkings::dress(o, path.centre, path.normal, w, path.kickerFrom, true);
         Object& tower = o.addChild("Tower");
         tower.localPosition = {0, (h - 0.6f) * 0.5f, top * 0.5f};
         const glm::vec3 ts{w, h - 0.6f, top};
@@ -707,6 +718,10 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         auto mesh = MeshBuilder::loop(r, w, off);
         draw(o, mesh, colour(p, {0.2f, 0.6f, 0.95f, 1}));
         meshCollider(o, mesh);
+        // Asphalt round the inside between the rails; the loop keeps its colour outside.
+        std::vector<glm::vec3> centre, normal;
+        MeshBuilder::loopPath(r, off, 96, centre, normal);
+        TrackMarkings::dress(o, centre, normal, w - 0.6f, centre.size(), false);
         if (!p.contains("volume") || p["volume"].get<bool>()) {
             Object& v = o.addChild("LoopVolume");
             v.tag = "loop";
@@ -1011,7 +1026,8 @@ Object* LevelLoader::build(Runtime& rt, const LevelData& data, std::string& erro
     return &root;
 }
 
-LevelLoader::Ladder LevelLoader::loadLadder(Runtime& rt, const std::string& folder, int maxLevels) {
+LevelLoader::Ladder LevelLoader::loadLadder(Runtime& rt, const std::string& folder, int maxLevels,
+                                            bool buildAll) {
     Ladder out;
     for (int n = 1; n <= maxLevels; ++n) {
         char file[16];
@@ -1023,15 +1039,32 @@ LevelLoader::Ladder LevelLoader::loadLadder(Runtime& rt, const std::string& fold
         if (there == ContentFile::Presence::Absent) break;
         LevelData d;
         d.file = shown;
-        Object* t = nullptr;
         // A file that cannot even be looked at counts as one that did not load.
-        if (there == ContentFile::Presence::Present && read(path, shown, d, error)) t = build(rt, d, error);
-        if (!t) rt.log().error("Level file " + error);
-        out.templates.push_back(t);
-        out.rewards.push_back(t ? d.reward : 0);
+        const bool ok = there == ContentFile::Presence::Present && read(path, shown, d, error);
+        if (!ok) rt.log().error("Level file " + error);
+        out.templates.emplace_back();
+        out.rewards.push_back(ok ? d.reward : 0);
         out.data.push_back(std::move(d));
+        out.readable.push_back(ok);
+        if (ok && buildAll) buildLevel(rt, out, n - 1);
     }
     return out;
+}
+
+Object* LevelLoader::buildLevel(Runtime& rt, Ladder& ladder, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= ladder.templates.size()) return nullptr;
+    const size_t i = static_cast<size_t>(index);
+    if (Object* t = ladder.templates[i].get()) return t;
+    if (!ladder.readable[i]) return nullptr;
+    std::string error;
+    Object* t = build(rt, ladder.data[i], error);
+    if (!t) {
+        rt.log().error("Level file " + error);
+        ladder.readable[i] = false;
+        ladder.rewards[i] = 0;
+    }
+    ladder.templates[i] = t;
+    return t;
 }
 
 LevelLoader::Ladder LevelLoader::loadFree(Runtime& rt) {
@@ -1044,6 +1077,7 @@ LevelLoader::Ladder LevelLoader::loadFree(Runtime& rt) {
     out.templates.push_back(t);
     out.rewards.push_back(0);
     out.data.push_back(std::move(d));
+    out.readable.push_back(t != nullptr);
     return out;
 }
 

@@ -57,9 +57,15 @@ class LevelLoader {
         std::vector<Handle<Object>> templates;  // empty handle for a file that did not load
         std::vector<int> rewards;               // 0 for a file that did not load
         std::vector<LevelData> data;
+        std::vector<bool> readable;  // read and checked, so its template can be built
     };
     // Files NN.json from 01 up, stopping at the first that does not exist. Errors are logged.
-    static Ladder loadLadder(Runtime& rt, const std::string& folder, int maxLevels);
+    // Without `buildAll` every file is read (the rewards) but no template is built: a scene plays
+    // one level, and buildLevel() builds it when it is needed.
+    static Ladder loadLadder(Runtime& rt, const std::string& folder, int maxLevels, bool buildAll = true);
+    // The template of level `index` (from 0) of a ladder, built now if it is not yet; null when
+    // there is no such level or it does not build (its reward is then 0, and it is not tried again).
+    static Object* buildLevel(Runtime& rt, Ladder& ladder, int index);
     static Ladder loadFree(Runtime& rt);
     // The level a ladder scene will build, counted from 1, with the fallback to level 1 of
     // LevelsHandlerScript for a stored number outside the ladder.

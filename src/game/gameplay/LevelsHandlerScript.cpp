@@ -21,8 +21,14 @@ void LevelsHandlerScript::onStart() {
     InitializeLevels();
 }
 
+void LevelsHandlerScript::buildMissing(int index) {
+    if (!levelBuilder || index < 0 || static_cast<size_t>(index) >= Levels.size() || Levels[index]) return;
+    Levels[index] = levelBuilder(index);
+}
+
 void LevelsHandlerScript::InitializeLevels() {
     DeactiveAllLevels();
+    buildMissing(currentLevel);
     const bool inRange =
         currentLevel >= 0 && static_cast<size_t>(currentLevel) < Levels.size() && Levels[currentLevel];
     if (!inRange) {
@@ -31,6 +37,7 @@ void LevelsHandlerScript::InitializeLevels() {
         runtime().log().info("Level " + std::to_string(static_cast<long long>(currentLevel) + 1) +
                              " has no template; building level 1");
         currentLevel = 0;
+        buildMissing(currentLevel);
     }
     if (static_cast<size_t>(currentLevel) < Levels.size() && Levels[currentLevel]) {
         Object& copy = runtime().instantiate(*Levels[currentLevel], parent.get());

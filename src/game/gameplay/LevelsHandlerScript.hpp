@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/core/Handle.hpp"
@@ -17,10 +18,16 @@ class LevelsHandlerScript : public ComponentOf<LevelsHandlerScript> {
     static Handle<LevelsHandlerScript> instance;
     std::vector<Handle<Object>> Levels;
     Handle<Object> parent;
+    // Builds the template of a level (list index) that Levels does not hold yet; the scene
+    // builds only the level it plays, so the others are left empty until asked for.
+    std::function<Object*(int)> levelBuilder;
 
     void onStart() override;
     void InitializeLevels();
     void DeactiveAllLevels();
+
+  private:
+    void buildMissing(int index);
 };
 
 }  // namespace ll

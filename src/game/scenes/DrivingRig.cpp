@@ -3,6 +3,7 @@
 #include "engine/Engine.hpp"
 #include "engine/core/Object.hpp"
 #include "game/core/GameMode.hpp"
+#include "game/effects/VehicleEffects.hpp"
 #include "game/scenes/LayoutKit.hpp"
 #include "game/vehicles/BikeSwitch.hpp"
 #include "game/vehicles/CameraFeel.hpp"
@@ -38,6 +39,7 @@ Text* findText(Object& o, const std::string& name) {
 // controller with its fixed and chase views. Bikes and the plane ride their own follow cameras.
 void DrivingRig::add(Runtime& rt, Object& camera, Object& controlsPanel, Object& canvas) {
     const bool smooth = rt.sceneName() == modeInfo(GameMode::Free).scene;
+    VehicleEffects::addScenePools(rt);
 
     if (smooth)
         camera.addComponent<SmoothFollow>();
@@ -107,13 +109,14 @@ void DrivingRig::add(Runtime& rt, Object& camera, Object& controlsPanel, Object&
                           1.0f, 0.0f, {"Up", "W"});
     LayoutKit::holdButton(plane, "PlaneBrake", "BRAKE", {1, 0}, {-200, 30}, kPedal, nullptr, "SetBrake", true,
                           false, {"Down", "S"});
-    LayoutKit::holdButton(plane, "PitchUp", "UP", {0, 0}, {115, 190}, kSmall, nullptr, "SetPitch", 1.0f, 0.0f,
+    // Pitch and roll in a cross to the right of the speedometer.
+    LayoutKit::holdButton(plane, "PitchUp", "UP", {0, 0}, {295, 190}, kSmall, nullptr, "SetPitch", 1.0f, 0.0f,
                           {"Q"});
-    LayoutKit::holdButton(plane, "PitchDown", "DOWN", {0, 0}, {115, 30}, kSmall, nullptr, "SetPitch", -1.0f,
+    LayoutKit::holdButton(plane, "PitchDown", "DOWN", {0, 0}, {295, 30}, kSmall, nullptr, "SetPitch", -1.0f,
                           0.0f, {"E"});
-    LayoutKit::holdButton(plane, "RollLeft", "<", {0, 0}, {30, 110}, kSmall, nullptr, "SetRoll", -1.0f, 0.0f,
+    LayoutKit::holdButton(plane, "RollLeft", "<", {0, 0}, {210, 110}, kSmall, nullptr, "SetRoll", -1.0f, 0.0f,
                           {"Left", "A"});
-    LayoutKit::holdButton(plane, "RollRight", ">", {0, 0}, {200, 110}, kSmall, nullptr, "SetRoll", 1.0f, 0.0f,
+    LayoutKit::holdButton(plane, "RollRight", ">", {0, 0}, {380, 110}, kSmall, nullptr, "SetRoll", 1.0f, 0.0f,
                           {"Right", "D"});
     rig.planeControls = &plane;
 }
@@ -127,6 +130,8 @@ void DrivingRig::equip(Runtime& /*rt*/, Object& vehicleTemplate, bool bus) {
                    : bus                                          ? K::Bus
                                                                   : K::Car;
     VehicleSounds::equip(vehicleTemplate, kind);
+    auto& fx = vehicleTemplate.addComponent<VehicleEffects>();
+    fx.tyreWidth = kind == K::Bike ? 0.14f : kind == K::Plane ? 0.2f : kind == K::Bus ? 0.4f : 0.32f;
 }
 
 }  // namespace ll

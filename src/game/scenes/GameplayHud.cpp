@@ -355,8 +355,11 @@ Hud buildHud(Runtime& rt, Object& canvas, GamePlayScript& gp, pointScript& vehic
 void GameplayHud::buildScene(Runtime& rt, Kind kind) {
     // Levels first: the rewards, the templates, and where the chosen level starts.
     const ModeInfo& mode = modeInfo(kind);
-    LevelLoader::Ladder ladder =
-        kind == Kind::Free ? LevelLoader::loadFree(rt) : LevelLoader::loadLadder(rt, mode.name, mode.levels);
+    // Every file is read for the rewards, but only the level played is built, when it starts.
+    auto ladderRead = std::make_shared<LevelLoader::Ladder>(
+        kind == Kind::Free ? LevelLoader::loadFree(rt)
+                           : LevelLoader::loadLadder(rt, mode.name, mode.levels, false));
+    LevelLoader::Ladder& ladder = *ladderRead;
     const int chosen = LevelLoader::chosenLevel(rt, static_cast<int>(ladder.templates.size()));
     const LevelData* level = ladder.data.empty() ? nullptr : &ladder.data[chosen - 1];
 
@@ -431,6 +434,14 @@ void GameplayHud::buildScene(Runtime& rt, Kind kind) {
     handler.currentLevel = 1;
     for (auto& t : ladder.templates) handler.Levels.push_back(t);
     handler.parent = &levelParent;
+    Handle<GamePlayScript> play = &gp;
+    handler.levelBuilder = [&rt, ladderRead, play](int index) -> Object* {
+        Object* t = LevelLoader::buildLevel(rt, *ladderRead, index);
+        // A level that does not build pays nothing, as one whose file did not load.
+        if (GamePlayScript* g = play.get(); !t && g && static_cast<size_t>(index) < g->LevelReward.size())
+            g->LevelReward[static_cast<size_t>(index)] = 0;
+        return t;
+    };
 
     Camera& cam = LayoutKit::camera(rt, "MainCamera",
                                     glm::vec3(0, 6, -12) + (level ? level->spawnPosition : glm::vec3(0)),

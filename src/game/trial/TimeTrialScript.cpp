@@ -100,8 +100,9 @@ void TimeTrialScript::onStart() {
 
 // The level handler builds the level when the scene starts, maybe after this component started.
 void TimeTrialScript::readLevel() {
+    if (levelRead_) return;  // before the search: it walks the whole world, every step and frame
     LevelInfo* info = LevelInfo::current(runtime());
-    if (levelRead_ || !info) return;
+    if (!info) return;
     levelRead_ = true;
     // The level that was built, not the stored number: a number outside the ladder builds level 1.
     medals = {info->authorTime, info->goldTime, info->silverTime, info->bronzeTime};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+#include <string>
 #include <vector>
 
 #include "engine/core/Object.hpp"
@@ -9,6 +11,7 @@
 #include "engine/core/Runtime.hpp"
 #include "engine/mesh/MeshBuilder.hpp"
 #include "engine/mesh/MeshRenderer.hpp"
+#include "game/vehicles/PlanePropeller.hpp"
 #include "physics/BikePhysics.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/CarPhysics.hpp"
@@ -67,7 +70,11 @@ constexpr float kPlaneBoxY = 0.5f;
 // them above the root's origin; the returned objects are the ones the controller turns.
 struct Drawn {
     std::vector<Object*> wheels;
-    Object* body = nullptr;  // the bike's leaning part
+    Object* body = nullptr;     // the bike's leaning part
+    Object* fork = nullptr;     // the bike's steered front end
+    std::vector<Object*> legs;  // the plane's gear legs, which ride the springs
+    Object* rotor = nullptr;    // the plane's blades, turned by the engine
+    MeshRenderer* blur = nullptr;
 };
 
 // A rim with spokes on both faces of a wheel (its axle along x), so its turning shows.
@@ -177,51 +184,150 @@ Drawn drawBike(Object& root, const VehicleSpec& s, float lift) {
          s.bodyColor);
     part(body, "Tank", {0.0f, ground + 0.55f, 0.2f}, MeshBuilder::box({0.36f, 0.22f, 0.5f}), s.bodyColor);
     part(body, "Seat", {0.0f, ground + 0.55f, -0.3f}, MeshBuilder::box({0.3f, 0.1f, 0.6f}), s.cabinColor);
-    part(body, "Bars", {0.0f, ground + 0.75f, wb - 0.15f}, MeshBuilder::box({0.7f, 0.05f, 0.05f}),
-         s.accentColor);
-    // Forks from the bars down to the front axle, raked back.
-    for (float side : {-1.0f, 1.0f}) {
-        auto& fork =
-            MeshRenderer::addPart(body, "Fork", MeshBuilder::box({0.05f, 0.75f, 0.05f}),
-                                  {side * 0.1f, ground + 0.38f, wb - 0.08f}, {0.75f, 0.75f, 0.78f, 1});
-        fork.object().setLocalEuler({-18.0f, 0.0f, 0.0f});
-    }
-    auto& lamp = MeshRenderer::addPart(body, "HeadLamp", MeshBuilder::box({0.18f, 0.14f, 0.06f}),
-                                       {0.0f, ground + 0.68f, wb - 0.02f}, {1, 0.97f, 0.85f, 1});
-    lamp.glow = 1.0f;
+    // Where the rider's hands go; the drawn bars turn with the fork.
+    body.addChild("Bars").localPosition = {0.0f, ground + 0.75f, wb - 0.15f};
     part(body, "Exhaust", {0.18f, ground + 0.05f, -0.35f}, MeshBuilder::cylinder(0.06f, 0.7f, 8, 2),
          {0.7f, 0.7f, 0.72f, 1});
+    // The front end turns about the steering head over the front axle: forks raked back from the
+    // bars to the axle, the bars, the lamp, the mudguard and the wheel.
+    Object& front = body.addChild("FrontEnd");
+    front.localPosition = {0.0f, ground, wb};
+    d.fork = &front;
+    for (float side : {-1.0f, 1.0f}) {
+        auto& fork = MeshRenderer::addPart(front, "Fork", MeshBuilder::box({0.05f, 0.75f, 0.05f}),
+                                           {side * 0.1f, 0.38f, -0.08f}, {0.75f, 0.75f, 0.78f, 1});
+        fork.object().setLocalEuler({-18.0f, 0.0f, 0.0f});
+    }
+    part(front, "Handlebar", {0.0f, 0.75f, -0.15f}, MeshBuilder::box({0.7f, 0.05f, 0.05f}), s.accentColor);
+    auto& lamp = MeshRenderer::addPart(front, "HeadLamp", MeshBuilder::box({0.18f, 0.14f, 0.06f}),
+                                       {0.0f, 0.68f, -0.02f}, {1, 0.97f, 0.85f, 1});
+    lamp.glow = 1.0f;
+    part(front, "Mudguard", {0.0f, kBikeWheel + 0.06f, 0.0f}, MeshBuilder::box({0.18f, 0.04f, 0.5f}),
+         s.bodyColor);
     auto wheelMesh = MeshBuilder::cylinder(kBikeWheel, 0.14f, 18, 0);
-    for (const char* name : {"FrontWheel", "RearWheel"}) {
-        Object& w = part(body, name, {0.0f, ground, name[0] == 'F' ? wb : -wb}, wheelMesh, s.accentColor);
-        hub(w, kBikeWheel, 0.15f, s);
-        d.wheels.push_back(&w);
+    Object& fw = part(front, "FrontWheel", glm::vec3(0.0f), wheelMesh, s.accentColor);
+    Object& rw = part(body, "RearWheel", {0.0f, ground, -wb}, wheelMesh, s.accentColor);
+    for (Object* w : {&fw, &rw}) {
+        hub(*w, kBikeWheel, 0.15f, s);
+        d.wheels.push_back(w);
     }
     return d;
 }
 
-// The gear is drawn where the controller's raycast wheels are.
+// A stunt plane: round fuselage with a cowling and a tail cone rising to the tail, low wings
+// with stripes and wing-tip lights, a swept fin, a canopy, a two-bladed propeller and fixed gear.
+// Each gear leg is an object of its own (it rides the spring) holding a tyre that spins. The gear
+// is drawn where the controller's raycast wheels are, at full reach.
 Drawn drawPlane(Object& root, const VehicleSpec& s, const PlanePhysics& gear, float lift) {
     Drawn d;
-    float len = s.size.z;
-    glm::vec3 up{0.0f, lift, 0.0f};
-    part(root, "Fuselage", glm::vec3(0.0f, kPlaneBoxY, 0.0f) + up,
-         MeshBuilder::box({kPlaneBox.x, kPlaneBox.y, len}), s.bodyColor);
-    part(root, "Wing", glm::vec3(0.0f, 0.45f, 0.2f) + up, MeshBuilder::box({s.size.x, 0.12f, 1.6f}),
-         s.bodyColor);
-    part(root, "Canopy", glm::vec3(0.0f, 1.2f, 0.3f) + up, MeshBuilder::box({0.7f, 0.4f, 1.2f}),
-         s.cabinColor);
-    part(root, "Tailplane", glm::vec3(0.0f, 0.75f, -len * 0.5f + 0.4f) + up,
-         MeshBuilder::box({2.6f, 0.1f, 0.8f}), s.bodyColor);
-    part(root, "Fin", glm::vec3(0.0f, 1.3f, -len * 0.5f + 0.4f) + up, MeshBuilder::box({0.1f, 1.1f, 0.8f}),
-         s.cabinColor);
-    part(root, "Propeller", glm::vec3(0.0f, 0.5f, len * 0.5f + 0.05f) + up,
-         MeshBuilder::box({1.8f, 0.15f, 0.05f}), s.accentColor);
+    const float len = s.size.z, half = len * 0.5f, r = kPlaneBox.x * 0.5f;
+    const float y0 = kPlaneBoxY + lift;  // the fuselage's axis
+    const glm::vec4 glass{0.12f, 0.16f, 0.22f, 1}, dark{0.1f, 0.1f, 0.11f, 1}, metal{0.72f, 0.73f, 0.76f, 1};
+    const glm::vec4 trim = shade(s.cabinColor, 1.0f);
+    const float tail = -half + 0.45f;     // where the tail surfaces sit
+    const float noseZ = half - 0.55f;     // front of the cylinder, behind the cowling's round
+    const float bodyFrom = -half * 0.2f;  // the cylinder runs from here to noseZ; the cone behind it
+    const glm::mat4 alongZ = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(1, 0, 0));
+
+    auto fuselage = std::make_shared<Mesh>();
+    const float cyl = noseZ - bodyFrom;
+    MeshBuilder::append(*fuselage, *MeshBuilder::cylinder(r, cyl, 16, 2),
+                        glm::vec3(0, 0, bodyFrom + cyl * 0.5f));
+    // The tail cone: base on the cylinder's back, tip raised to the fin.
+    const glm::vec3 tip{0.0f, 0.3f, -half};
+    const glm::vec3 back{0.0f, 0.0f, bodyFrom};
+    const glm::vec3 axis = glm::normalize(tip - back);
+    const glm::mat4 coneT = glm::translate(glm::mat4(1.0f), back) *
+                            glm::mat4_cast(glm::rotation(glm::vec3(0, 1, 0), axis)) *
+                            glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, glm::length(tip - back), 1.0f));
+    MeshBuilder::append(*fuselage, *MeshBuilder::cone(r, 1.0f, 16), coneT);
+    part(root, "Fuselage", {0.0f, y0, 0.0f}, fuselage, s.bodyColor);
+    // The cowling round the engine, in the trim colour, closed at the front by the propeller hub.
+    auto cowl = std::make_shared<Mesh>();
+    MeshBuilder::append(*cowl, *MeshBuilder::cylinder(r * 1.04f, 0.55f, 16, 2),
+                        glm::vec3(0, 0, noseZ - 0.2f));
+    MeshBuilder::append(*cowl, *MeshBuilder::sphere(r * 1.04f, 16, 8),
+                        glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, noseZ + 0.05f)) *
+                            glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, 0.55f)));
+    part(root, "Cowling", {0.0f, y0, 0.0f}, cowl, trim);
+    // A band along each flank in the accent colour.
+    for (float side : {-1.0f, 1.0f})
+        part(root, "Flash", {side * (r + 0.005f), y0, (bodyFrom + noseZ) * 0.5f - 0.2f},
+             MeshBuilder::box({0.02f, 0.16f, cyl * 0.8f}), shade(s.accentColor, 1.0f));
+    // Canopy: a glass bubble over the cockpit.
+    auto bubble = std::make_shared<Mesh>();
+    MeshBuilder::append(*bubble, *MeshBuilder::sphere(1.0f, 16, 8),
+                        glm::scale(glm::mat4(1.0f), glm::vec3(0.4f, 0.36f, 0.95f)));
+    part(root, "Canopy", {0.0f, y0 + r * 0.78f, 0.15f}, bubble, glass);
+
+    // Low wings through the fuselage, a round leading edge, stripes near the tips and lights.
+    const float wingY = y0 - r * 0.45f, wingZ = 0.35f, chord = 1.6f, span = s.size.x;
+    auto wing = std::make_shared<Mesh>();
+    MeshBuilder::append(*wing, *MeshBuilder::box({span, 0.14f, chord}));
+    MeshBuilder::append(*wing, *MeshBuilder::cylinder(0.07f, span, 10, 0), glm::vec3(0, 0, chord * 0.5f));
+    part(root, "Wing", {0.0f, wingY, wingZ}, wing, s.bodyColor);
+    for (float side : {-1.0f, 1.0f}) {
+        part(root, "WingStripe", {side * span * 0.34f, wingY + 0.075f, wingZ},
+             MeshBuilder::box({0.45f, 0.02f, chord + 0.02f}), trim);
+        // Red on the left tip, green on the right, as on every aircraft.
+        auto& light = MeshRenderer::addPart(
+            root, "WingLight", MeshBuilder::box({0.1f, 0.1f, 0.22f}),
+            {side * (span * 0.5f + 0.04f), wingY, wingZ + 0.3f},
+            side < 0 ? glm::vec4(0.95f, 0.1f, 0.08f, 1) : glm::vec4(0.1f, 0.9f, 0.25f, 1));
+        light.glow = 1.0f;
+        light.castShadows = false;
+    }
+    // Tail: the tailplane, and a fin swept back with its rudder in the trim colour.
+    const float tailY = y0 + 0.22f;
+    part(root, "Tailplane", {0.0f, tailY, tail}, MeshBuilder::box({2.6f, 0.09f, 0.8f}), s.bodyColor);
+    Object& fin = part(root, "Fin", {0.0f, tailY + 0.6f, tail + 0.05f},
+                       MeshBuilder::box({0.09f, 1.1f, 0.75f}), s.bodyColor);
+    fin.setLocalEuler({-18.0f, 0.0f, 0.0f});
+    part(fin, "Rudder", {0.0f, 0.1f, -0.45f}, MeshBuilder::box({0.1f, 0.9f, 0.3f}), trim);
+
+    // Propeller: the hub turns with the airspeed; the rotor in it adds the engine's own turn and
+    // the disc shows the blur of fast blades.
+    Object& prop = root.addChild("Propeller");
+    prop.localPosition = {0.0f, y0, half + 0.05f};
+    Object& rotor = prop.addChild("Rotor");
+    for (float side : {-1.0f, 1.0f}) {
+        Object& blade =
+            part(rotor, "Blade", {0.0f, side * 0.5f, 0.0f}, MeshBuilder::box({0.15f, 0.95f, 0.035f}), dark);
+        blade.setLocalEuler({0.0f, side * 12.0f, 0.0f});  // pitched, as a blade bites the air
+        part(blade, "BladeTip", {0.0f, side * 0.42f, 0.0f}, MeshBuilder::box({0.155f, 0.12f, 0.04f}),
+             {0.95f, 0.8f, 0.1f, 1});
+    }
+    auto spinner = std::make_shared<Mesh>();
+    MeshBuilder::append(*spinner, *MeshBuilder::cone(0.2f, 0.35f, 12), alongZ);
+    part(rotor, "Spinner", glm::vec3(0.0f), spinner, trim);
+    auto& blur = MeshRenderer::addPart(prop, "Blur", MeshBuilder::cylinder(1.0f, 0.01f, 24, 2), {0, 0, 0.02f},
+                                       {0.85f, 0.85f, 0.88f, 0.0f});
+    blur.castShadows = false;
+    blur.edges = false;
+    d.rotor = &rotor;
+    d.blur = &blur;
+
+    // Gear: a leg with a fork round each tyre; the main legs splay out from under the wings.
     auto wheelMesh = MeshBuilder::cylinder(gear.wheelRadius, 0.2f, 14, 0);
-    float y = gear.wheelHeight - 0.3f + lift, x = gear.mainWheelTrack * 0.5f;
-    d.wheels.push_back(&part(root, "Tyre0", {0.0f, y, gear.noseWheelZ}, wheelMesh, s.accentColor));
-    d.wheels.push_back(&part(root, "Tyre1", {-x, y, gear.mainWheelZ}, wheelMesh, s.accentColor));
-    d.wheels.push_back(&part(root, "Tyre2", {x, y, gear.mainWheelZ}, wheelMesh, s.accentColor));
+    const float y = gear.wheelHeight - 0.3f + lift, x = gear.mainWheelTrack * 0.5f;
+    const glm::vec3 at[3] = {{0.0f, y, gear.noseWheelZ}, {-x, y, gear.mainWheelZ}, {x, y, gear.mainWheelZ}};
+    for (int i = 0; i < 3; ++i) {
+        Object& leg = root.addChild("Gear" + std::to_string(i));
+        leg.localPosition = at[i];
+        // From the axle up to the airframe, reckoned without the lift so garage and run agree exactly.
+        const float top = (i == 0 ? kPlaneBoxY - r : kPlaneBoxY - r * 0.45f) - (gear.wheelHeight - 0.3f);
+        const float splay = i == 0 ? 0.0f : (i == 1 ? -1.0f : 1.0f);
+        Object& strut = part(leg, "Strut", {-splay * 0.12f, top * 0.5f + 0.1f, 0.0f},
+                             MeshBuilder::cylinder(0.05f, top, 8, 1), metal);
+        strut.setLocalEuler({0.0f, 0.0f, splay * 14.0f});
+        for (float side : {-1.0f, 1.0f})
+            part(leg, "Fork", {side * 0.13f, gear.wheelRadius * 0.5f, 0.0f},
+                 MeshBuilder::box({0.04f, gear.wheelRadius + 0.15f, 0.08f}), metal);
+        Object& tyre = part(leg, "Tyre" + std::to_string(i), glm::vec3(0.0f), wheelMesh, s.accentColor);
+        hub(tyre, gear.wheelRadius, 0.2f, s);
+        d.legs.push_back(&leg);
+        d.wheels.push_back(&tyre);
+    }
     return d;
 }
 
@@ -261,6 +367,7 @@ void buildBike(Object& root, const VehicleSpec& s) {
     cameraPoints(root, s, 0.9f);
     Drawn d = drawBike(root, s, 0.0f);
     bike.bikeSetting.MainBody = d.body;
+    bike.frontFork = d.fork;
     for (Object* w : d.wheels) bike.wheels.emplace_back(w);
 }
 
@@ -274,7 +381,11 @@ void buildPlane(Object& root, const VehicleSpec& s) {
     plane.noseWheelZ = planeNoseWheelZ(s);
 
     cameraPoints(root, s, 1.0f);
-    drawPlane(root, s, plane, 0.0f);
+    Drawn d = drawPlane(root, s, plane, 0.0f);
+    for (Object* leg : d.legs) plane.wheels.emplace_back(leg);
+    auto& spin = root.addComponent<PlanePropeller>();
+    spin.rotor = d.rotor;
+    spin.blur = d.blur;
 }
 
 }  // namespace

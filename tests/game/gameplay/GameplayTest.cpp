@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/SceneRegistry.hpp"
 #include "engine/services/Device.hpp"
+#include "engine/services/Log.hpp"
 #include "engine/services/PreferenceStore.hpp"
 #include "engine/ui/UiSystem.hpp"
 #include "game/gameplay/CheckGround.hpp"
@@ -328,14 +330,16 @@ TEST(VehicleNitroTest, ImpulseModeAndNitroOffNeverPush) {
 struct GameplayScene {
     Runtime rt;
     fs::path dir;
-    GameplayScene(const char* name, int level) {
+    GameplayScene(const char* name, int level, int vehicle = 0, const fs::path& content = {}) {
         dir = fs::path(LOOPLINE_TEST_TMP) / name;
         fs::remove_all(dir);
+        if (!content.empty()) rt.contentDir = content;
         rt.prefs().open(dir, rt.log());
         Physics::install(rt);
         registerScenes(rt.scenes());
         rt.prefs().setInt("Mode", 1);
         rt.prefs().setInt("C_Level", level);
+        rt.prefs().setInt("SelectedCar", vehicle);
         rt.loadScene("Level1");
         rt.flushSceneLoad();
     }
@@ -415,6 +419,32 @@ TEST(GameplaySceneTest, PauseAndHelpButtonsLieClearOfTheBanner) {
     }
 }
 
+// The speedometer on the left stays clear of the driving buttons of every kind (the plane's pitch
+// and roll pad sits there too).
+TEST(GameplaySceneTest, TheSpeedometerLiesClearOfEveryDrivingButton) {
+    for (int vehicle : {0, 2, 15}) {  // the bike shows its own dashboard instead
+        SCOPED_TRACE(vehicle);
+        GameplayScene g("gameplay-speedometer", 1, vehicle);
+        Runtime& rt = g.rt;
+        g.run(3.5f);  // the driving controls show after the countdown
+        Object* speedo = rt.findObject("Speedometer");
+        ASSERT_NE(speedo, nullptr);
+        const float aspect = rt.ui().aspect(rt);
+        const UiRect s = speedo->getComponent<Image>()->rect(aspect);
+        std::vector<Button*> buttons;
+        speedo->parent()->getComponentsInChildren(buttons, false);
+        int checked = 0;
+        for (Button* b : buttons) {
+            if (!b->object().activeInWorld()) continue;
+            const UiRect r = b->rect(aspect);
+            ++checked;
+            EXPECT_FALSE(r.min.x < s.max.x && s.min.x < r.max.x && r.min.y < s.max.y && s.min.y < r.max.y)
+                << b->object().name << " over the speedometer";
+        }
+        EXPECT_GT(checked, 3);
+    }
+}
+
 // Stuck with no way on: pressed against a wall with the pedal held, or wedged on a lean, ends
 // in the crash sequence after a few seconds; standing still with no pedal (waiting for a moving
 // obstacle) does not.
@@ -453,6 +483,55 @@ TEST(GameplaySceneTest, StuckForAFewSecondsIsACrash) {
         EXPECT_EQ(pointScript::over, c.crash);
         g.rt.findFirst<VehicleStandardInput>()->MyRace(0.0f);
     }
+}
+
+// A ladder scene reads every level file (the rewards of all of them) but builds only the level it
+// plays, the fallback to level 1 included, whether the stored level is past the ladder or its file
+// does not load.
+TEST(GameplaySceneTest, BuildsOnlyTheLevelItPlays) {
+    // A copy of the content whose level 3 is not a level.
+    const fs::path content = fs::path(LOOPLINE_TEST_TMP) / "gameplay-only-played-content";
+    fs::remove_all(content);
+    fs::copy(LOOPLINE_CONTENT_DIR, content, fs::copy_options::recursive);
+    { std::ofstream(content / "levels" / "ladder" / "03.json", std::ios::trunc) << "{not json"; }
+    const struct {
+        int stored;
+        bool broken3;
+        const char* file;
+        int built;             // the one index of Levels that holds a template
+        const char* fallback;  // the handler's log line, or null
+    } cases[] = {
+        {5, false, "levels/ladder/05.json", 4, nullptr},
+        {20, false, "levels/ladder/20.json", 19, nullptr},
+        {25, false, "levels/ladder/01.json", 0, "Level 25 has no template; building level 1"},
+        {3, true, "levels/ladder/01.json", 0, "Level 3 has no template; building level 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        GameplayScene g("gameplay-only-played", c.stored, 0, c.broken3 ? content : fs::path());
+        g.run(0.1f);
+        ASSERT_NE(LevelInfo::current(g.rt), nullptr);
+        EXPECT_EQ(LevelInfo::current(g.rt)->file, c.file);
+        LevelsHandlerScript* h = LevelsHandlerScript::instance.get();
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(h->Levels.size(), 20u);
+        for (size_t i = 0; i < h->Levels.size(); ++i)
+            EXPECT_EQ(static_cast<bool>(h->Levels[i]), static_cast<int>(i) == c.built) << "level " << i + 1;
+        // Every reward is known without its level built; a file that does not load pays nothing.
+        const std::vector<int>& rewards = GamePlayScript::instance->LevelReward;
+        ASSERT_EQ(rewards.size(), 20u);
+        for (size_t i = 0; i < rewards.size(); ++i) {
+            if (c.broken3 && i == 2) {
+                EXPECT_EQ(rewards[i], 0);
+            } else {
+                EXPECT_GT(rewards[i], 0) << "level " << i + 1;
+            }
+        }
+        if (c.fallback) {
+            EXPECT_TRUE(g.rt.log().contains(c.fallback));
+        }
+    }
+    fs::remove_all(content);
 }
 
 TEST(GameplaySceneTest, StaticsOfTheLastRunReadEmptyInTheMenu) {

@@ -1,0 +1,111 @@
+#include "game/effects/SkidMarks.hpp"
+
+#include <algorithm>
+
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/mesh/MeshRenderer.hpp"
+#include "engine/services/Device.hpp"
+#include "game/effects/EffectParticles.hpp"
+
+namespace ll {
+
+namespace {
+// Over the road's painted top (3 cm up) so the mark never flickers into it.
+constexpr float kLift = 0.05f;
+}  // namespace
+
+SkidMarks& SkidMarks::build(Object& o, int capacity) {
+    auto& marks = o.addComponent<SkidMarks>();
+    marks.capacity = capacity;
+    marks.mesh_ = std::make_shared<Mesh>();
+    marks.mesh_->dynamic = true;
+    auto& r = o.addComponent<MeshRenderer>();
+    r.mesh = marks.mesh_;
+    r.color = {0.05f, 0.05f, 0.06f, 0.99f};
+    r.castShadows = false;
+    r.edges = false;
+    return marks;
+}
+
+void SkidMarks::fitRing() {
+    const size_t want =
+        static_cast<size_t>(EffectParticles::limitFor(capacity, runtime().device().qualityLevel()));
+    if (ring_.size() == want) return;
+    ring_.assign(want, Piece{});
+    next_ = 0;
+    if (!mesh_) return;
+    mesh_->positions.reserve(want * 4);
+    mesh_->normals.reserve(want * 4);
+    mesh_->uvs.reserve(want * 4);
+    mesh_->colors.reserve(want * 4);
+    mesh_->indices.reserve(want * 6);
+}
+
+void SkidMarks::lay(int track, glm::vec3 point, glm::vec3 normal, glm::vec3 across, float width,
+                    float strength) {
+    if (track < 0 || track >= kTracks) return;
+    fitRing();
+    Track& t = tracks_[static_cast<size_t>(track)];
+    const glm::vec3 lifted = point + normal * kLift, half = across * (width * 0.5f);
+    const glm::vec3 left = lifted - half, right = lifted + half;
+    const float moved = glm::distance(point, t.point);
+    if (t.down && moved < minStep) return;
+    if (t.down && moved <= maxStep && !ring_.empty()) {
+        Piece& p = ring_[next_];
+        next_ = (next_ + 1) % ring_.size();
+        p.corner[0] = t.left;
+        p.corner[1] = t.right;
+        p.corner[2] = right;
+        p.corner[3] = left;
+        p.normal = normal;
+        p.born = runtime().time().time;
+        p.strength = std::clamp(strength, 0.0f, 1.0f);
+    }
+    t.down = true;
+    t.point = point;
+    t.left = left;
+    t.right = right;
+}
+
+void SkidMarks::lift(int track) {
+    if (track >= 0 && track < kTracks) tracks_[static_cast<size_t>(track)].down = false;
+}
+
+void SkidMarks::onLateFrame() {
+    fitRing();
+    const double now = runtime().time().time;
+    pieces = 0;
+    if (!mesh_) return;
+    Mesh& m = *mesh_;
+    m.positions.clear();
+    m.normals.clear();
+    m.uvs.clear();
+    m.colors.clear();
+    m.indices.clear();
+    for (const Piece& p : ring_) {
+        const float age = static_cast<float>(now - p.born);
+        if (age < 0.0f || age >= fade) continue;
+        ++pieces;
+        const float a = darkness * p.strength * (1.0f - age / fade);
+        const auto base = static_cast<uint32_t>(m.positions.size());
+        static const glm::vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k = 0; k < 4; ++k) {
+            m.positions.push_back(p.corner[k]);
+            m.normals.push_back(p.normal);
+            m.uvs.push_back(uv[k]);
+            m.colors.push_back({1.0f, 1.0f, 1.0f, a});
+        }
+        m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    if (pieces > 0 || drawn_) ++m.revision;
+    drawn_ = pieces > 0;
+}
+
+}  // namespace ll
+
+LL_REFLECT(SkidMarks) {
+    r.field("capacity", &SkidMarks::capacity);
+    r.field("fade", &SkidMarks::fade);
+    r.field("pieces", &SkidMarks::pieces);
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <array>
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Object.hpp"
+#include "engine/mesh/Mesh.hpp"
+
+namespace ll {
+
+// Dark tyre marks on the road that fade away: every mark of the scene in one ring of strip
+// pieces, drawn as one mesh in world space. A wheel lays its mark point by point while it slides
+// and lifts it when it grips again. The ring holds a share of `capacity` set by the quality
+// level; when it is full the oldest piece goes.
+class SkidMarks : public ComponentOf<SkidMarks> {
+  public:
+    LL_CLASS(SkidMarks)
+    static constexpr int kTracks = 8;  // wheels that can mark at once
+    int capacity = 600;                // pieces at the top quality
+    float fade = 8.0f;                 // seconds from a fresh mark to nothing
+    float darkness = 0.6f;             // alpha of a fresh mark at full slide
+    float minStep = 0.3f;              // units a wheel moves before the next piece
+    float maxStep = 4.0f;              // a longer move (a reset) starts a new mark
+    int pieces = 0;                    // pieces showing now
+
+    // Adds the marks and their renderer to `o`, which should sit at the world's origin.
+    static SkidMarks& build(Object& o, int capacity);
+    // Marks track `track` (0 .. kTracks - 1) on to `point` on a surface facing `normal`; `across`
+    // points along the wheel's axle; strength 0 .. 1 sets how dark.
+    void lay(int track, glm::vec3 point, glm::vec3 normal, glm::vec3 across, float width, float strength);
+    void lift(int track);
+    int limit() const { return static_cast<int>(ring_.size()); }
+    const Mesh* mesh() const { return mesh_.get(); }
+
+    void onLateFrame() override;
+
+  private:
+    struct Piece {
+        glm::vec3 corner[4]{};  // from-left, from-right, to-right, to-left
+        glm::vec3 normal{0.0f, 1.0f, 0.0f};
+        double born = -1e9;
+        float strength = 0.0f;
+    };
+    struct Track {
+        bool down = false;
+        glm::vec3 point{0.0f}, left{0.0f}, right{0.0f};
+    };
+    void fitRing();
+    std::vector<Piece> ring_;
+    size_t next_ = 0;
+    std::array<Track, kTracks> tracks_{};
+    std::shared_ptr<Mesh> mesh_;
+    bool drawn_ = false;
+};
+
+}  // namespace ll

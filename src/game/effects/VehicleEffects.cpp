@@ -1,0 +1,293 @@
+#include "game/effects/VehicleEffects.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Registry.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/mesh/MeshRenderer.hpp"
+#include "engine/services/Device.hpp"
+#include "game/effects/EffectParticles.hpp"
+#include "game/effects/SkidMarks.hpp"
+#include "game/gameplay/pointScript.hpp"
+#include "physics/BikePhysics.hpp"
+#include "physics/BoxCollider.hpp"
+#include "physics/CarPhysics.hpp"
+#include "physics/PlanePhysics.hpp"
+#include "physics/Rigidbody.hpp"
+#include "physics/VehicleRig.hpp"
+
+namespace ll {
+
+namespace {
+const glm::vec4 kSmoke{0.88f, 0.88f, 0.9f, 0.65f};
+const glm::vec4 kDust{0.72f, 0.66f, 0.55f, 0.55f};
+const glm::vec4 kSpark{1.0f, 1.0f, 1.0f, 1.0f};
+}  // namespace
+
+Object& VehicleEffects::addScenePools(Runtime& rt) {
+    using Shape = EffectParticles::Shape;
+    Object& fx = rt.createObject("Effects");
+    auto& puffs = EffectParticles::build(fx.addChild("TyreSmoke"), Shape::Puff, 240);
+    puffs.gravity = -0.6f;  // warm smoke drifts up
+    puffs.drag = 1.5f;
+    puffs.growth = 1.6f;
+    auto& hot = EffectParticles::build(fx.addChild("Sparks"), Shape::Spark, 180);
+    hot.gravity = 9.8f;
+    hot.drag = 0.8f;
+    hot.bounce = 0.4f;
+    auto& glass = EffectParticles::build(fx.addChild("GlassShards"), Shape::Shard, 240);
+    glass.gravity = 9.8f;
+    glass.drag = 0.3f;
+    glass.bounce = 0.25f;
+    SkidMarks::build(fx.addChild("SkidMarks"), 600);
+    return fx;
+}
+
+void VehicleEffects::onStart() {
+    findEffects();
+    if (Rigidbody* rb = object().getComponent<Rigidbody>()) lastPosition_ = rb->position();
+}
+
+void VehicleEffects::findEffects() {
+    Object* fx = runtime().findObject("Effects");
+    if (!fx) return;
+    auto pool = [&](const char* name) -> EffectParticles* {
+        Object* o = fx->findChild(name);
+        return o ? o->getComponent<EffectParticles>() : nullptr;
+    };
+    if (!smoke) smoke = pool("TyreSmoke");
+    if (!sparks) sparks = pool("Sparks");
+    if (!shards) shards = pool("GlassShards");
+    if (!marks)
+        if (Object* o = fx->findChild("SkidMarks")) marks = o->getComponent<SkidMarks>();
+}
+
+float VehicleEffects::random() {
+    rng_ ^= rng_ << 13;
+    rng_ ^= rng_ >> 17;
+    rng_ ^= rng_ << 5;
+    return static_cast<float>(rng_ & 0xffffffu) / static_cast<float>(0xffffff);
+}
+
+glm::vec3 VehicleEffects::scatter(float amount) {
+    return glm::vec3(random() - 0.5f, random() - 0.5f, random() - 0.5f) * (2.0f * amount);
+}
+
+VehicleEffects::WheelInput VehicleEffects::readVehicle() const {
+    WheelInput in;
+    const Object& v = object();
+    if (auto* c = v.getComponent<CarPhysics>()) {
+        in.rig = c->wheelRig();
+        in.throttle = std::abs(c->throttleInput);
+        in.handbrake = c->handbrakeInput;
+        in.speed = std::abs(c->speed());
+        in.firstDriven = 0, in.lastDriven = 3;  // every wheel pulls
+    } else if (auto* b = v.getComponent<BikePhysics>()) {
+        in.rig = b->wheelRig();
+        in.throttle = std::max(b->accelFwd, b->accelBack);
+        in.speed = std::abs(b->forwardSpeed());
+        in.firstDriven = in.lastDriven = 1;  // the rear
+    } else if (auto* p = v.getComponent<PlanePhysics>()) {
+        in.rig = p->wheelRig();  // free-rolling: only slides and landings show
+        in.speed = p->speed();
+    }
+    return in;
+}
+
+glm::vec3 VehicleEffects::edgeToward(glm::vec3 dir) const {
+    const Object& v = object();
+    const auto* box = v.getComponent<BoxCollider>();
+    if (!box || glm::length(dir) < 1e-4f) return v.position();
+    const glm::vec3 local = glm::inverse(v.rotation()) * glm::normalize(dir), half = box->size * 0.5f;
+    float t = 1e9f;
+    for (int a = 0; a < 3; ++a)
+        if (std::abs(local[a]) > 1e-4f) t = std::min(t, half[a] / std::abs(local[a]));
+    return v.transformPoint(box->center + local * t);
+}
+
+void VehicleEffects::onFrame() {
+    const float dt = runtime().time().deltaTime;
+    const WheelInput in = readVehicle();
+    SkidMarks* m = marks.get();
+    EffectParticles* puffs = smoke.get();
+    const Rigidbody* rb = object().getComponent<Rigidbody>();
+    slide = 0.0f;
+    sliding = 0;
+    sideSlip = 0.0f;
+    grip = 1.0f;
+    const bool live = in.rig && rb && !rb->isKinematic() && dt > 0.0f;
+    const int wheels = in.rig ? std::min(in.rig->wheelCount(), static_cast<int>(owed_.size())) : 0;
+    if (!live) {
+        for (int i = 0; i < SkidMarks::kTracks; ++i)
+            if (m) m->lift(i);
+        return;
+    }
+    const float share = EffectParticles::share(runtime().device().qualityLevel());
+    const glm::vec3 across = object().right(), velocity = rb->velocity();
+    for (int i = 0; i < wheels; ++i) {
+        if (!in.rig->contact(i)) {
+            if (m) m->lift(i);
+            continue;
+        }
+        // A slide shows as the tyre's sideways speed, or as its grip giving out.
+        const float side = std::abs(in.rig->sideSlip(i)), g = in.rig->grip(i);
+        sideSlip = std::max(sideSlip, side);
+        grip = std::min(grip, g);
+        float s = std::clamp((side - slideSpeed) / std::max(fullSlide, 0.1f), 0.0f, 1.0f);
+        s = std::max(s, std::clamp((gripLimit - g) / std::max(gripLimit, 0.1f), 0.0f, 1.0f));
+        const bool rear = i >= 2 && in.lastDriven == 3;
+        if (rear && in.handbrake > 0.05f && in.speed > 6.0f) s = std::max(s, 0.5f + 0.4f * in.handbrake);
+        // The tyres have more pull than grip at a standing start: they spin and smoke for a moment.
+        float spin = 0.0f;
+        if (i >= in.firstDriven && i <= in.lastDriven && in.throttle > 0.5f && in.speed < launchSpeed)
+            spin = (1.0f - in.speed / launchSpeed) * in.throttle;
+        slide = std::max(slide, s);
+        const glm::vec3 at = in.rig->contactPoint(i), n = in.rig->contactNormal(i);
+        if (m) {
+            if (s > 0.05f) {
+                ++sliding;
+                m->lay(i, at, n, across, tyreWidth, s);
+            } else {
+                m->lift(i);
+            }
+        }
+        const float amount = std::max(s, 0.6f * spin);
+        if (!puffs || amount <= 0.05f) {
+            owed_[static_cast<size_t>(i)] = 0.0f;
+            continue;
+        }
+        float& owed = owed_[static_cast<size_t>(i)];
+        owed += 30.0f * amount * share * dt;
+        for (; owed >= 1.0f; owed -= 1.0f)
+            // The air round the car drags its smoke along for a moment.
+            puffs->emit(at + n * 0.3f + scatter(0.15f), velocity * 0.3f + n * 1.2f + scatter(0.6f),
+                        0.4f + 0.25f * random(), 1.2f + 0.6f * random(),
+                        {glm::vec3(kSmoke), kSmoke.a * (0.4f + 0.6f * amount)}, at.y);
+    }
+}
+
+void VehicleEffects::strike(glm::vec3 at, glm::vec3 away, float strength, float floorHeight) {
+    EffectParticles* fx = sparks.get();
+    if (!fx) return;
+    ++sparkBursts;
+    const float share = EffectParticles::share(runtime().device().qualityLevel());
+    const int count = std::max(4, static_cast<int>(std::clamp(strength, 0.3f, 1.0f) * 60.0f * share));
+    const glm::vec3 out = glm::length(away) > 1e-4f ? glm::normalize(away) : glm::vec3(0, 1, 0);
+    for (int i = 0; i < count; ++i) {
+        const glm::vec3 v =
+            out * (4.0f + 8.0f * random()) + glm::vec3(0.0f, 3.0f + 4.0f * random(), 0.0f) + scatter(5.0f);
+        fx->emit(at + scatter(0.2f), v, 0.045f + 0.03f * random(), 0.35f + 0.45f * random(), kSpark,
+                 floorHeight);
+    }
+}
+
+void VehicleEffects::onPhysicsStep() {
+    Rigidbody* rb = object().getComponent<Rigidbody>();
+    const WheelInput in = readVehicle();
+    if (!rb || rb->isKinematic() || !in.rig) {
+        stepSeen_ = false;
+        return;
+    }
+    const float dt = runtime().time().fixedDeltaTime;
+    const glm::vec3 v = rb->velocity(), p = rb->position();
+    const int contacts = in.rig->contacts();
+    // A reset moves the vehicle further than its speed explains: neither a hit nor a landing.
+    const bool jumped =
+        stepSeen_ && glm::length(p - lastPosition_) > 1.0f + 2.0f * glm::length(lastVelocity_) * dt;
+    if (stepSeen_ && !jumped) {
+        const float down = std::max(0.0f, -lastVelocity_.y);
+        if (contacts > 0 && airTime_ > 0.3f && down > landingSpeed) {
+            // Landing: dust from every tyre that took the ground.
+            if (EffectParticles* puffs = smoke.get()) {
+                ++dustBursts;
+                const float share = EffectParticles::share(runtime().device().qualityLevel());
+                const int each = std::max(1, static_cast<int>(std::min(down / 3.0f, 6.0f) * share));
+                for (int i = 0; i < in.rig->wheelCount(); ++i) {
+                    if (!in.rig->contact(i)) continue;
+                    const glm::vec3 at = in.rig->contactPoint(i);
+                    for (int k = 0; k < each; ++k) {
+                        const glm::vec3 out = scatter(1.0f) * glm::vec3(1, 0, 1);
+                        puffs->emit(at + out * 0.4f + glm::vec3(0, 0.2f, 0),
+                                    out * 3.0f + glm::vec3(0, 1.0f, 0), 0.4f + 0.2f * random(),
+                                    1.4f + 0.6f * random(), kDust, at.y);
+                    }
+                }
+            }
+        } else {
+            const float lost = glm::length(lastVelocity_) - glm::length(v);
+            if (lost > hitSpeed) {
+                // Where the body met something: its surface the way it was going.
+                const glm::vec3 at = edgeToward(lastVelocity_);
+                float floorHeight = at.y - 2.0f;
+                for (int i = 0; i < in.rig->wheelCount(); ++i)
+                    if (in.rig->contact(i)) floorHeight = std::max(floorHeight, in.rig->contactPoint(i).y);
+                strike(at, -lastVelocity_, lost / 20.0f, floorHeight);
+            }
+        }
+    }
+    airTime_ = contacts > 0 ? 0.0f : airTime_ + dt;
+    if (jumped) airTime_ = 0.0f;
+    lastVelocity_ = v;
+    lastPosition_ = p;
+    stepSeen_ = true;
+}
+
+void VehicleEffects::onTriggerEnter(Object& other) {
+    if (pointScript::over) return;
+    Rigidbody* rb = object().getComponent<Rigidbody>();
+    const glm::vec3 v = rb ? rb->velocity() : glm::vec3(0.0f);
+    const float ground = object().position().y - 1.5f;
+    if (other.tag == "hurdle") {
+        const double now = runtime().time().time;
+        if (now - hurdleAt_ < 1.0) return;  // the same hit, as the game counts it
+        hurdleAt_ = now;
+        // Metal on the hazard: the front of the body, toward the obstacle; put right inside it
+        // (a reset onto it), over the roof where the burst is seen.
+        const glm::vec3 toward = other.position() - object().position();
+        const glm::vec3 at = glm::length(v) > 1.0f        ? glm::mix(edgeToward(v), other.position(), 0.3f)
+                             : glm::length(toward) > 0.5f ? edgeToward(toward)
+                                                          : object().position() + object().up() * 1.5f;
+        strike(at, -v + glm::vec3(0, 2, 0), 1.0f, ground);
+        return;
+    }
+    if (other.tag != "mirror") return;
+    for (auto& h : broken_)
+        if (h.get() == &other) return;
+    broken_.push_back(&other);
+    EffectParticles* fx = shards.get();
+    if (!fx) return;
+    ++shardBursts;
+    const float share = EffectParticles::share(runtime().device().qualityLevel());
+    const float floorHeight = other.position().y + 0.02f;
+    for (auto& piece : other.children()) {
+        const MeshRenderer* r = piece->getComponent<MeshRenderer>();
+        if (!r) continue;
+        const glm::vec4 c{glm::min(glm::vec3(r->color) * 1.25f, glm::vec3(1.0f)), 0.85f};
+        const int count = std::max(1, static_cast<int>(8.0f * share));
+        for (int k = 0; k < count; ++k) {
+            const glm::vec3 out =
+                v * (0.4f + 0.4f * random()) + glm::vec3(0, 2.0f + 3.0f * random(), 0) + scatter(4.0f);
+            fx->emit(piece->position() + scatter(0.6f), out, 0.12f + 0.18f * random(), 1.8f + 1.2f * random(),
+                     c, floorHeight);
+        }
+    }
+}
+
+}  // namespace ll
+
+LL_REFLECT(VehicleEffects) {
+    r.field("smoke", &VehicleEffects::smoke);
+    r.field("sparks", &VehicleEffects::sparks);
+    r.field("shards", &VehicleEffects::shards);
+    r.field("marks", &VehicleEffects::marks);
+    r.field("slideSpeed", &VehicleEffects::slideSpeed);
+    r.field("hitSpeed", &VehicleEffects::hitSpeed);
+    r.field("slide", &VehicleEffects::slide);
+    r.field("sideSlip", &VehicleEffects::sideSlip);
+    r.field("grip", &VehicleEffects::grip);
+    r.field("sliding", &VehicleEffects::sliding);
+    r.field("sparkBursts", &VehicleEffects::sparkBursts);
+    r.field("shardBursts", &VehicleEffects::shardBursts);
+    r.field("dustBursts", &VehicleEffects::dustBursts);
+}

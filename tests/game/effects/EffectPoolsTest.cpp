@@ -1,0 +1,186 @@
+// The effect pools: a fixed pool per kind sized by the quality, the oldest particle making room,
+// particles that fade out and clear the mesh once, a floor they stop on, and no allocation once
+// warm; skid marks that join the points of one slide, break where the wheel lifted or jumped,
+// fade over their time and keep a share of their ring by the quality.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/Object.hpp"
+#include "engine/core/Runtime.hpp"
+#include "engine/services/Device.hpp"
+#include "game/effects/EffectParticles.hpp"
+#include "game/effects/SkidMarks.hpp"
+
+namespace ll {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+void frames(Runtime& rt, float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) rt.frame(kDt);
+}
+
+// Centres of the drawn particles (4 corners each for puffs and sparks).
+std::vector<glm::vec3> centres(const Mesh& m, size_t corners) {
+    std::vector<glm::vec3> out;
+    for (size_t i = 0; i + corners <= m.positions.size(); i += corners) {
+        glm::vec3 c(0.0f);
+        for (size_t k = 0; k < corners; ++k) c += m.positions[i + k];
+        out.push_back(c / static_cast<float>(corners));
+    }
+    return out;
+}
+
+TEST(EffectParticles, PoolIsAShareOfItsCapacityByQualityAndTheNewestStay) {
+    struct Case {
+        int quality, limit;
+    };
+    for (Case c : {Case{0, 10}, Case{1, 20}, Case{3, 40}, Case{5, 60}}) {
+        SCOPED_TRACE(c.quality);
+        Runtime rt;
+        rt.device().setQualityLevel(c.quality);
+        Object& o = rt.createObject("Smoke");
+        auto& fx = EffectParticles::build(o, EffectParticles::Shape::Puff, 60);
+        rt.frame(kDt);
+        for (int i = 0; i < 100; ++i)
+            fx.emit({static_cast<float>(i), 1, 0}, glm::vec3(0.0f), 0.2f, 5.0f, glm::vec4(1));
+        rt.frame(kDt);
+        EXPECT_EQ(fx.limit(), c.limit);
+        EXPECT_EQ(fx.alive, c.limit);
+        EXPECT_EQ(fx.emitted, 100);
+        const auto at = centres(*fx.mesh(), 4);
+        ASSERT_EQ(static_cast<int>(at.size()), c.limit);
+        for (const glm::vec3& p : at) EXPECT_GE(p.x, static_cast<float>(100 - c.limit) - 0.01f);
+    }
+}
+
+TEST(EffectParticles, FadeOutAndClearTheMeshOnceThenUploadNothing) {
+    Runtime rt;
+    Object& o = rt.createObject("Smoke");
+    auto& fx = EffectParticles::build(o, EffectParticles::Shape::Puff, 40);
+    fx.growth = 1.0f;
+    rt.frame(kDt);
+    const uint32_t idle = fx.mesh()->revision;
+    rt.frame(kDt);
+    EXPECT_EQ(fx.mesh()->revision, idle);  // nothing in the air: no upload
+    fx.emit({0, 1, 0}, glm::vec3(0.0f), 0.5f, 1.0f, {1, 1, 1, 0.8f});
+    frames(rt, 0.2f);
+    ASSERT_EQ(fx.mesh()->positions.size(), 4u);
+    const float early = fx.mesh()->colors[0].a;
+    const float earlySize = glm::distance(fx.mesh()->positions[0], fx.mesh()->positions[1]);
+    frames(rt, 0.6f);
+    ASSERT_EQ(fx.alive, 1);
+    EXPECT_LT(fx.mesh()->colors[0].a, early);                                               // fading
+    EXPECT_GT(glm::distance(fx.mesh()->positions[0], fx.mesh()->positions[1]), earlySize);  // growing
+    frames(rt, 0.3f);
+    EXPECT_EQ(fx.alive, 0);
+    EXPECT_TRUE(fx.mesh()->positions.empty());
+    const uint32_t cleared = fx.mesh()->revision;
+    frames(rt, 0.5f);
+    EXPECT_EQ(fx.mesh()->revision, cleared);
+}
+
+TEST(EffectParticles, StopOnTheirFloorAndLieFlatThere) {
+    Runtime rt;
+    Object& o = rt.createObject("Shards");
+    auto& fx = EffectParticles::build(o, EffectParticles::Shape::Shard, 40);
+    fx.gravity = 9.8f;
+    fx.bounce = 0.25f;
+    fx.drag = 0.3f;
+    fx.emit({0, 2, 0}, {1, -3, 0}, 0.3f, 6.0f, glm::vec4(1), 0.5f);
+    fx.emit({3, 2, 0}, {0, 1, 0}, 0.3f, 6.0f, glm::vec4(1));  // no floor: falls on
+    frames(rt, 3.0f);
+    const Mesh& m = *fx.mesh();
+    ASSERT_EQ(m.positions.size(), 6u);
+    for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(m.positions[k].y, 0.5f, 0.02f);  // flat on the floor
+    EXPECT_LT(m.positions[3].y, -10.0f);
+}
+
+TEST(EffectParticles, AllocateNothingOnceWarm) {
+    Runtime rt;
+    Object& o = rt.createObject("Sparks");
+    auto& fx = EffectParticles::build(o, EffectParticles::Shape::Spark, 50);
+    auto throwSome = [&] {
+        for (int i = 0; i < 20; ++i) fx.emit({0, 1, 0}, {3, 4, 1}, 0.05f, 0.5f, glm::vec4(1));
+    };
+    throwSome();
+    rt.frame(kDt);
+    const Mesh& m = *fx.mesh();
+    const glm::vec3* positions = m.positions.data();
+    const uint32_t* indices = m.indices.data();
+    for (int f = 0; f < 60; ++f) {
+        throwSome();
+        rt.frame(kDt);
+        ASSERT_EQ(m.positions.data(), positions);
+        ASSERT_EQ(m.indices.data(), indices);
+    }
+    EXPECT_EQ(fx.alive, fx.limit());
+}
+
+// A straight slide along z, a point every `step`.
+void slide(SkidMarks& marks, int track, float x, float z0, int points, float step = 0.5f) {
+    for (int i = 0; i < points; ++i)
+        marks.lay(track, {x, 0, z0 + step * static_cast<float>(i)}, {0, 1, 0}, {1, 0, 0}, 0.3f, 1.0f);
+}
+
+// The z extent of every drawn piece.
+std::vector<std::pair<float, float>> spans(const Mesh& m) {
+    std::vector<std::pair<float, float>> out;
+    for (size_t i = 0; i + 4 <= m.positions.size(); i += 4) {
+        float lo = 1e9f, hi = -1e9f;
+        for (size_t k = 0; k < 4; ++k)
+            lo = std::min(lo, m.positions[i + k].z), hi = std::max(hi, m.positions[i + k].z);
+        out.push_back({lo, hi});
+    }
+    return out;
+}
+
+TEST(SkidMarks, JoinOneSlideAndBreakWhereTheWheelLiftedOrJumped) {
+    Runtime rt;
+    Object& o = rt.createObject("Marks");
+    auto& marks = SkidMarks::build(o, 600);
+    slide(marks, 0, 0, 0, 5);  // 0 .. 2
+    marks.lift(0);
+    slide(marks, 0, 0, 10, 3);  // 10 .. 11: a new mark, nothing across the gap
+    slide(marks, 0, 0, 30, 3);  // jumped without lifting (a reset): new again
+    slide(marks, 1, 2, 0, 3);   // another wheel beside it
+    marks.lay(1, {2, 0, 1.1f}, {0, 1, 0}, {1, 0, 0}, 0.3f, 1.0f);  // moved too little: no piece
+    rt.frame(kDt);
+    EXPECT_EQ(marks.pieces, 4 + 2 + 2 + 2);
+    for (auto [lo, hi] : spans(*marks.mesh())) EXPECT_LE(hi - lo, 0.5f + 1e-4f);
+    // Over the road's painted top.
+    for (const glm::vec3& p : marks.mesh()->positions) EXPECT_GT(p.y, 0.03f);
+}
+
+TEST(SkidMarks, FadeOverTheirTimeAndGo) {
+    Runtime rt;
+    Object& o = rt.createObject("Marks");
+    auto& marks = SkidMarks::build(o, 600);
+    marks.fade = 2.0f;
+    slide(marks, 0, 0, 0, 3);
+    rt.frame(kDt);
+    const float fresh = marks.mesh()->colors[0].a;
+    EXPECT_NEAR(fresh, marks.darkness, 0.02f);
+    frames(rt, 1.0f);
+    EXPECT_NEAR(marks.mesh()->colors[0].a, fresh * 0.5f, 0.03f);
+    frames(rt, 1.1f);
+    EXPECT_EQ(marks.pieces, 0);
+    EXPECT_TRUE(marks.mesh()->positions.empty());
+}
+
+TEST(SkidMarks, KeepAShareOfTheirRingByQuality) {
+    for (int q : {0, 5}) {
+        Runtime rt;
+        rt.device().setQualityLevel(q);
+        Object& o = rt.createObject("Marks");
+        auto& marks = SkidMarks::build(o, 600);
+        slide(marks, 0, 0, 0, 1000);
+        rt.frame(kDt);
+        EXPECT_EQ(marks.pieces, q == 0 ? 100 : 600);
+        EXPECT_EQ(marks.pieces, marks.limit());
+    }
+}
+
+}  // namespace
+}  // namespace ll
