@@ -141,21 +141,6 @@ class KeyExpectation : public ScriptCommand {
     }
 };
 
-const char* levelName(LogLevel l) {
-    switch (l) {
-        case LogLevel::Debug:
-            return "debug";
-        case LogLevel::Info:
-            return "info";
-        case LogLevel::Warning:
-            return "warning";
-        case LogLevel::Error:
-            return "error";
-        default:
-            return "";
-    }
-}
-
 // Some log line so far (at the level, when one is named) contains the text, or none does.
 class LogExpectation : public ScriptCommand {
   public:
@@ -168,7 +153,7 @@ class LogExpectation : public ScriptCommand {
         for (const Log::Line& l : rt.log().lines())
             if ((anyLevel || l.level == level) && l.text.find(text) != std::string::npos) has = true;
         if (has == wanted) return "";
-        const std::string at = anyLevel ? "" : std::string(" at level ") + levelName(level);
+        const std::string at = anyLevel ? "" : std::string(" at level ") + Log::levelName(level);
         return wanted ? "expected a log line" + at + " containing \"" + text + "\", found none"
                       : "expected no log line" + at + " containing \"" + text + "\", found one";
     }

@@ -5,7 +5,11 @@
 namespace ll {
 
 namespace {
-const char* levelName(LogLevel l) {
+// A long session would otherwise grow without end; scripts only look at recent history.
+constexpr size_t kMaxLines = 200000;
+}  // namespace
+
+const char* Log::levelName(LogLevel l) {
     switch (l) {
         case LogLevel::Debug:
             return "debug";
@@ -19,9 +23,6 @@ const char* levelName(LogLevel l) {
             return "";
     }
 }
-// A long session would otherwise grow without end; scripts only look at recent history.
-constexpr size_t kMaxLines = 200000;
-}  // namespace
 
 void Log::write(LogLevel level, std::string_view text) {
     if (lines_.size() >= kMaxLines) lines_.erase(lines_.begin(), lines_.begin() + kMaxLines / 2);

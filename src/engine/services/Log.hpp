@@ -27,6 +27,8 @@ class Log {
     bool contains(std::string_view text) const;
     void clear() { lines_.clear(); }
     static bool parseLevel(std::string_view name, LogLevel& out);
+    // "debug", "info", "warning", "error"; empty for Off.
+    static const char* levelName(LogLevel level);
 
   private:
     std::vector<Line> lines_;
