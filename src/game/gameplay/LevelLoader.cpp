@@ -638,6 +638,7 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         draw(o, mesh, colour(p, {0.95f, 0.55f, 0.12f, 1}));
         o.getComponent<MeshRenderer>()->texture = "arrows";  // chevrons up the slope
         meshCollider(o, mesh);
+        TrackMarkings::rampLip(o, num(p, "width", 8), num(p, "length", 10), num(p, "height", 2));
     } else if (type == "megaramp") {
         const float w = num(p, "width", 10), h = num(p, "height", 30), len = num(p, "length", 60);
         const float top = num(p, "top", 14), bottom = num(p, "bottom", 10);

@@ -241,4 +241,13 @@ void TrackMarkings::jumpEdges(Object& piece, float width, float height, float le
     paint(piece, "GapEdges", std::move(m), kHazard, "stripes");
 }
 
+void TrackMarkings::rampLip(Object& piece, float width, float length, float height) {
+    const float slope = std::sqrt(length * length + height * height);
+    if (slope <= 0.0f) return;
+    const float from = std::max(0.0f, 1.0f - 1.0f / slope);
+    const glm::vec3 n = glm::normalize(glm::vec3(0.0f, length, -height));
+    const std::vector<glm::vec3> c{{0.0f, height * from, length * from}, {0.0f, height, length}}, up(2, n);
+    paint(piece, "GapEdges", strip(c, up, 0, 1, width, 2.0f * kHazardBand), kHazard, "stripes");
+}
+
 }  // namespace ll

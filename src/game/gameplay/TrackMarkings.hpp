@@ -52,6 +52,8 @@ class TrackMarkings {
     // `landing`.
     static void jumpEdges(Object& piece, float width, float height, float length, float gap, float landing,
                           float landingHeight);
+    // The same band across the top edge of a straight ramp rising `height` over `length`.
+    static void rampLip(Object& piece, float width, float length, float height);
 };
 
 }  // namespace ll

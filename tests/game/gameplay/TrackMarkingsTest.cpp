@@ -143,6 +143,7 @@ TEST(TrackMarkings, EveryDrivenPieceIsPaintedAndNoPaintCollides) {
         {R"({"type": "bridge", "size": [8, 0.6, 20], "mover": {"class": "Rotate", "angle": "x"}})",
          {"RoadTop", "Hazard"}},
         {R"({"type": "jump", "width": 10, "height": 2, "length": 10, "gap": 8})", {"GapEdges"}},
+        {R"({"type": "ramp", "width": 8, "length": 10, "height": 2})", {"GapEdges"}},
         {R"({"type": "curve", "radius": 30, "angle": 90, "width": 10, "bank": 5})",
          {"RoadTop", "KerbRed", "KerbWhite"}},
         {R"({"type": "curve", "radius": 30, "angle": 45, "width": 2.5})", {"Hazard"}},
