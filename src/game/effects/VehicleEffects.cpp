@@ -180,8 +180,8 @@ void VehicleEffects::onFrame() {
 }
 
 // After an obstacle hit the run puts the car back at once, far from the sparks: it carries the
-// hit with it for a moment, smoking from under the bonnet and throwing a few sparks, and bursts
-// out where it is put back, so the hit still reads a moment later.
+// hit with it for a moment, giving off dark smoke and sparks, with a burst where it is put back,
+// so the hit still reads a moment later.
 void VehicleEffects::smokeHurt(float dt, float share) {
     const glm::vec3 here = object().position();
     const bool putBack = glm::distance(here, framePosition_) > 4.0f;

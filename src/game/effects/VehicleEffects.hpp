@@ -14,9 +14,11 @@ class VehicleRig;
 
 // What a driven vehicle throws into the scene's effects: smoke and a fading mark from every tyre
 // that slides or loses its grip (and from the driven tyres spun up at a standing start), dust
-// where it lands, sparks where it hits hard or strikes an obstacle, shards where it breaks a
-// glass wall. The effects themselves are the scene's (an object "Effects" with the pools
-// "TyreSmoke", "Sparks", "GlassShards" and "SkidMarks"); a scene without them gets none.
+// where it lands, sparks where it hits hard or strikes an obstacle (with chips of the obstacle,
+// and dark smoke and sparks off the car for a moment after, wherever it is put back), shards
+// where it breaks a glass wall. The effects themselves are the scene's (an object "Effects"
+// with the pools "TyreSmoke", "Sparks", "GlassShards" and "SkidMarks"); a scene without them
+// gets none.
 class VehicleEffects : public ComponentOf<VehicleEffects> {
   public:
     LL_CLASS(VehicleEffects)
