@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -665,6 +666,77 @@ TEST_F(PreferenceStoreTest, RemovingFilesOfTheFolderDoesNotLetASecondGameIn) {
     first.close();
     PreferenceStore second;
     EXPECT_EQ(second.open(dir_, log_), OpenResult::Ok);
+}
+
+TEST_F(PreferenceStoreTest, TheSameValueAgainCommitsNothingUnlessItsLastSaveWasRefused) {
+    PreferenceStore s;
+    ASSERT_EQ(s.open(dir_, log_), OpenResult::Ok);
+    const fs::path wal = dir_ / "prefs.db-wal";
+    s.setFloat("Cash", 100.0f);
+    s.setFloat("Nan", std::nanf(""));
+    s.setFloat("Zero", 0.0f);
+    const auto size = fs::file_size(wal);
+    s.setFloat("Cash", 100.0f);
+    s.setFloat("Nan", std::nanf(""));
+    s.setFloat("Zero", 0.0f);
+    EXPECT_EQ(fs::file_size(wal), size);
+    // Equal as numbers is not equal as stored: -0 and an int of the same value are new values.
+    s.setFloat("Zero", -0.0f);
+    EXPECT_GT(fs::file_size(wal), size);
+    s.setInt("Cash", 100);
+    {
+        FileSizeLimit full(fs::file_size(wal));
+        ASSERT_TRUE(full.ok());
+        s.setInt("Mode", 3);
+        EXPECT_TRUE(s.savesRefused());
+    }
+    // The refused value given again is saved, although the session already holds it.
+    s.setInt("Mode", 3);
+    EXPECT_FALSE(s.savesRefused());
+    s.close();
+    ASSERT_EQ(s.open(dir_, log_), OpenResult::Ok);
+    EXPECT_EQ(s.getInt("Mode", 0), 3);
+    EXPECT_EQ(s.getInt("Cash", 0), 100);
+    EXPECT_TRUE(std::signbit(s.getFloat("Zero", 1.0f)));
+    EXPECT_TRUE(std::isnan(s.getFloat("Nan", 0.0f)));
+}
+
+TEST_F(PreferenceStoreTest, CleanExitRewritesTheBackupOnlyWhenItNoLongerHoldsTheStore) {
+    const fs::path bak = dir_ / "prefs.db.bak";
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(bak.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    makeStoreWithBackup(dir_, log_, 5);
+    const auto first = inode();
+    ASSERT_NE(first, 0u);
+    {
+        // Nothing changed: the checked copy written last is left in place.
+        log_.clear();
+        PreferenceStore s;
+        ASSERT_EQ(s.open(dir_, log_), OpenResult::Ok);
+        s.setFloat("Cash", 700.0f);
+        EXPECT_TRUE(s.writeBackup());
+        EXPECT_EQ(inode(), first);
+        EXPECT_TRUE(loggedAt(log_, LogLevel::Info, "already holds these 5 keys"));
+    }
+    {
+        // A session that ended without its backup, as a killed game does, left a newer file.
+        PreferenceStore s;
+        ASSERT_EQ(s.open(dir_, log_), OpenResult::Ok);
+        s.setFloat("Cash", 800.0f);
+    }
+    {
+        PreferenceStore s;
+        ASSERT_EQ(s.open(dir_, log_), OpenResult::Ok);
+        EXPECT_TRUE(s.writeBackup());
+        EXPECT_NE(inode(), first);
+    }
+    removeWithSidecarsForTest(dir_ / "prefs.db");
+    PreferenceStore s;
+    ASSERT_EQ(s.open(dir_, log_), OpenResult::Ok);
+    EXPECT_EQ(s.getFloat("Cash", 0), 800.0f);
+    EXPECT_EQ(s.size(), 5u);
 }
 
 }  // namespace

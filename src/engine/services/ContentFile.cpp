@@ -34,22 +34,24 @@ class TreeBuilder {
     bool end_object() { return close(); }
     bool end_array() { return close(); }
     bool key(json::string_t& k) {
-        json& obj = *stack_.back();
-        if (obj.contains(k)) {
+        auto& obj = stack_.back()->get_ref<json::object_t&>();
+        // One search: the key's slot is made here, and a key already there is given twice.
+        auto [it, fresh] = obj.try_emplace(k);
+        if (!fresh) {
             why = "key \"" + shorten(k) + "\" is given twice in " + where();
             return false;
         }
-        keys_.back() = k;
-        slot_ = &obj[k];
+        keys_.back() = &it->first;
+        slot_ = &it->second;
         return true;
     }
     bool parse_error(std::size_t, const std::string&, const json::exception&) { return broken = true, false; }
 
   private:
     json& root_;
-    std::vector<json*> stack_;        // open objects and lists, outermost first
-    std::vector<std::string> names_;  // each one's name in its parent, for messages
-    std::vector<std::string> keys_;   // the key being filled in each open object
+    std::vector<json*> stack_;              // open objects and lists, outermost first
+    std::vector<std::string> names_;        // each one's name in its parent, for messages
+    std::vector<const std::string*> keys_;  // the key being filled in each open object
     json* slot_ = nullptr;
 
     static std::string shorten(const std::string& s) { return s.size() > 40 ? s.substr(0, 40) + "..." : s; }
@@ -62,24 +64,24 @@ class TreeBuilder {
         }
         return p;
     }
-    json* place(json&& v, std::string& name) {
+    // Names are only kept for what can hold more (objects and lists), for the messages.
+    json* place(json&& v, std::string* name) {
         if (stack_.empty()) {
             root_ = std::move(v);
             return &root_;
         }
         json& top = *stack_.back();
         if (top.is_array()) {
-            name = std::to_string(top.size());
+            if (name) *name = std::to_string(top.size());
             top.push_back(std::move(v));
             return &top.back();
         }
-        name = keys_.back();
+        if (name) *name = *keys_.back();
         *slot_ = std::move(v);
         return slot_;
     }
     bool put(json&& v) {
-        std::string name;
-        place(std::move(v), name);
+        place(std::move(v), nullptr);
         return true;
     }
     bool open(json&& v) {
@@ -88,10 +90,10 @@ class TreeBuilder {
             return false;
         }
         std::string name;
-        json* at = place(std::move(v), name);
+        json* at = place(std::move(v), &name);
         stack_.push_back(at);
         names_.push_back(std::move(name));
-        keys_.emplace_back();
+        keys_.push_back(nullptr);
         return true;
     }
     bool close() {

@@ -51,8 +51,12 @@ std::string LocalDate::text() const {
 
 Reachability Device::reachability() const {
     if (fixedReach_) return *fixedReach_;
+    const auto now = std::chrono::steady_clock::now();
+    if (seenReach_ && now - seenAt_ < std::chrono::seconds(1)) return *seenReach_;
+    seenAt_ = now;
+    seenReach_ = Reachability::NotReachable;
     ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return Reachability::NotReachable;
+    if (getifaddrs(&list) != 0) return *seenReach_;
     bool found = false;
     for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
         if (!a->ifa_addr || !(a->ifa_flags & IFF_UP) || (a->ifa_flags & IFF_LOOPBACK)) continue;
@@ -60,7 +64,8 @@ Reachability Device::reachability() const {
         found = fam == AF_INET || fam == AF_INET6;
     }
     freeifaddrs(list);
-    return found ? Reachability::LocalNetwork : Reachability::NotReachable;
+    seenReach_ = found ? Reachability::LocalNetwork : Reachability::NotReachable;
+    return *seenReach_;
 }
 
 bool Device::openUrl(const std::string& url) {

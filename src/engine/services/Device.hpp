@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,6 +61,10 @@ class Device {
   private:
     Log& log_;
     std::optional<Reachability> fixedReach_;
+    // The interfaces asked at most once a second: a scene load asks several times, and each
+    // question is a dump of every interface from the kernel.
+    mutable std::optional<Reachability> seenReach_;
+    mutable std::chrono::steady_clock::time_point seenAt_;
     std::optional<LocalDate> fixedDate_;
     std::string lastUrl_;
     bool external_ = false;

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -23,6 +24,14 @@ namespace fs = std::filesystem;
 namespace {
 
 using Fault = SqliteFile::Fault;
+
+// Equal as stored: the same type and the same bits, so NaN matches itself and -0 is not 0.
+template <class Entry>
+bool sameBits(const Entry& a, const Entry& b) {
+    if (a.index() != b.index()) return false;
+    if (auto* i = std::get_if<int>(&a)) return *i == std::get<int>(b);
+    return std::bit_cast<uint32_t>(std::get<float>(a)) == std::bit_cast<uint32_t>(std::get<float>(b));
+}
 
 const SqliteFile::Layout& layout() {
     static const SqliteFile::Layout l{"prefs.db", "PreferenceStore",
@@ -296,10 +305,13 @@ bool PreferenceStore::isInt(std::string_view key) const {
 void PreferenceStore::write(std::string_view key, Entry value) {
     ++writes_;
     auto it = values_.find(key);
-    if (it != values_.end())
+    if (it != values_.end()) {
+        // The same value again is already on the disk, unless the disk refused it: no commit.
+        if (sameBits(it->second, value) && isOpen() && !impl_->unsaved.count(key)) return;
         it->second = value;
-    else
+    } else {
         values_.emplace(std::string(key), value);
+    }
     if (isOpen()) impl_->save(key, value, values_);
 }
 

@@ -93,6 +93,78 @@ Fault countRows(sqlite3* db, const std::string& table, int64_t& n) {
     return {};
 }
 
+uint64_t mix64(uint64_t x) {
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+// A digest of every row of table, whatever their order, so a backup can tell it already holds
+// exactly these rows. Never 0, which stands for a copy without one.
+Fault digestRows(sqlite3* db, const std::string& table, uint64_t& digest, int64_t& rows) {
+    Fault err;
+    const std::string sql = "SELECT * FROM " + table;
+    auto s = prepareOn(db, sql.c_str(), err);
+    if (!s) return err;
+    sqlite3_stmt* st = s.get();
+    const int cols = sqlite3_column_count(st);
+    uint64_t sum = 0;
+    rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        uint64_t h = 0xcbf29ce484222325ull;
+        auto bytes = [&h](const void* p, size_t n) {
+            for (size_t i = 0; i < n; ++i)
+                h = (h ^ static_cast<const unsigned char*>(p)[i]) * 0x100000001b3ull;
+        };
+        for (int c = 0; c < cols; ++c) {
+            const unsigned char type = static_cast<unsigned char>(sqlite3_column_type(st, c));
+            bytes(&type, 1);
+            if (type == SQLITE_INTEGER) {
+                const sqlite3_int64 v = sqlite3_column_int64(st, c);
+                bytes(&v, sizeof v);
+            } else if (type == SQLITE_FLOAT) {
+                const double v = sqlite3_column_double(st, c);
+                bytes(&v, sizeof v);
+            } else if (type != SQLITE_NULL) {
+                const void* p = type == SQLITE_BLOB ? sqlite3_column_blob(st, c) : sqlite3_column_text(st, c);
+                const int64_t n = sqlite3_column_bytes(st, c);
+                bytes(&n, sizeof n);
+                if (p) bytes(p, size_t(n));
+            }
+        }
+        sum += mix64(h);
+        ++rows;
+    }
+    if (rc != SQLITE_DONE) return SqliteFile::fault(db, rc);
+    digest = mix64(sum ^ mix64(uint64_t(rows)));
+    if (digest == 0) digest = 1;
+    return {};
+}
+
+// The digest a backup was stamped with (its header's user_version and application_id), read
+// without opening it as a database; 0 when the file is no stamped SQLite file.
+uint64_t stampOf(const fs::path& file) {
+    unsigned char h[100];
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const ssize_t n = ::pread(fd, h, sizeof h, 0);
+    ::close(fd);
+    if (n != ssize_t(sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0) return 0;
+    auto be32 = [&h](int at) {
+        return uint32_t(h[at]) << 24 | uint32_t(h[at + 1]) << 16 | uint32_t(h[at + 2]) << 8 |
+               uint32_t(h[at + 3]);
+    };
+    return uint64_t(be32(60)) << 32 | be32(68);
+}
+
+// The digest of a table without rows.
+uint64_t emptyDigest() {
+    const uint64_t d = mix64(mix64(0));
+    return d ? d : 1;
+}
+
 struct Closer {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -347,7 +419,8 @@ SqliteFile::Opened SqliteFile::open(const fs::path& dir, const Layout& layout, L
     int64_t backupRows = 0;
     Fault bakErr;
     const bool hasBak = fs::exists(bak, ec);
-    if (hasBak) bakErr = countRowsIn(bak, layout_.table, backupRows);
+    // A copy stamped as holding no rows is not opened to be counted.
+    if (hasBak && stampOf(bak) != emptyDigest()) bakErr = countRowsIn(bak, layout_.table, backupRows);
     if (bakErr && !bakErr.damaged()) {
         forget();
         return fail(bak.string() + " cannot be read (" + bakErr.text + "); every file was left as it is. " +
@@ -404,7 +477,17 @@ bool SqliteFile::writeBackup() {
         return false;
     };
 
-    Fault err;
+    uint64_t digest = 0;
+    int64_t expected = 0;
+    Fault err = digestRows(db_.get(), layout_.table, digest, expected);
+    if (err) return fail(err.text);
+    // The copy written last already holds exactly these rows: it is the checked copy.
+    if (stampOf(bak) == digest) {
+        log_->info(layout_.who + ": " + bak.string() + " already holds these " + std::to_string(expected) +
+                   " " + layout_.noun);
+        return true;
+    }
+
     auto vacuum = prepareOn(db_.get(), "VACUUM INTO ?1", err);
     if (!vacuum) return fail(err.text);
     std::string tmpName = tmp.string();
@@ -413,16 +496,19 @@ bool SqliteFile::writeBackup() {
     if (rc != SQLITE_DONE) return fail(fault(db_.get(), rc).text);
     vacuum.reset();
 
-    int64_t expected = 0;
-    if (err = countRows(db_.get(), layout_.table, expected); err) return fail(err.text);
     {
         sqlite3* raw = nullptr;
         rc = sqlite3_open_v2(tmpName.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         std::unique_ptr<sqlite3, DbCloser> copy(raw);
         if (rc != SQLITE_OK) return fail(fault(raw, rc).text);
         // A plain rollback-journal file: the backup is one self-contained file.
+        // Until it is renamed into place the copy is a scratch file, synced once it is whole.
+        if (err = execFault(copy.get(), "PRAGMA synchronous=OFF"); err) return fail(err.text);
         std::string mode;
         if (err = queryText(copy.get(), "PRAGMA journal_mode=DELETE", mode); err) return fail(err.text);
+        const std::string stamp = "PRAGMA user_version=" + std::to_string(int32_t(uint32_t(digest >> 32))) +
+                                  "; PRAGMA application_id=" + std::to_string(int32_t(uint32_t(digest)));
+        if (err = execFault(copy.get(), stamp.c_str()); err) return fail(err.text);
         if (err = quickCheck(copy.get()); err) return fail("the copy fails its check: " + err.text);
         int64_t n = -1;
         if (err = countRows(copy.get(), layout_.table, n); err) return fail(err.text);

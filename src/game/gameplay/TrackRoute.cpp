@@ -374,12 +374,16 @@ float TrackRoute::finishS() const {
 
 TrackRoute::Point TrackRoute::at(float s) const {
     if (points_.empty()) return {};
-    if (s <= 0) return points_.front();
+    if (!(s > 0)) return points_.front();  // NaN too
     if (s >= points_.back().s) return points_.back();
-    const auto it =
-        std::lower_bound(points_.begin(), points_.end(), s, [](const Point& p, float v) { return p.s < v; });
-    const Point& b = *it;
-    const Point& a = *(it - 1);
+    // The points lie about a metre apart: start where the spacing says and walk to the first point
+    // at or past s, the one a binary search would find. The drivers ask hundreds of times a frame.
+    const size_t last = points_.size() - 1;
+    size_t i = static_cast<size_t>(s / points_.back().s * static_cast<float>(last));
+    while (i > 0 && points_[i - 1].s >= s) --i;
+    while (points_[i].s < s) ++i;
+    const Point& b = points_[i];
+    const Point& a = points_[i - 1];
     const float t = (s - a.s) / std::max(b.s - a.s, 1e-4f);
     Point r = t < 0.5f ? a : b;
     r.at = glm::mix(a.at, b.at, t);

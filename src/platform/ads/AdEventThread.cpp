@@ -2,9 +2,12 @@
 
 namespace ll {
 
-AdEventThread::AdEventThread() : thread_([this] { loop(); }) {}
+// The thread starts with the first event: most runs raise none, and a thread to start and to
+// join at the exit is time the start-up and the exit would wait for on a busy machine.
+AdEventThread::AdEventThread() = default;
 
 AdEventThread::~AdEventThread() {
+    if (!thread_.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
@@ -17,6 +20,9 @@ void AdEventThread::run(std::function<void()> task) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         tasks_.push_back(std::move(task));
+        // Started under the lock, which the thread takes before it runs anything: it reads
+        // thread_ only once the assignment is done.
+        if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
     }
     wake_.notify_one();
 }
