@@ -32,7 +32,8 @@ class RayWorld : public PhysicsTest {
                 const float x = -16.0f + 0.8f * i, z = -2.0f + 4.0f * j;
                 const glm::vec3 dir(0.3f * std::sin(0.7f * i), -1.0f, 0.2f * std::cos(1.3f * j));
                 out.push_back({{x, 3.0f + 0.25f * (j % 5), z}, dir, 0.5f + 0.7f * ((i + j) % 9)});
-                out.push_back({{x, 1.0f, z}, {std::cos(0.4f * j), 0.05f * (i % 3), std::sin(0.4f * j)}, 9.0f});
+                out.push_back(
+                    {{x, 1.0f, z}, {std::cos(0.4f * j), 0.05f * (i % 3), std::sin(0.4f * j)}, 9.0f});
             }
         return out;
     }
@@ -78,8 +79,8 @@ TEST_F(RayWorld, BatchOfRaysReportsTheFirstThatHitsAsSingleRaysWould) {
         int expected = -1;
         RayHit single;
         for (int k = 0; k < 8 && expected < 0; ++k)
-            if (Physics::raycast(rt, all[start + k].origin, all[start + k].dir, all[start + k].maxDistance, single,
-                                 car))
+            if (Physics::raycast(rt, all[start + k].origin, all[start + k].dir, all[start + k].maxDistance,
+                                 single, car))
                 expected = k;
         RayHit batch;
         const int got = Physics::raycastFirst(rt, &all[start], 8, batch, car);
