@@ -1,5 +1,6 @@
 #include "physics/BulletPhysics.hpp"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
@@ -192,6 +193,7 @@ struct BulletPhysics::Impl {
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::vector<const btDbvtNode*> rayLeaves;  // raycastFirst's, kept for its storage
     std::shared_ptr<int> token;
     uint64_t nextId = 1;
     std::map<uint64_t, std::shared_ptr<PhysicsBody>> pieces;
@@ -1096,37 +1098,72 @@ void BulletPhysics::setInterpolation(float alpha) {
 
 bool BulletPhysics::raycast(glm::vec3 origin, glm::vec3 dir, float maxDistance, RayHit& out,
                             const Object* ignoreRootAndChildren) {
+    const Ray ray{origin, dir, maxDistance};
+    return raycastFirst(&ray, 1, out, ignoreRootAndChildren) == 0;
+}
+
+int BulletPhysics::raycastFirst(const Ray* rays, size_t n, RayHit& out, const Object* ignoreRootAndChildren) {
     auto& I = *impl_;
-    out = RayHit{};
-    float len = glm::length(dir);
-    if (len < 1e-9f || !(maxDistance > 0.0f)) return false;
-    dir /= len;
-    flush();
-    // Bodies moved by code this frame must be found where they now are.
-    {
-        Object::PoseSweep sweep;
-        for (PhysicsBody* p : I.bodies)
-            if (p->rigidbody) pullObjectPose(*p);
-    }
-    float fraction = 0.0f;
-    const btCollisionObject* co = nullptr;
-    int part = -1;
-    if (!castRay(origin, origin + dir * maxDistance, ignoreRootAndChildren, nullptr, out, fraction, &co,
-                 &part))
-        return false;
-    PhysicsBody* p = bodyOf(co);
-    if (!p) return false;
-    Object* hit = p->owner.get();
-    if (p->kind == PhysicsBody::Kind::Body) {
-        if (part >= 0 && static_cast<size_t>(part) < p->partObjects.size() && p->partObjects[part])
-            hit = p->partObjects[part].get();
-        else if (p->colliders.size() == 1)
+    bool synced = false;
+    // Several rays: the broadphase is walked once, over the box they all lie in.
+    std::vector<const btDbvtNode*>* leaves = nullptr;
+    glm::vec3 lo(0.0f), hi(0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        out = RayHit{};
+        glm::vec3 dir = rays[i].dir;
+        const float maxDistance = rays[i].maxDistance;
+        float len = glm::length(dir);
+        if (len < 1e-9f || !(maxDistance > 0.0f)) continue;
+        dir /= len;
+        if (!synced) {
+            // Bodies moved by code this frame must be found where they now are; nothing moves
+            // between the rays of one call.
+            flush();
+            Object::PoseSweep sweep;
+            for (PhysicsBody* p : I.bodies)
+                if (p->rigidbody) pullObjectPose(*p);
+            synced = true;
+            if (n > 1) {
+                lo = hi = rays[i].origin;
+                for (size_t k = i; k < n; ++k) {
+                    const float l = glm::length(rays[k].dir);
+                    if (l < 1e-9f || !(rays[k].maxDistance > 0.0f)) continue;
+                    const glm::vec3 a = rays[k].origin, b = a + rays[k].dir / l * rays[k].maxDistance;
+                    lo = glm::min(lo, glm::min(a, b));
+                    hi = glm::max(hi, glm::max(a, b));
+                }
+                lo -= glm::vec3(0.25f);
+                hi += glm::vec3(0.25f);
+                leaves = &I.rayLeaves;
+                gatherLeaves(lo, hi, *leaves);
+            }
+        }
+        const glm::vec3 origin = rays[i].origin;
+        const glm::vec3 end = origin + dir * maxDistance;
+        float fraction = 0.0f;
+        const btCollisionObject* co = nullptr;
+        int part = -1;
+        const bool inBox = leaves && glm::all(glm::greaterThanEqual(glm::min(origin, end), lo)) &&
+                           glm::all(glm::lessThanEqual(glm::max(origin, end), hi));
+        if (!(inBox ? castRayAmong(*leaves, origin, end, ignoreRootAndChildren, nullptr, out, fraction, &co,
+                                   &part)
+                    : castRay(origin, end, ignoreRootAndChildren, nullptr, out, fraction, &co, &part)))
+            continue;
+        PhysicsBody* p = bodyOf(co);
+        if (!p) continue;
+        Object* hit = p->owner.get();
+        if (p->kind == PhysicsBody::Kind::Body) {
+            if (part >= 0 && static_cast<size_t>(part) < p->partObjects.size() && p->partObjects[part])
+                hit = p->partObjects[part].get();
+            else if (p->colliders.size() == 1)
+                hit = &p->colliders.front()->object();
+        } else if (!p->colliders.empty()) {
             hit = &p->colliders.front()->object();
-    } else if (!p->colliders.empty()) {
-        hit = &p->colliders.front()->object();
+        }
+        out.object = hit;
+        if (hit) return static_cast<int>(i);
     }
-    out.object = hit;
-    return hit != nullptr;
+    return -1;
 }
 
 bool BulletPhysics::castRay(glm::vec3 from, glm::vec3 to, const Object* ignore, const btCollisionObject* skip,
@@ -1134,6 +1171,60 @@ bool BulletPhysics::castRay(glm::vec3 from, glm::vec3 to, const Object* ignore, 
     btVector3 f = bt(from), t = bt(to);
     RayCallback cb(f, t, ignore, skip);
     impl_->world->rayTest(f, t, cb);
+    if (!cb.hasHit()) return false;
+    fraction = cb.m_closestHitFraction;
+    out.point = gl(cb.m_hitPointWorld);
+    out.normal = glm::normalize(gl(cb.m_hitNormalWorld));
+    out.distance = fraction * glm::length(to - from);
+    if (hitObject) *hitObject = cb.m_collisionObject;
+    if (part) *part = cb.part;
+    return true;
+}
+
+void BulletPhysics::gatherLeaves(glm::vec3 lo, glm::vec3 hi, std::vector<const btDbvtNode*>& out) {
+    struct Collect : btDbvt::ICollide {
+        std::vector<const btDbvtNode*>* out;
+        void Process(const btDbvtNode* leaf) override { out->push_back(leaf); }
+    } collect;
+    collect.out = &out;
+    out.clear();
+    const btDbvtVolume box = btDbvtVolume::FromMM(bt(lo), bt(hi));
+    // Moving set first, then the resting one, each depth first: the order rayTest walks them in.
+    for (btDbvt& set : impl_->broadphase->m_sets) set.collideTV(set.m_root, box, collect);
+}
+
+bool BulletPhysics::castRayAmong(const std::vector<const btDbvtNode*>& leaves, glm::vec3 from, glm::vec3 to,
+                                 const Object* ignore, const btCollisionObject* skip, RayHit& out,
+                                 float& fraction, const btCollisionObject** hitObject, int* part) {
+    btVector3 f = bt(from), t = bt(to);
+    RayCallback cb(f, t, ignore, skip);
+    // What Bullet's own ray walk does at each leaf, with the same numbers, so hits come out the
+    // same: the leaf's box against the ray, then the filter, then the shape.
+    btVector3 dir = t - f;
+    dir.normalize();
+    btVector3 inv;
+    unsigned signs[3];
+    for (int a = 0; a < 3; ++a) {
+        inv[a] = dir[a] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[a];
+        signs[a] = inv[a] < 0.0;
+    }
+    const btScalar lambdaMax = dir.dot(t - f);
+    btTransform fromT, toT;
+    fromT.setIdentity();
+    fromT.setOrigin(f);
+    toT.setIdentity();
+    toT.setOrigin(t);
+    for (const btDbvtNode* leaf : leaves) {
+        const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+        btScalar tmin = 1.f;
+        if (!btRayAabb2(f, inv, signs, bounds, tmin, 0.f, lambdaMax)) continue;
+        if (cb.m_closestHitFraction == btScalar(0.f)) break;
+        auto* co = static_cast<btCollisionObject*>(
+            static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+        if (cb.needsCollision(co->getBroadphaseHandle()))
+            btCollisionWorld::rayTestSingle(fromT, toT, co, co->getCollisionShape(), co->getWorldTransform(),
+                                            cb);
+    }
     if (!cb.hasHit()) return false;
     fraction = cb.m_closestHitFraction;
     out.point = gl(cb.m_hitPointWorld);

@@ -2,11 +2,13 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <vector>
 
 #include "engine/core/PhysicsSystem.hpp"
 
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
+struct btDbvtNode;
 
 namespace ll {
 
@@ -15,6 +17,7 @@ class Object;
 class Rigidbody;
 class Runtime;
 struct PhysicsBody;
+struct Ray;
 struct RayHit;
 
 // The physics world on Bullet: one fixed step per call, split into equal substeps, a fresh
@@ -41,10 +44,18 @@ class BulletPhysics : public PhysicsSystem {
 
     bool raycast(glm::vec3 origin, glm::vec3 dir, float maxDistance, RayHit& out,
                  const Object* ignoreRootAndChildren = nullptr);
+    // The first of n rays, in order, that hits something (its index, or -1); out holds its hit.
+    int raycastFirst(const Ray* rays, size_t n, RayHit& out, const Object* ignoreRootAndChildren = nullptr);
     // The segment from..to against solid colliders; also the wheels' ray.
     bool castRay(glm::vec3 from, glm::vec3 to, const Object* ignore, const btCollisionObject* skip,
                  RayHit& out, float& fraction, const btCollisionObject** hitObject = nullptr,
                  int* part = nullptr);
+    // The broadphase leaves touching the box lo..hi, in the order Bullet's ray walk meets them:
+    // rays that stay inside the box, cast among them, hit what castRay hits.
+    void gatherLeaves(glm::vec3 lo, glm::vec3 hi, std::vector<const btDbvtNode*>& out);
+    bool castRayAmong(const std::vector<const btDbvtNode*>& leaves, glm::vec3 from, glm::vec3 to,
+                      const Object* ignore, const btCollisionObject* skip, RayHit& out, float& fraction,
+                      const btCollisionObject** hitObject = nullptr, int* part = nullptr);
 
     // --- for the components of this layer
     // Bodies and colliders switched on join the world at the next step or query, so their

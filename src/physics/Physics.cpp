@@ -30,4 +30,11 @@ bool Physics::raycast(Runtime& rt, glm::vec3 origin, glm::vec3 dir, float maxDis
     return w && w->raycast(origin, dir, maxDistance, out, ignoreRootAndChildren);
 }
 
+int Physics::raycastFirst(Runtime& rt, const Ray* rays, size_t n, RayHit& out,
+                          const Object* ignoreRootAndChildren) {
+    out = RayHit{};
+    BulletPhysics* w = of(rt);
+    return w ? w->raycastFirst(rays, n, out, ignoreRootAndChildren) : -1;
+}
+
 }  // namespace ll

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <glm/glm.hpp>
 
 namespace ll {
@@ -14,6 +15,12 @@ struct RayHit {
     float distance = 0.0f;
 };
 
+struct Ray {
+    glm::vec3 origin{0.0f};
+    glm::vec3 dir{0.0f, 0.0f, 1.0f};
+    float maxDistance = 0.0f;
+};
+
 // Entry points of the physics layer for code that only has the runtime.
 class Physics {
   public:
@@ -23,6 +30,9 @@ class Physics {
     // First solid hit along dir (normalised here); trigger volumes are not hit.
     static bool raycast(Runtime& rt, glm::vec3 origin, glm::vec3 dir, float maxDistance, RayHit& out,
                         const Object* ignoreRootAndChildren = nullptr);
+    // The first of n rays, in order, that hits (its index, or -1): one pose check for them all.
+    static int raycastFirst(Runtime& rt, const Ray* rays, size_t n, RayHit& out,
+                            const Object* ignoreRootAndChildren = nullptr);
 };
 
 }  // namespace ll

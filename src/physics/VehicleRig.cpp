@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/Object.hpp"
 #include "engine/core/Runtime.hpp"
@@ -22,16 +23,52 @@ glm::vec3 gl(const btVector3& v) {
     return {v.x(), v.y(), v.z()};
 }
 
-// Wheel rays: solid colliders only, never the vehicle itself or anything it carries.
+// Wheel rays: solid colliders only, never the vehicle itself or anything it carries. The
+// broadphase is walked once per substep for all the wheels, around where their rays reach.
 struct Raycaster : btVehicleRaycaster {
     BulletPhysics* physics = nullptr;
     const btCollisionObject* chassis = nullptr;
     Handle<Object> root;
+    btRaycastVehicle* vehicle = nullptr;
+    bool gathered = false;
+    btVector3 lo, hi;
+    std::vector<const btDbvtNode*> leaves;
+
+    // Before the vehicle's update: its wheels are placed before the first ray goes out.
+    void newSubstep() { gathered = false; }
+    void gather() {
+        constexpr btScalar kMargin = 0.25f;
+        lo = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+        hi = -lo;
+        for (int i = 0; i < vehicle->getNumWheels(); ++i) {
+            const btWheelInfo& w = vehicle->getWheelInfo(i);
+            const btVector3 a = w.m_raycastInfo.m_hardPointWS;
+            const btVector3 b =
+                a + w.m_raycastInfo.m_wheelDirectionWS * (w.getSuspensionRestLength() + w.m_wheelsRadius);
+            lo.setMin(a);
+            lo.setMin(b);
+            hi.setMax(a);
+            hi.setMax(b);
+        }
+        lo -= btVector3(kMargin, kMargin, kMargin);
+        hi += btVector3(kMargin, kMargin, kMargin);
+        physics->gatherLeaves(gl(lo), gl(hi), leaves);
+        gathered = true;
+    }
+    bool inside(const btVector3& p) const {
+        return p.x() >= lo.x() && p.y() >= lo.y() && p.z() >= lo.z() && p.x() <= hi.x() && p.y() <= hi.y() &&
+               p.z() <= hi.z();
+    }
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
         RayHit hit;
         float fraction = 0.0f;
         const btCollisionObject* co = nullptr;
-        if (!physics->castRay(gl(from), gl(to), root.get(), chassis, hit, fraction, &co)) return nullptr;
+        if (vehicle && !gathered) gather();
+        const bool near = vehicle && inside(from) && inside(to);
+        const bool found =
+            near ? physics->castRayAmong(leaves, gl(from), gl(to), root.get(), chassis, hit, fraction, &co)
+                 : physics->castRay(gl(from), gl(to), root.get(), chassis, hit, fraction, &co);
+        if (!found) return nullptr;
         result.m_hitPointInWorld = bt(hit.point);
         result.m_hitNormalInWorld = bt(hit.normal);
         result.m_distFraction = fraction;
@@ -49,6 +86,7 @@ struct VehicleRig::Impl {
         void updateAction(btCollisionWorld*, btScalar h) override {
             if (impl->chassis->isStaticOrKinematicObject()) return;
             impl->substep = h;
+            impl->raycaster->newSubstep();
             impl->vehicle->updateVehicle(h);
             if (impl->assist) impl->assist(*impl->owner, h);
         }
@@ -111,6 +149,7 @@ std::unique_ptr<VehicleRig> VehicleRig::create(Rigidbody& rb, const Tuning& t,
     vt.m_maxSuspensionForce = t.maxSuspensionForce;
     I.vehicle = std::make_unique<btRaycastVehicle>(vt, chassis, I.raycaster.get());
     I.vehicle->setCoordinateSystem(0, 1, 2);
+    I.raycaster->vehicle = I.vehicle.get();
     for (auto& wh : wheels) {
         btWheelInfo& info = I.vehicle->addWheel(bt(wh.connection - b->comOffset), btVector3(0, -1, 0),
                                                 btVector3(-1, 0, 0), t.restLength, wh.radius, vt, wh.front);

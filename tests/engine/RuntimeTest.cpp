@@ -7,6 +7,7 @@
 #include "engine/Engine.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/SceneRegistry.hpp"
+#include "engine/mesh/Camera.hpp"
 #include "engine/services/Input.hpp"
 
 namespace ll {
@@ -443,6 +444,54 @@ TEST_F(RuntimeTest, FindComponentFollowsEveryChangeOfTheWorld) {
     EXPECT_EQ(rt.findComponent("Recorder"), copy.getComponent<Recorder>()) << "the copy is what is left";
     rt.destroy(copy);
     EXPECT_EQ(rt.findComponent("Recorder"), nullptr);
+}
+
+// An object's component of a class, asked again after each change of its components.
+TEST_F(RuntimeTest, GetComponentFollowsAddsDestroysAndCopies) {
+    Object& o = rt.createObject("o");
+    EXPECT_EQ(o.getComponent<FrameBase>(), nullptr);
+    auto& heir = o.addComponent<FrameHeir>();
+    EXPECT_EQ(o.getComponent<FrameBase>(), &heir) << "added after a miss, found through its base";
+    EXPECT_EQ(o.getComponent<FrameHeir>(), &heir);
+    auto& base = o.addComponent<FrameBase>();
+    EXPECT_EQ(o.getComponent<FrameBase>(), &heir) << "the first one stays the answer";
+    rt.destroy(heir);
+    EXPECT_EQ(o.getComponent<FrameBase>(), &base) << "a destroyed one is passed over at once";
+    EXPECT_EQ(o.getComponent<FrameHeir>(), nullptr);
+    frames(1);
+    EXPECT_EQ(o.getComponent<FrameBase>(), &base);
+    Object& copy = rt.instantiate(o);
+    EXPECT_NE(copy.getComponent<FrameBase>(), nullptr);
+    EXPECT_NE(copy.getComponent<FrameBase>(), &base) << "the copy answers with its own";
+    rt.destroy(o);
+    EXPECT_EQ(o.getComponent<FrameBase>(), nullptr) << "an object being destroyed has none left";
+}
+
+// The enabled camera of the highest depth on an active object, after each kind of change.
+TEST_F(RuntimeTest, MainCameraFollowsEveryChange) {
+    EXPECT_EQ(Camera::main(rt), nullptr);
+    Object& a = rt.createObject("a");
+    auto& ca = a.addComponent<Camera>();
+    EXPECT_EQ(Camera::main(rt), &ca);
+    Object& b = rt.createObject("b");
+    auto& cb = b.addComponent<Camera>();
+    EXPECT_EQ(Camera::main(rt), &ca) << "equal depth: the first in the world";
+    cb.depth = 1;
+    EXPECT_EQ(Camera::main(rt), &cb) << "a higher depth";
+    b.setActive(false);
+    EXPECT_EQ(Camera::main(rt), &ca) << "its object switched off";
+    b.setActive(true);
+    cb.setEnabled(false);
+    EXPECT_EQ(Camera::main(rt), &ca) << "switched off itself";
+    cb.setEnabled(true);
+    rt.destroy(b);
+    frames(1);
+    EXPECT_EQ(Camera::main(rt), &ca) << "its object gone";
+    Object& copy = rt.instantiate(a);
+    copy.getComponent<Camera>()->depth = 2;
+    EXPECT_EQ(Camera::main(rt), copy.getComponent<Camera>()) << "a copy made later";
+    rt.destroy(*copy.getComponent<Camera>());
+    EXPECT_EQ(Camera::main(rt), &ca) << "a destroyed camera";
 }
 
 }  // namespace

@@ -193,6 +193,7 @@ void Object::attach(std::unique_ptr<Component> c) {
     rt_->structureChanged();
     const bool listens = (c->hooks() & Component::kTriggerHooks) != 0;
     components_.push_back(std::move(c));
+    componentsChanged();
     if (inWorld_ && activeInWorld_ && !rt_->building()) rt_->createComponentsOf(*this);
     if (listens && inWorld_ && rt_->physics()) rt_->physics()->triggerListenersChanged(*this);
 }

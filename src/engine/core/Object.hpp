@@ -95,11 +95,21 @@ class Object {
         attach(std::move(c));
         return ref;
     }
+    // Answers are kept per class until the object's components change: scripts ask every frame,
+    // and each miss is a cast of every component.
     template <class T>
     T* getComponent() const {
+        const void* key = &lookupKey<T>;
+        for (const Lookup& l : lookups_)
+            if (l.key == key) return static_cast<T*>(l.found);
+        T* found = nullptr;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) {
+                found = t;
+                break;
+            }
+        lookups_.push_back({key, found});
+        return found;
     }
     template <class T>
     T* getComponentInChildren() const;  // this object first, then descendants depth-first
@@ -113,6 +123,15 @@ class Object {
 
   private:
     friend class Runtime;
+    template <class T>
+    static constexpr char lookupKey = 0;
+    struct Lookup {
+        const void* key;
+        void* found;
+    };
+    mutable std::vector<Lookup> lookups_;
+    // The components or their destroyed flags changed.
+    void componentsChanged() { lookups_.clear(); }
     // The world pose as last derived, with the inputs it came from. The local fields are written
     // directly all over the game, so the cache checks them (bit for bit) instead of relying on a
     // flag every writer would have to raise; a parent's new pose shows in its stamp.

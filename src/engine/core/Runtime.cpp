@@ -30,6 +30,7 @@ void Runtime::markDestroying(Object& o) {
     ++o.rt_->structure_;
     o.destroying_ = true;
     for (auto& c : o.components_) c->destroying_ = true;
+    o.componentsChanged();
     for (auto& ch : o.children_) markDestroying(*ch);
 }
 
@@ -128,6 +129,7 @@ void Runtime::attachComponentClones(const Object& src, Object& dst, CloneContext
         ctx.components[c.get()] = copy.get();
         copy->object_ = &dst;
         dst.components_.push_back(std::move(copy));
+        dst.componentsChanged();
     }
     for (auto& c : src.children_) {
         if (c->destroying_) continue;
@@ -174,6 +176,7 @@ void Runtime::destroy(Component& c) {
     if (c.destroying_) return;
     structureChanged();
     c.destroying_ = true;
+    if (c.object_) c.object_->componentsChanged();
     pendingDestroyComponents_.push_back(&c);
 }
 
@@ -329,6 +332,7 @@ void Runtime::flushDestroys() {
             auto& list = o.components_;
             list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
                        list.end());
+            o.componentsChanged();
             if (listened && physics_ && o.inWorld() && !o.destroyed()) physics_->triggerListenersChanged(o);
         }
         auto objs = std::move(pendingDestroyObjects_);

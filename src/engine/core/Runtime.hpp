@@ -96,6 +96,9 @@ class Runtime {
     T* findFirst() const {
         return static_cast<T*>(findComponent(T::kClassName));
     }
+    // Changes whenever objects or components come, go or change order: answers found by a walk
+    // over the world stand while it holds.
+    uint64_t structureStamp() const { return structure_; }
     // Every object in the world, parents before their children.
     void forEachObject(const std::function<void(Object&)>& f) const;
 

@@ -1,6 +1,7 @@
 #include "engine/mesh/Camera.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 #include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
@@ -37,13 +38,29 @@ glm::vec3 Camera::screenToWorld(const Runtime& rt, glm::vec2 screen, float dista
     return object().position() + object().rotation() * (local * distance);
 }
 
+namespace {
+// The world's cameras in walk order, found again only when the world's make-up changes: asked
+// several times a frame (effects, the renderer), a walk over every object each time adds up.
+struct CameraList {
+    uint64_t structure = 0;
+    std::vector<Handle<Camera>> cameras;
+};
+}  // namespace
+
 Camera* Camera::main(const Runtime& rt) {
+    auto& list = const_cast<Runtime&>(rt).service<CameraList>();
+    if (list.structure != rt.structureStamp()) {
+        list.cameras.clear();
+        rt.forEachObject([&](Object& o) {
+            if (auto* c = o.getComponent<Camera>()) list.cameras.emplace_back(c);
+        });
+        list.structure = rt.structureStamp();
+    }
     Camera* best = nullptr;
-    rt.forEachObject([&](Object& o) {
-        if (!o.activeInWorld()) return;
-        if (auto* c = o.getComponent<Camera>(); c && c->enabled() && (!best || c->depth > best->depth))
-            best = c;
-    });
+    for (const Handle<Camera>& h : list.cameras) {
+        Camera* c = h.get();
+        if (c && c->object().activeInWorld() && c->enabled() && (!best || c->depth > best->depth)) best = c;
+    }
     return best;
 }
 

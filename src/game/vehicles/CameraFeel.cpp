@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -110,19 +111,21 @@ bool CameraFeel::predictLanding(const Object& v, glm::vec3& at) {
     const Rigidbody* rb = v.getComponent<Rigidbody>();
     if (!rb) return false;
     const glm::vec3 v0 = rb->velocity();
+    // The arc in tenths of a second, cast as one batch: the world holds still between them.
+    Ray rays[32];
+    size_t n = 0;
     glm::vec3 prev = v.position();
-    for (float t = 0.1f; t <= 3.0f; t += 0.1f) {
+    for (float t = 0.1f; t <= 3.0f && n < std::size(rays); t += 0.1f) {
         glm::vec3 p = v.position() + v0 * t + glm::vec3(0.0f, -0.5f * kGravity * t * t, 0.0f);
         glm::vec3 d = p - prev;
         float len = glm::length(d);
-        RayHit hit;
-        if (len > 1e-4f && Physics::raycast(runtime(), prev, d, len, hit, &v)) {
-            at = hit.point;
-            return true;
-        }
+        if (len > 1e-4f) rays[n++] = Ray{prev, d, len};
         prev = p;
     }
-    return false;
+    RayHit hit;
+    if (Physics::raycastFirst(runtime(), rays, n, hit, &v) < 0) return false;
+    at = hit.point;
+    return true;
 }
 
 void CameraFeel::onLateFrame() {
