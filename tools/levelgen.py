@@ -333,7 +333,7 @@ def section(lv, plan, kind, n, side):
         lv.road(90); lv.nos(50, 30)
         lv.ramp_jump(3 + 0.05 * step, 15, 18 + 0.5 * step, 110)
     elif kind == "loop":
-        lv.road(100); lv.nos(40)
+        lv.road(70); lv.nos(40)
         lv.loop(radius=20)
         lv.road(110)  # room to come down from the loop's speed before what follows
     elif kind == "bridge":
@@ -458,6 +458,7 @@ def ladder():
                            (kinds[-1] in slow and k == "loop"))) or first.get(k, 0) > n:
                 continue
             kinds.append(k)
+        kinds += MORE.get(n, [])
         lv.road(30)
         for j, k in enumerate(kinds):
             side = 1 if (n + j) % 2 else -1
@@ -477,6 +478,10 @@ BASE = 10.0
 COST = {"sliders": 6, "bend": 5, "wide bend": 4, "spinner": 4, "windmill": 4, "pendulum": 4, "hairpin": 7,
         "esses": 6, "jump": 7, "loop": 9, "bridge": 8, "chicane": 8, "mirror": 3, "hill": 7, "beam": 7,
         "halfpipe": 6, "wallride": 7, "spiral": 24, "drawbridge": 16}
+
+# Sections more where a level comes out short of its time as driven.
+MORE = {6: ["wide bend"], 7: ["wide bend", "spinner"], 11: ["esses", "wide bend"], 15: ["wide bend"],
+        16: ["wide bend"]}
 
 
 def lv_landing_room(lv):
