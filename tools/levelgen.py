@@ -453,9 +453,13 @@ def ladder():
             # Two bends or two jumps in a row read as one; mix.
             # Glass flying off a wall is still about when the sliders come: no sliders after one.
             # A loop wants a run at it: not straight after a piece driven slowly.
+            # A wall or sliders want a straight run at them, and up to ladder 8 loops come only as
+            # the new thing.
             slow = ("hairpin", "spiral", "beam", "bridge", "drawbridge")
+            bends = ("bend", "wide bend", "hairpin", "esses")
             if (kinds and (k == kinds[-1] or (kinds[-1], k) == ("mirror", "sliders") or
-                           (kinds[-1] in slow and k == "loop"))) or first.get(k, 0) > n:
+                           (kinds[-1] in slow and k == "loop") or (kinds[-1] in bends and k in ("mirror", "sliders")))) or \
+                    first.get(k, 0) > n or (k == "loop" and n <= 8):
                 continue
             kinds.append(k)
         kinds += MORE.get(n, [])
@@ -467,7 +471,9 @@ def ladder():
                 lv.road(30); lv.checkpoint(15)
             elif k == "jump":
                 lv.checkpoint(lv_landing_room(lv))
-        lv.road(60); lv.slider(30, 1 if n % 2 else -1)
+        lv.road(60)
+        if kinds[-1] != "sliders":  # sliders on sliders leave no room to get back across
+            lv.slider(30, 1 if n % 2 else -1)
         lv.finish()
     return out
 
@@ -480,7 +486,7 @@ COST = {"sliders": 6, "bend": 5, "wide bend": 4, "spinner": 4, "windmill": 4, "p
         "halfpipe": 6, "wallride": 7, "spiral": 24, "drawbridge": 16}
 
 # Sections more where a level comes out short of its time as driven.
-MORE = {6: ["wide bend"], 7: ["wide bend", "spinner"], 11: ["esses", "wide bend"], 15: ["wide bend"],
+MORE = {5: ["wide bend"], 6: ["wide bend"], 10: ["wide bend"], 7: ["wide bend", "spinner"], 11: ["esses", "wide bend"], 15: ["wide bend"],
         16: ["wide bend"]}
 
 
@@ -502,7 +508,7 @@ def megaramp():
         7: (45, 80, 20, 42, 190, ["loop", "hairpin", "drawbridge"]),
         8: (48, 84, 22, 46, 190, ["jump", "wallride", "loop", "bend"]),
         9: (52, 88, 20, 48, 200, ["loop", "spiral", "jump", "esses"]),
-        10: (56, 92, 22, 50, 210, ["jump", "hairpin", "drawbridge", "loop", "beam", "spiral"]),
+        10: (56, 92, 22, 50, 210, ["jump", "spiral", "hairpin", "drawbridge", "loop", "beam"]),
     }
     objectives = {1: "Race down the mega ramp, fly over the gap, then take the bend to the finish.",
                   2: "Jump the gap, then make it round the loop."}
