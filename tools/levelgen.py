@@ -434,7 +434,7 @@ def ladder():
              8: ["beam", "esses"], 9: ["windmill", "hairpin", "loop"], 10: ["halfpipe", "bridge", "loop"],
              11: ["pendulum", "beam", "jump"], 12: ["spiral", "chicane"],
              13: ["drawbridge", "hairpin", "jump"], 14: ["wallride", "windmill", "loop"],
-             15: ["spiral", "hill", "bridge"], 16: ["drawbridge", "loop", "beam"],
+             15: ["spiral", "hill", "bridge"], 16: ["drawbridge", "bend", "loop", "beam"],
              17: ["halfpipe", "hairpin", "loop", "spiral"], 18: ["wallride", "drawbridge", "jump"],
              19: ["spiral", "beam", "windmill", "loop"], 20: ["drawbridge", "spiral", "wallride", "jump", "loop"]}
     # Where each piece first comes, so no level mixes in one it has not met yet.
@@ -508,7 +508,7 @@ def megaramp():
         7: (45, 80, 20, 42, 190, ["loop", "hairpin", "drawbridge"]),
         8: (48, 84, 22, 46, 190, ["jump", "wallride", "loop", "bend"]),
         9: (52, 88, 20, 48, 200, ["loop", "spiral", "jump", "esses"]),
-        10: (56, 92, 22, 50, 210, ["jump", "spiral", "hairpin", "drawbridge", "loop", "beam"]),
+        10: (56, 92, 22, 50, 210, ["jump", "spiral", "hairpin", "drawbridge", "bend", "loop", "beam"]),
     }
     objectives = {1: "Race down the mega ramp, fly over the gap, then take the bend to the finish.",
                   2: "Jump the gap, then make it round the loop."}
