@@ -553,6 +553,9 @@ def free():
            mover={"class": "HurdleRotation", "speed": 60})
     lv.add(type="checkpoint", position=[-40, 0, 90])
     lv.add(type="mirror", position=[0, 0, 120], width=12, height=5, columns=6, rows=3)
+    # A half-pipe to carve up and down its walls, standing a hair over the ground so the two
+    # surfaces do not flicker into each other.
+    lv.add(type="halfpipe", name="HalfPipe", position=[75, 0.02, 100], width=12, length=60, radius=7, wall=80)
     # The way to the finish: off the far side of the ground, round and over a gap.
     lv.x, lv.z = 0.0, 190.0
     lv.length = 190.0
