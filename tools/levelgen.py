@@ -71,6 +71,11 @@ class Level:
         if name:
             p["name"] = name
         self.pieces.append(self.turned(p))
+        self.advance(length)
+        return self
+
+    def advance(self, length):
+        fx, fz = fwd(self.h)
         steps = max(1, int(length // 5))
         for i in range(steps):
             self.x += fx * length / steps
@@ -78,7 +83,63 @@ class Level:
             self.length += length / steps
             self.drawn += length / steps
             self.mark()
-        return self
+
+    def here(self):
+        return [r2(self.x), r2(self.y), r2(self.z)]
+
+    def slope(self, length, rise):
+        """A straight climb (or drop, rise < 0) that starts and ends flat."""
+        self.add(**self.turned({"type": "slope", "position": self.here(), "width": self.width, "length": length,
+                                "rise": rise}))
+        self.advance(length)
+        self.y = round(self.y + rise, 6)
+
+    def spiral(self, angle, radius, rise, bank=6):
+        """A road winding more than once round, climbing `rise`; positive angle turns right."""
+        a = math.radians(abs(angle))
+        side = 1 if angle > 0 else -1
+        self.add(**self.turned({"type": "spiral", "position": self.here(), "radius": radius, "angle": abs(angle),
+                                "width": self.width, "turn": "right" if angle > 0 else "left", "rise": rise,
+                                "bank": bank}))
+        fx, fz = fwd(self.h)
+        rx, rz = right(self.h)
+        # It stands on one circle, taken as drawn where it starts: the roads on to it and off it
+        # touch that circle, the rest of the track must keep away from it.
+        cx, cz = self.x + rx * side * radius, self.z + rz * side * radius
+        for i in range(36):
+            t = 2 * math.pi * i / 36
+            self.line.append((cx + radius * math.cos(t), cz + radius * math.sin(t), self.drawn))
+        lx, lz = side * radius * (1 - math.cos(a)), radius * math.sin(a)
+        self.x += rx * lx + fx * lz
+        self.z += rz * lx + fz * lz
+        self.y = round(self.y + rise, 6)
+        h = self.h + angle
+        while h > 180:
+            h -= 360
+        while h <= -180:
+            h += 360
+        self.h = round(h, 6)
+        self.length += radius * a
+
+    def halfpipe(self, length, width, side="both", radius=6, wall=70):
+        self.add(**self.turned({"type": "halfpipe", "position": self.here(), "width": width, "length": length,
+                                "radius": radius, "wall": wall, "side": side}))
+        self.advance(length)
+
+    def beam(self, length, width=3.4):
+        self.add(**self.turned({"type": "beam", "position": self.here(), "width": width, "length": length}))
+        self.advance(length)
+
+    def drawbridge(self, length, width, rest=8.0, move=2.5, lift=0.12):
+        """Two spans that lift from the middle and come down again; down for `rest` seconds."""
+        half = length / 2
+        for hinge, turn in (("start", -lift), ("end", lift)):
+            self.add(**self.turned({"type": "bridge", "name": "Drawbridge", "position": self.here(),
+                                    "size": [width, 1, half], "hinge": hinge,
+                                    "mover": {"class": "Rotate", "angle": "x", "rotationSpeed": turn, "tim": move,
+                                              "ease": "easeInOutQuad", "lop": "pingPong", "delay": rest}}))
+            self.advance(half)
+        self.extra += rest
 
     def bend(self, angle, radius=50.0):
         """A curved road of `angle` degrees (positive to the right) on a circle of `radius`."""
@@ -283,6 +344,39 @@ def section(lv, plan, kind, n, side):
         lv.road(70); lv.shift(-side * 4); lv.road(70); lv.shift(side * 4); lv.road(60)
     elif kind == "mirror":
         lv.road(60); lv.mirror(30)
+    elif kind == "hill":
+        lv.road(30); lv.slope(50, 6 + 0.1 * step); lv.road(40); lv.slope(60, -(6 + 0.1 * step)); lv.road(30)
+    elif kind == "beam":
+        lv.road(40); lv.checkpoint(20)
+        lv.beam(36 + 2 * step, width=max(3.0, 3.6 - 0.03 * step))
+        lv.road(40)
+    elif kind == "halfpipe":
+        lv.road(30)
+        lv.halfpipe(110, 12)
+        lv.spinner(55, side, speed=80 + 4 * step)
+        lv.road(30)
+    elif kind == "wallride":
+        # One high wall along a narrow floor, blocked in turn on either half: the wall is the way
+        # round for a player who dares it.
+        lv.road(30)
+        saved, lv.width = lv.width, 10
+        lv.halfpipe(120, 10, side="right" if side > 0 else "left", radius=8, wall=80)
+        lv.slider(60, side, amount=3.5, time=2.0)
+        lv.width = saved
+        lv.road(30)
+    elif kind == "spiral":
+        lv.road(40)
+        h = lv.h
+        turn = -1 if h > 20 else 1 if h < -20 else plan.flip
+        plan.flip = -plan.flip
+        lv.spiral(turn * 450, 36, 10 + 0.2 * step)
+        lv.road(50); lv.checkpoint(30)
+        lv.slope(80, -(10 + 0.2 * step))
+        lv.road(30)
+    elif kind == "drawbridge":
+        lv.road(60); lv.checkpoint(50)
+        lv.drawbridge(min(36, 30 + step // 2), 10)
+        lv.road(40)
 
 
 def ladder():
@@ -320,42 +414,55 @@ def ladder():
     lv.road(60); lv.add(type="ramp", position=lv.at(30), width=9, length=12, height=1.5)
     lv.finish()
 
-    # 3: a swinging bar, a kicker over a gap, a sliding gate and a wall.
+    # 3: a swinging bar, a kicker over a gap, a sliding gate, a wall and a run of bends.
     lv, plan = level(3)
     lv.road(90); lv.spinner(60, -1, speed=-120); lv.checkpoint(20)
     lv.road(70); lv.nos(50, 30)
-    lv.ramp_jump(4, 18, 20, 110)
+    lv.ramp_jump(3.2, 15, 18, 110)
     lv.checkpoint(45)  # past where the jump comes down: a car flies over the landing's first half
-    lv.slider(25, 1, amount=4.5, time=1.5)
+    lv.road(60); lv.slider(30, 1)
     section(lv, plan, "wide bend", 3, 1)
     lv.road(100); lv.mirror(40, rows=3, cols=6); lv.checkpoint(10)
     section(lv, plan, "wide bend", 3, 1)
+    section(lv, plan, "esses", 3, 1)
     lv.road(50)
     lv.finish()
 
     # 4 on: each level brings one new thing, then mixes it with what came before. The list
     # grows with the level, so the driving time grows from about half a minute to two.
-    intro = {4: ["bend"], 5: ["bridge", "bend"], 6: ["loop", "bend"], 7: ["jump", "hairpin"],
-             8: ["chicane", "esses"], 9: ["windmill", "hairpin", "loop"], 10: ["loop", "bridge", "loop"],
-             11: ["pendulum", "esses", "jump"], 12: ["hairpin", "chicane", "loop"],
-             13: ["bridge", "hairpin", "jump"], 14: ["esses", "windmill", "loop"],
-             15: ["jump", "hairpin", "bridge"], 16: ["loop", "esses", "jump"],
-             17: ["chicane", "hairpin", "loop"], 18: ["bridge", "esses", "jump"],
-             19: ["loop", "hairpin", "windmill"], 20: ["jump", "esses", "loop"]}
-    pool = ["sliders", "bend", "spinner", "esses", "jump", "windmill", "hairpin", "loop", "pendulum", "bridge",
-            "chicane", "bend", "mirror"]
+    intro = {4: ["hill", "bend"], 5: ["bridge", "bend"], 6: ["loop", "hill"], 7: ["jump", "hairpin"],
+             8: ["beam", "esses"], 9: ["windmill", "hairpin", "loop"], 10: ["halfpipe", "bridge", "loop"],
+             11: ["pendulum", "beam", "jump"], 12: ["spiral", "chicane"],
+             13: ["drawbridge", "hairpin", "jump"], 14: ["wallride", "windmill", "loop"],
+             15: ["spiral", "hill", "bridge"], 16: ["drawbridge", "bend", "loop", "beam"],
+             17: ["halfpipe", "hairpin", "loop", "spiral"], 18: ["wallride", "drawbridge", "jump"],
+             19: ["spiral", "beam", "windmill", "loop"], 20: ["drawbridge", "spiral", "wallride", "jump", "loop"]}
+    # Where each piece first comes, so no level mixes in one it has not met yet.
+    first = {"hill": 4, "beam": 8, "halfpipe": 10, "spiral": 12, "drawbridge": 13, "wallride": 14}
+    pool = ["sliders", "bend", "spinner", "esses", "jump", "windmill", "hill", "hairpin", "loop", "pendulum",
+            "beam", "bridge", "chicane", "halfpipe", "bend", "mirror"]
     for n in range(4, 21):
         lv, plan = level(n)
-        count = 4 + int(round((n - 4) * 0.5))
+        # The driving time grows evenly up the ladder: from about 40 s at 4 to two minutes at 20.
+        target = 25.0 + 95.0 * (n - 1) / 19.0
         kinds = list(intro[n])
         i = n * 3
-        while len(kinds) < count:
+        while BASE + 1.1 * sum(COST[k] for k in kinds) < target:
             k = pool[i % len(pool)]
             i += 1
             # Two bends or two jumps in a row read as one; mix.
-            if kinds and k == kinds[-1]:
+            # Glass flying off a wall is still about when the sliders come: no sliders after one.
+            # A loop wants a run at it: not straight after a piece driven slowly.
+            # A wall or sliders want a straight run at them, and up to ladder 8 loops come only as
+            # the new thing.
+            slow = ("hairpin", "spiral", "beam", "bridge", "drawbridge")
+            bends = ("bend", "wide bend", "hairpin", "esses")
+            if (kinds and (k == kinds[-1] or (kinds[-1], k) == ("mirror", "sliders") or
+                           (kinds[-1] in slow and k == "loop") or (kinds[-1] in bends and k in ("mirror", "sliders")))) or \
+                    first.get(k, 0) > n or (k == "loop" and n <= 8):
                 continue
             kinds.append(k)
+        kinds += MORE.get(n, [])
         lv.road(30)
         for j, k in enumerate(kinds):
             side = 1 if (n + j) % 2 else -1
@@ -364,9 +471,23 @@ def ladder():
                 lv.road(30); lv.checkpoint(15)
             elif k == "jump":
                 lv.checkpoint(lv_landing_room(lv))
-        lv.road(60); lv.slider(30, 1 if n % 2 else -1)
+        lv.road(60)
+        if kinds[-1] != "sliders":  # sliders on sliders leave no room to get back across
+            lv.slider(30, 1 if n % 2 else -1)
         lv.finish()
     return out
+
+
+# About how many seconds the autopilot takes over each kind of section, and over the rest of a
+# level (the start, the checkpoint roads, the finish): what the ladder's lengths are made from.
+BASE = 10.0
+COST = {"sliders": 6, "bend": 5, "wide bend": 4, "spinner": 4, "windmill": 4, "pendulum": 4, "hairpin": 7,
+        "esses": 6, "jump": 7, "loop": 9, "bridge": 8, "chicane": 8, "mirror": 3, "hill": 7, "beam": 7,
+        "halfpipe": 6, "wallride": 7, "spiral": 24, "drawbridge": 16}
+
+# Sections more where a level comes out short of its time as driven.
+MORE = {5: ["wide bend"], 6: ["wide bend"], 10: ["wide bend"], 7: ["wide bend", "spinner"], 11: ["esses", "wide bend"], 15: ["wide bend"],
+        16: ["wide bend"]}
 
 
 def lv_landing_room(lv):
@@ -380,14 +501,14 @@ def megaramp():
     plans = {
         1: (30, 60, 22, 44, 150, ["wide bend"]),
         2: (40, 70, 20, 36, 120, ["loop", "wide bend"]),
-        3: (34, 64, 20, 30, 170, ["bend", "spinner"]),
+        3: (34, 64, 20, 30, 170, ["bend", "hill"]),
         4: (36, 70, 22, 34, 170, ["loop", "bend"]),
-        5: (40, 72, 20, 36, 180, ["loop", "mirror", "esses"]),
-        6: (42, 76, 22, 40, 180, ["bend", "jump", "bend"]),
-        7: (45, 80, 20, 42, 190, ["loop", "hairpin", "jump"]),
-        8: (48, 84, 22, 46, 190, ["jump", "esses", "loop", "bend"]),
-        9: (52, 88, 20, 48, 200, ["loop", "hairpin", "jump", "esses", "loop"]),
-        10: (56, 92, 22, 50, 210, ["jump", "hairpin", "loop", "esses", "jump", "loop"]),
+        5: (40, 72, 20, 36, 180, ["loop", "beam", "esses"]),
+        6: (42, 76, 22, 40, 180, ["bend", "jump", "halfpipe"]),
+        7: (45, 80, 20, 42, 190, ["loop", "hairpin", "drawbridge"]),
+        8: (48, 84, 22, 46, 190, ["jump", "wallride", "loop", "bend"]),
+        9: (52, 88, 20, 48, 200, ["loop", "spiral", "jump", "esses"]),
+        10: (56, 92, 22, 50, 210, ["jump", "spiral", "hairpin", "drawbridge", "bend", "loop", "beam"]),
     }
     objectives = {1: "Race down the mega ramp, fly over the gap, then take the bend to the finish.",
                   2: "Jump the gap, then make it round the loop."}
@@ -433,6 +554,9 @@ def free():
            mover={"class": "HurdleRotation", "speed": 60})
     lv.add(type="checkpoint", position=[-40, 0, 90])
     lv.add(type="mirror", position=[0, 0, 120], width=12, height=5, columns=6, rows=3)
+    # A half-pipe to carve up and down its walls, standing a hair over the ground so the two
+    # surfaces do not flicker into each other.
+    lv.add(type="halfpipe", name="HalfPipe", position=[75, 0.02, 100], width=12, length=60, radius=7, wall=80)
     # The way to the finish: off the far side of the ground, round and over a gap.
     lv.x, lv.z = 0.0, 190.0
     lv.length = 190.0

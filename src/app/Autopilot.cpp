@@ -196,6 +196,8 @@ class Driver {
     void fly(float sHere, float groundSteer);
     void driveNaive();
     bool movingPieceReady(int piece) const;
+    void watchMovingPieces();
+    bool movingPieceTimely(int piece, float sHere, float sPiece, float speed) const;
     float signedBend(float s) const;
     void releaseAll();
     bool recover(float dt, float speed);
@@ -210,6 +212,8 @@ class Driver {
     std::vector<float> loopS_;                  // where each loop's mouth is along the path
     std::vector<float> kickerS_;                // where each take-off starts along the path
     std::vector<Handle<Object>> pieceObjects_;  // the built object of each moving piece, by index
+    // When each moving piece last came to rest (-1: moving now, or never seen arrive).
+    std::vector<float> restSince_;
     const LevelData* level_ = nullptr;
     int pathIndex_ = -1;
     std::vector<Obstacle> obstacles_;
@@ -389,12 +393,50 @@ bool Driver::movingPieceReady(int piece) const {
     if (p.contains("position"))
         rest = {p["position"][0].get<float>(), p["position"][1].get<float>(), p["position"][2].get<float>()};
     const float heading = glm::radians(p.contains("heading") ? p["heading"].get<float>() : 0.0f);
+    // A bridge's object sits on its hinge, which is at the entry only for "start".
+    if (p.value("type", std::string()) == "bridge" && p.contains("size")) {
+        const std::string hinge = p.value("hinge", std::string("start"));
+        const float at = hinge == "end" ? 1.0f : hinge == "middle" ? 0.5f : 0.0f;
+        rest += glm::vec3(std::sin(heading), 0.0f, std::cos(heading)) * (p["size"][2].get<float>() * at);
+    }
     const glm::vec3 fwd = o->forward();
     const float tilt = std::asin(std::clamp(fwd.y, -1.0f, 1.0f));
     const float roll = std::asin(std::clamp((o->rotation() * glm::vec3(1, 0, 0)).y, -1.0f, 1.0f));
     return glm::length(o->position() - rest) < 0.6f &&
            std::abs(wrapPi(std::atan2(fwd.x, fwd.z) - heading)) < 0.06f && std::abs(tilt) < 0.05f &&
            std::abs(roll) < 0.05f;
+}
+
+void Driver::watchMovingPieces() {
+    const float now = static_cast<float>(rt_.time().time);
+    restSince_.resize(pieceObjects_.size(), -2.0f);
+    for (size_t i = 0; i < pieceObjects_.size(); ++i) {
+        if (!pieceObjects_[i]) continue;
+        float& since = restSince_[i];
+        if (!movingPieceReady(static_cast<int>(i)))
+            since = -1.0f;
+        else if (since == -1.0f)
+            since = now;
+    }
+}
+
+// A piece that rests between its moves (its mover's delay) is only gone onto when it came to
+// rest lately enough for the car to be across before it moves again; arriving while it rests
+// with its moment unknown, the car waits for the next rest.
+bool Driver::movingPieceTimely(int piece, float sHere, float sPiece, float speed) const {
+    if (!movingPieceReady(piece)) return false;
+    const nlohmann::json& p = level_->pieces[static_cast<size_t>(piece)];
+    const float rest = p.contains("mover") ? p["mover"].value("delay", 0.0f) : 0.0f;
+    if (rest <= 0.0f) return true;
+    const size_t i = static_cast<size_t>(piece);
+    const float since = i < restSince_.size() ? restSince_[i] : -2.0f;
+    if (since < 0.0f) return false;
+    // The far end of the moving spans in a row ahead, and about when the car is past it.
+    float end = sPiece;
+    while (end < sPiece + 200.0f && path_.at(end).moving) end += 1.0f;
+    const float d = end - sHere;
+    const float eta = speed > 6.0f ? d / speed : std::sqrt(2.0f * d / 3.0f);
+    return static_cast<float>(rt_.time().time) - since + eta + 0.5f < rest;
 }
 
 void Driver::steerTo(float want) {
@@ -636,11 +678,12 @@ void Driver::drive(float dt) {
         }
     }
     // A moving piece ahead: wait short of it until it is in place.
+    watchMovingPieces();
     for (float dz = 0.0f; dz <= 40.0f; dz += 2.0f) {
         const TrackRoute::Point q = path_.at(sHere + dz);
         if (!q.moving || q.piece < 0) continue;
         if (hp.moving && hp.piece == q.piece) break;  // on it already: keep going
-        if (!movingPieceReady(q.piece)) {
+        if (!movingPieceTimely(q.piece, sHere, sHere + dz, speed)) {
             const float room = std::max(dz - 8.0f, 0.0f);
             if (speed * speed > 2.0f * 5.0f * room) race = kind_ == Kind::Bike ? 0.0f : -1.0f;
             if (room <= 0.5f && speed < 1.0f) race = 0.0f;
@@ -841,6 +884,7 @@ Autopilot::Result Driver::play() {
     for (const TrackRoute::Loop& l : path_.loops()) loops_.push_back({l});
     loopS_.assign(loops_.size(), -1.0f);
     pieceObjects_.assign(level.pieces.size(), {});
+    restSince_.assign(level.pieces.size(), -2.0f);
     bool wasKicker = false;
     for (const TrackRoute::Point& p : path_.points()) {
         if (p.loop >= 0 && loopS_[static_cast<size_t>(p.loop)] < 0) loopS_[static_cast<size_t>(p.loop)] = p.s;
