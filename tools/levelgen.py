@@ -325,7 +325,7 @@ def ladder():
     lv.road(90); lv.spinner(60, -1, speed=-120); lv.checkpoint(20)
     lv.road(70); lv.nos(50, 30)
     lv.ramp_jump(4, 18, 20, 110)
-    lv.checkpoint(100)
+    lv.checkpoint(45)  # past where the jump comes down: a car flies over the landing's first half
     lv.slider(25, 1, amount=4.5, time=1.5)
     section(lv, plan, "wide bend", 3, 1)
     lv.road(100); lv.mirror(40, rows=3, cols=6); lv.checkpoint(10)
@@ -403,7 +403,8 @@ def megaramp():
         lv.extra = 6
         lv.width = 16
         lv.road(landing, name="Landing", kind="platform")
-        lv.checkpoint(landing - 50)
+        # Near the landing's far end: the jump comes down well past its first half.
+        lv.checkpoint(30)
         lv.width = 12
         plan = Plan(lv)
         for j, e in enumerate(extras):

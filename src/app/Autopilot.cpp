@@ -196,6 +196,7 @@ class Driver {
     void fly(float sHere, float groundSteer);
     void driveNaive();
     bool movingPieceReady(int piece) const;
+    float signedBend(float s) const;
     void releaseAll();
     bool recover(float dt, float speed);
     void steerTo(float want);
@@ -212,6 +213,15 @@ class Driver {
     const LevelData* level_ = nullptr;
     int pathIndex_ = -1;
     std::vector<Obstacle> obstacles_;
+    // The checkpoint gates, in the order the way passes them. The game lets a run finish with a
+    // gate missed; a run of the autopilot that does so has not driven the level.
+    struct GateWatch {
+        std::string name;
+        Handle<Object> object;
+        bool passed = false;
+    };
+    std::vector<GateWatch> gates_;
+    void watchGates(float t);
     // The level's hurdles, looked up again twice a second rather than by a walk of the whole
     // world every frame; a level makes its hurdles when it is built.
     std::vector<Handle<Object>> hurdles_;
@@ -292,6 +302,24 @@ void Driver::watchObstacles() {
     }
 }
 
+// A gate is passed when the game switches it off. One passed while an earlier one still stands
+// was flown or driven round.
+void Driver::watchGates(float t) {
+    for (size_t i = 0; i < gates_.size(); ++i) {
+        GateWatch& g = gates_[i];
+        if (g.passed) continue;
+        const Object* o = g.object.get();
+        if (o && o->activeSelf()) continue;
+        g.passed = true;
+        ++res_.checkpoints;
+        say("%7.2f checkpoint passed%s\n", t, " (" + g.name + ")");
+        for (size_t j = 0; j < i && res_.gateMissed.empty(); ++j)
+            if (!gates_[j].passed)
+                res_.gateMissed = gates_[j].name + " (gate " + std::to_string(j + 1) + " of " +
+                                  std::to_string(gates_.size()) + "), before passing " + g.name;
+    }
+}
+
 // Where to be across the road at distance s along the path, from its middle: the middle, moved
 // aside from the obstacles near there.
 float Driver::laneAt(float s, float prefer, bool* dodged) {
@@ -340,6 +368,15 @@ float Driver::laneAt(float s, float prefer, bool* dodged) {
         }
     }
     return best;
+}
+
+// The road's curvature around s, positive bending right, from the positions as the route's own.
+float Driver::signedBend(float s) const {
+    const glm::vec3 a = path_.at(s - 5.0f).at, b = path_.at(s).at, c = path_.at(s + 5.0f).at;
+    const glm::vec2 ab{b.x - a.x, b.z - a.z}, bc{c.x - b.x, c.z - b.z};
+    const float len = 0.5f * (glm::length(ab) + glm::length(bc));
+    if (glm::length(ab) < 0.5f || glm::length(bc) < 0.5f) return 0.0f;
+    return wrapPi(std::atan2(bc.x, bc.y) - std::atan2(ab.x, ab.y)) / len;
 }
 
 // A moving piece is ready to drive onto when it is back where the level file puts it.
@@ -676,21 +713,38 @@ void Driver::fly(float sHere, float groundSteer) {
         return;
     }
 
-    // Roll: the bank for the turn onto the road's heading a little ahead (the roll takes that
-    // long to come), eased back toward the middle when off it, so it comes through the gates.
+    // Roll: the turn the road's bend asks for where the plane will be once the bank has come
+    // (the roll takes that long), corrected toward the road's heading and its middle, so it
+    // comes round the bend on the line through the gate after it. A bend tighter than the plane
+    // turns is begun earlier, cutting its inside.
     const TrackRoute::Point here = path_.at(sHere);
-    // Not past the next gate: the bend after it would pull the plane off its line through it.
-    const TrackRoute::Point ahead = path_.at(std::min(sHere + 0.9f * speed, nextGate + 5.0f));
     const float track = std::atan2(vel.x, vel.z);
     const float off = glm::dot(pos - here.at, here.right());
-    const float headingWant = ahead.heading - std::atan(off / 20.0f);
-    // Where the track will point once the turn under way has gone on a little: no overshoot.
-    const float turning = rb->angularVelocity().y;
-    const float turnRate = std::clamp(1.3f * wrapPi(headingWant - track - 0.5f * turning), -1.0f, 1.0f);
-    const float kappa = turnRate / std::max(speed, 10.0f);
+    const float sp = std::max(speed, 10.0f);
     const float limit = glm::radians(p->maxBank - 3.0f);
-    const float bankWant =
-        std::clamp(std::atan(kappa * std::max(speed, 10.0f) * std::max(speed, 10.0f) / g), -limit, limit);
+    const float kappaMax = g * std::tan(limit) / (sp * sp);
+    const float lead = sp;
+    float bend = 0.0f;
+    for (float dz = lead - 6.0f; dz <= lead + 6.0f; dz += 3.0f) bend += signedBend(sHere + dz) / 5.0f;
+    // A bend tighter than the plane turns: once the road's heading ahead is more than the plane
+    // can turn by the time it gets there (the bank taking a moment to come), the turn starts now,
+    // at full bank, and the line back to the road's middle waits until it is round.
+    float turned = wrapPi(here.heading - track), lastHeading = here.heading, hard = 0.0f;
+    for (float dz = 4.0f; dz <= 160.0f; dz += 4.0f) {
+        const float h = path_.at(sHere + dz).heading;
+        turned += wrapPi(h - lastHeading);
+        lastHeading = h;
+        if (dz >= 0.7f * sp && std::abs(turned) > 0.9f * kappaMax * (dz - 0.3f * sp) + 0.05f) {
+            hard = std::copysign(1.0f, turned);
+            break;
+        }
+    }
+    const float headingErr = wrapPi(track - here.heading);
+    const float turnRate =
+        hard != 0.0f ? hard
+                     : std::clamp(sp * bend - 1.3f * headingErr - 0.4f * std::clamp(off, -8.0f, 8.0f) / sp,
+                                  -1.0f, 1.0f);
+    const float bankWant = std::clamp(std::atan(turnRate * sp / g), -limit, limit);
     const float bank = std::atan2(-glm::dot(right, glm::vec3(0, 1, 0)), up.y);
     const float rollRate = glm::dot(rb->angularVelocity(), fwd);
     steerTo(std::clamp(2.5f * (bankWant - bank) + 0.3f * rollRate, -1.0f, 1.0f));
@@ -703,7 +757,8 @@ void Driver::fly(float sHere, float groundSteer) {
     const float nose = std::asin(std::clamp(fwd.y, -1.0f, 1.0f));
     const float pathNow = std::asin(std::clamp(vel.y / std::max(speed, 1.0f), -1.0f, 1.0f));
     const float authority = std::clamp(glm::dot(vel, fwd) / p->takeoffSpeed, 0.2f, 1.0f);
-    const float pull = std::abs(turnRate) * std::abs(std::sin(bank)) / (p->pitchRate * authority);
+    // Only while banked the way of the turn wanted: pulling in the wrong bank turns it the wrong way.
+    const float pull = std::max(turnRate * std::sin(bank), 0.0f) / (p->pitchRate * authority);
     const float hold =
         (3.0f * (pathWant - nose) + 2.0f * (pathWant - pathNow)) / std::max(std::cos(bank), 0.5f);
     pitch_.set(pitchPulse_.next(std::clamp(pull + hold, -1.0f, 1.0f)));
@@ -799,6 +854,20 @@ Autopilot::Result Driver::play() {
             pieceObjects_[static_cast<size_t>(p.piece)] = findAnywhere(rt_, name);
         }
     }
+    // Gates that stand off the way (free mode has some, to explore) are not on the autopilot's line.
+    gates_.clear();
+    std::vector<TrackRoute::Gate> onWay;
+    for (const TrackRoute::Gate& g : path_.gates())
+        if (!g.finish && g.s >= 0) onWay.push_back(g);
+    std::stable_sort(onWay.begin(), onWay.end(),
+                     [](const TrackRoute::Gate& a, const TrackRoute::Gate& b) { return a.s < b.s; });
+    for (const TrackRoute::Gate& g : onWay) {
+        const nlohmann::json& j = level.pieces[static_cast<size_t>(g.piece)];
+        const std::string name = j.contains("name") ? j["name"].get<std::string>()
+                                                    : j["type"].get<std::string>() + std::to_string(g.piece);
+        gates_.push_back({name, findAnywhere(rt_, name)});
+    }
+    res_.gates = static_cast<int>(gates_.size());
     res_.timeLimit = info->timeLimit;
     const char* kindName = kind_ == Kind::Car ? "car or bus" : kind_ == Kind::Bike ? "motorbike" : "plane";
     if (run_.print)
@@ -814,9 +883,8 @@ Autopilot::Result Driver::play() {
                    riderResetH = riderReset;
 
     const float cap = (info->timeLimit > 0 ? info->timeLimit : 240.0f) + 30.0f;
-    bool going = false, finishing = false;
-    float finishAt = 0, startAt = 0;
-    Handle<Object> lastGate = LevelsHandlerScript::lastCheckPointPosition;
+    bool going = false, finishing = false, clockRuns = false;
+    float finishAt = 0, startAt = 0, goAt = 1e9f;
     int triesSeen = GamePlayScript::resetTries;
     say("%7.2f countdown%s\n", 0.0f);
     while (true) {
@@ -844,9 +912,17 @@ Autopilot::Result Driver::play() {
         const bool controls = gp->Controls && gp->Controls->activeSelf();
         if (!going && controls) {
             going = true;
-            startAt = t;
+            goAt = t;
             say("%7.2f go%s\n", t);
         }
+        // The run's time counts from the end of the countdown, as the time bar and the trial
+        // clock do; a mega-ramp run shows its controls, and rolls, before that.
+        if (!clockRuns && gp->countdownOver) {
+            clockRuns = true;
+            startAt = t;
+            if (goAt < t) say("%7.2f countdown over: the clock runs%s\n", t);
+        }
+        watchGates(t);
         if (finishing) {
             if (gp->CompleteDialog && gp->CompleteDialog->activeSelf()) {
                 say("%7.2f level-complete screen%s\n", t);
@@ -862,6 +938,10 @@ Autopilot::Result Driver::play() {
             std::snprintf(buf, sizeof buf, " in %.2f s of %g s", res_.raceSeconds, info->timeLimit);
             say("%7.2f finish reached%s\n", t, buf);
             releaseAll();
+            for (size_t j = 0; j < gates_.size() && res_.gateMissed.empty(); ++j)
+                if (!gates_[j].passed)
+                    res_.gateMissed = gates_[j].name + " (gate " + std::to_string(j + 1) + " of " +
+                                      std::to_string(gates_.size()) + "), not passed at the finish";
         }
         if (gp->failedImg && gp->failedImg->object().activeSelf()) {
             res_.outcome = "failed";
@@ -872,12 +952,6 @@ Autopilot::Result Driver::play() {
             res_.outcome = "time is up";
             say("%7.2f time is up%s\n", t);
             break;
-        }
-        if (Object* gate = LevelsHandlerScript::lastCheckPointPosition.get();
-            gate && gate != lastGate.get()) {
-            lastGate = gate;
-            ++res_.checkpoints;
-            say("%7.2f checkpoint passed%s\n", t, " (" + gate->name + ")");
         }
         if (GamePlayScript::resetTries < triesSeen) {
             triesSeen = GamePlayScript::resetTries;
@@ -963,10 +1037,10 @@ int Autopilot::main(Runtime& rt, const Options& opt) {
     }
     Result r = play(rt, run);
     std::printf(
-        "result: %s; %.2f s driven%s, %d checkpoint(s), %d tr%s spent, %d crash(es), %d recover%s\n",
+        "result: %s; %.2f s driven%s, %d of %d checkpoint(s), %d tr%s spent, %d crash(es), %d recover%s\n",
         r.outcome.c_str(), r.raceSeconds,
         r.timeLimit > 0 ? (" of " + std::to_string(static_cast<int>(r.timeLimit)) + " s").c_str() : "",
-        r.checkpoints, r.triesSpent, r.triesSpent == 1 ? "y" : "ies", r.crashes, r.recoveries,
+        r.checkpoints, r.gates, r.triesSpent, r.triesSpent == 1 ? "y" : "ies", r.crashes, r.recoveries,
         r.recoveries == 1 ? "y" : "ies");
     std::printf("simulated: %.2f s of game time\n", r.simSeconds);
     if (TimeTrialScript* t = TimeTrialScript::instance.get(); t && t->finished)
@@ -980,7 +1054,9 @@ int Autopilot::main(Runtime& rt, const Options& opt) {
     }
     if (TimeTrialScript* t = TimeTrialScript::instance.get(); t && !t->lastReplayFile.empty())
         std::printf("replay: %s\n", t->lastReplayFile.c_str());
-    return r.finished ? 0 : 1;
+    // The finish counts only through every gate of the way, in order.
+    if (r.finished && !r.gateMissed.empty()) std::printf("missed the gate %s\n", r.gateMissed.c_str());
+    return r.finished && r.gateMissed.empty() ? 0 : 1;
 }
 
 }  // namespace ll

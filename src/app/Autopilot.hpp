@@ -31,7 +31,11 @@ class Autopilot {
         float raceSeconds = 0.0f;  // from the end of the countdown to the finish
         float simSeconds = 0.0f;   // game time simulated in all
         float timeLimit = 0.0f;
-        int checkpoints = 0;
+        int checkpoints = 0;  // checkpoint gates passed
+        int gates = 0;        // checkpoint gates on the level's way to the finish
+        // Why the run does not count although the finish was reached: the first gate it passed out
+        // of the way's order or had not passed at the finish, by name ("" when every one was, in order).
+        std::string gateMissed;
         int triesSpent = 0;
         int crashes = 0;
         int recoveries = 0;  // upright, reverse or reset presses when stuck

@@ -69,6 +69,7 @@ std::vector<std::string> Difficulty::broken(const Row& row) {
             out.push_back(buf);
         }
         if (p.triesSpent >= 3) out.push_back("the autopilot spent every try");
+        if (!p.gateMissed.empty()) out.push_back("the autopilot missed the gate " + p.gateMissed);
         if (row.timeLimit > 0 &&
             (row.timeLimit < kLimitLow * p.raceSeconds || row.timeLimit > kLimitHigh * p.raceSeconds)) {
             std::snprintf(buf, sizeof buf,

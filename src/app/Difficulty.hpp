@@ -22,8 +22,8 @@ class Difficulty {
     // Plays the level with both drivers; the stores go under `dataDir` (fresh ones).
     static Row measure(const Options& base, const std::string& mode, int level, const std::string& dataDir);
     // What the level breaks, one text each: the autopilot finishes inside the time limit with a
-    // try to spare; the naive driver finishes no more than the first three ladder levels; the time
-    // limit gives about 1.5 times the autopilot's time.
+    // try to spare, through every gate of the way; the naive driver finishes no more than the first three
+    // ladder levels; the time limit gives about 1.5 times the autopilot's time.
     static std::vector<std::string> broken(const Row& row);
     static std::string header();
     static std::string line(const Row& row);
