@@ -6,8 +6,8 @@
 namespace ll {
 
 namespace {
-constexpr int kWindow = 8;           // frames averaged before each decision
-constexpr double kStallMs = 100.0;   // a load or a dragged window, not the picture's cost
+constexpr int kWindow = 8;          // frames averaged before each decision
+constexpr double kStallMs = 100.0;  // a load or a dragged window, not the picture's cost
 }  // namespace
 
 void RenderScaler::setRange(float lowest, float highest) {

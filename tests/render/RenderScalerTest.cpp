@@ -39,10 +39,10 @@ TEST(RenderScalerTest, SettlesWhereFramesFitTheBudgetWithinTheRange) {
         float expectAtLeast, expectAtMost;  // where the scale ends
         bool fits;                          // frames end within 1/60 s
     } cases[] = {
-        {{2, 8}, 0.5f, 1.0f, 1.0f, 1.0f, true},       // fast: the full view
-        {{6, 30}, 0.5f, 1.0f, 0.5f, 0.6f, true},      // slow: lowered until it fits
-        {{4, 60}, 0.35f, 0.5f, 0.35f, 0.5f, true},    // a low level's own, lower range
-        {{25, 30}, 0.5f, 1.0f, 0.5f, 0.5f, false},    // hopeless: the floor, never below it
+        {{2, 8}, 0.5f, 1.0f, 1.0f, 1.0f, true},     // fast: the full view
+        {{6, 30}, 0.5f, 1.0f, 0.5f, 0.6f, true},    // slow: lowered until it fits
+        {{4, 60}, 0.35f, 0.5f, 0.35f, 0.5f, true},  // a low level's own, lower range
+        {{25, 30}, 0.5f, 1.0f, 0.5f, 0.5f, false},  // hopeless: the floor, never below it
     };
     for (const auto& c : cases) {
         RenderScaler s;
