@@ -27,7 +27,7 @@ EffectParticles& EffectParticles::build(Object& o, Shape shape, int capacity) {
     switch (shape) {
         case Shape::Puff:
             r.texture = "puff";
-            r.glow = 0.35f;  // smoke is lit but never black
+            r.glow = 0.5f;  // smoke is lit but stays pale in the shade
             break;
         case Shape::Spark:
             r.glow = 1.0f;

@@ -10,11 +10,6 @@
 
 namespace ll {
 
-namespace {
-// Over the road's painted top (3 cm up) so the mark never flickers into it.
-constexpr float kLift = 0.05f;
-}  // namespace
-
 SkidMarks& SkidMarks::build(Object& o, int capacity) {
     auto& marks = o.addComponent<SkidMarks>();
     marks.capacity = capacity;
@@ -87,7 +82,8 @@ void SkidMarks::onLateFrame() {
         const float age = static_cast<float>(now - p.born);
         if (age < 0.0f || age >= fade) continue;
         ++pieces;
-        const float a = darkness * p.strength * (1.0f - age / fade);
+        // A light slide still leaves a mark that reads; a hard one a dark one.
+        const float a = darkness * (0.35f + 0.65f * p.strength) * (1.0f - age / fade);
         const auto base = static_cast<uint32_t>(m.positions.size());
         static const glm::vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (int k = 0; k < 4; ++k) {

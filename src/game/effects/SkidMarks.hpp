@@ -17,12 +17,14 @@ class SkidMarks : public ComponentOf<SkidMarks> {
   public:
     LL_CLASS(SkidMarks)
     static constexpr int kTracks = 8;  // wheels that can mark at once
-    int capacity = 600;                // pieces at the top quality
-    float fade = 8.0f;                 // seconds from a fresh mark to nothing
-    float darkness = 0.6f;             // alpha of a fresh mark at full slide
-    float minStep = 0.3f;              // units a wheel moves before the next piece
-    float maxStep = 4.0f;              // a longer move (a reset) starts a new mark
-    int pieces = 0;                    // pieces showing now
+    // Over the road's painted top (3 cm up) and a nitro strip, so a mark never flickers into them.
+    static constexpr float kLift = 0.05f;
+    int capacity = 600;      // pieces at the top quality
+    float fade = 8.0f;       // seconds from a fresh mark to nothing
+    float darkness = 0.75f;  // alpha of a fresh mark at full slide
+    float minStep = 0.3f;    // units a wheel moves before the next piece
+    float maxStep = 4.0f;    // a longer move (a reset) starts a new mark
+    int pieces = 0;          // pieces showing now
 
     // Adds the marks and their renderer to `o`, which should sit at the world's origin.
     static SkidMarks& build(Object& o, int capacity);

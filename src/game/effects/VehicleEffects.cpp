@@ -20,18 +20,21 @@
 namespace ll {
 
 namespace {
-const glm::vec4 kSmoke{0.88f, 0.88f, 0.9f, 0.65f};
-const glm::vec4 kDust{0.72f, 0.66f, 0.55f, 0.55f};
+// Near white and thick, so it reads on grey asphalt and on the ground beside it alike.
+const glm::vec4 kSmoke{0.96f, 0.96f, 0.98f, 0.85f};
+const glm::vec4 kDust{0.78f, 0.68f, 0.5f, 0.8f};
 const glm::vec4 kSpark{1.0f, 1.0f, 1.0f, 1.0f};
+// What a struck car gives off: oily smoke, dark enough to read against a pale sky.
+const glm::vec4 kHurtSmoke{0.16f, 0.15f, 0.15f, 0.8f};
 }  // namespace
 
 Object& VehicleEffects::addScenePools(Runtime& rt) {
     using Shape = EffectParticles::Shape;
     Object& fx = rt.createObject("Effects");
-    auto& puffs = EffectParticles::build(fx.addChild("TyreSmoke"), Shape::Puff, 240);
+    auto& puffs = EffectParticles::build(fx.addChild("TyreSmoke"), Shape::Puff, 320);
     puffs.gravity = -0.6f;  // warm smoke drifts up
-    puffs.drag = 1.5f;
-    puffs.growth = 1.6f;
+    puffs.drag = 1.2f;
+    puffs.growth = 1.1f;
     auto& hot = EffectParticles::build(fx.addChild("Sparks"), Shape::Spark, 180);
     hot.gravity = 9.8f;
     hot.drag = 0.8f;
@@ -47,6 +50,7 @@ Object& VehicleEffects::addScenePools(Runtime& rt) {
 void VehicleEffects::onStart() {
     findEffects();
     if (Rigidbody* rb = object().getComponent<Rigidbody>()) lastPosition_ = rb->position();
+    framePosition_ = object().position();
 }
 
 void VehicleEffects::findEffects() {
@@ -117,6 +121,7 @@ void VehicleEffects::onFrame() {
     sideSlip = 0.0f;
     grip = 1.0f;
     const bool live = in.rig && rb && !rb->isKinematic() && dt > 0.0f;
+    if (dt > 0.0f) smokeHurt(dt, EffectParticles::share(runtime().device().qualityLevel()));
     const int wheels = in.rig ? std::min(in.rig->wheelCount(), static_cast<int>(owed_.size())) : 0;
     if (!live) {
         for (int i = 0; i < SkidMarks::kTracks; ++i)
@@ -152,18 +157,79 @@ void VehicleEffects::onFrame() {
                 m->lift(i);
             }
         }
-        const float amount = std::max(s, 0.6f * spin);
+        // A spun-up start smokes less than a slide: it sits right behind the car in the chase view.
+        const float amount = std::max(s, 0.25f * spin);
         if (!puffs || amount <= 0.05f) {
             owed_[static_cast<size_t>(i)] = 0.0f;
             continue;
         }
         float& owed = owed_[static_cast<size_t>(i)];
-        owed += 30.0f * amount * share * dt;
+        // Even a light slide shows; fewer puffs at a low quality, each bigger to make up.
+        owed += ((s > 0.05f ? 10.0f : 0.0f) + 40.0f * amount) * share * dt;
+        const float big = 1.0f + 0.6f * (1.0f - share);
+        const float outward = (glm::dot(at - object().position(), across) < 0.0f) ? -1.0f : 1.0f;
         for (; owed >= 1.0f; owed -= 1.0f)
-            // The air round the car drags its smoke along for a moment.
-            puffs->emit(at + n * 0.3f + scatter(0.15f), velocity * 0.3f + n * 1.2f + scatter(0.6f),
-                        0.4f + 0.25f * random(), 1.2f + 0.6f * random(),
-                        {glm::vec3(kSmoke), kSmoke.a * (0.4f + 0.6f * amount)}, at.y);
+            // The air round the car drags its smoke along and out past its sides, where the
+            // chase view sees it rather than through it.
+            puffs->emit(
+                at + n * 0.3f + across * (outward * 0.25f) + scatter(0.15f),
+                velocity * 0.55f + n * 0.6f + across * (outward * (0.6f + 1.2f * random())) + scatter(0.5f),
+                (0.45f + 0.3f * random()) * big, 1.6f + 0.8f * random(),
+                {glm::vec3(kSmoke), kSmoke.a * (0.55f + 0.45f * amount)}, at.y);
+    }
+}
+
+// After an obstacle hit the run puts the car back at once, far from the sparks: it carries the
+// hit with it for a moment, giving off dark smoke and sparks, with a burst where it is put back,
+// so the hit still reads a moment later.
+void VehicleEffects::smokeHurt(float dt, float share) {
+    const glm::vec3 here = object().position();
+    const bool putBack = glm::distance(here, framePosition_) > 4.0f;
+    framePosition_ = here;
+    if (hurt <= 0.0f) return;
+    hurt = std::max(0.0f, hurt - dt);
+    EffectParticles* puffs = smoke.get();
+    EffectParticles* hot = sparks.get();
+    const Object& v = object();
+    const auto* box = v.getComponent<BoxCollider>();
+    const glm::vec3 size = box ? box->size : glm::vec3(1.8f, 1.4f, 4.0f);
+    const glm::vec3 centre = box ? box->center : glm::vec3(0.0f);
+    const Rigidbody* rb = v.getComponent<Rigidbody>();
+    const glm::vec3 carried = rb ? rb->velocity() * 0.6f : glm::vec3(0.0f);
+    // At the lowest quality still enough to read; a burst where the car is put back.
+    const float rate = 30.0f * std::max(share, 0.5f) * (0.4f + 0.6f * hurt / std::max(hurtTime, 0.01f));
+    hurtOwed_ += rate * dt + (putBack ? 14.0f : 0.0f);
+    for (; hurtOwed_ >= 1.0f; hurtOwed_ -= 1.0f) {
+        // Anywhere over the body's top, drifting out past its sides.
+        const float side = random() - 0.5f;
+        const glm::vec3 at = v.transformPoint(
+            centre + glm::vec3(side * size.x, size.y * 0.5f, (random() - 0.4f) * size.z * 0.8f));
+        // Low and out to the sides: over the roof it would hide behind the hit banner.
+        const glm::vec3 out = v.right() * ((side < 0.0f ? -1.0f : 1.0f) * (1.5f + 2.0f * random()));
+        if (puffs)
+            puffs->emit(at, carried + out + glm::vec3(0.0f, 0.3f, 0.0f) + scatter(0.5f),
+                        0.6f + 0.4f * random(), 1.4f + 0.8f * random(), kHurtSmoke, here.y - 1.0f);
+        if (hot)
+            for (int k = 0; k < 2; ++k)
+                hot->emit(at, carried + out * 1.5f + glm::vec3(0.0f, 2.5f, 0.0f) + scatter(3.5f),
+                          0.045f + 0.025f * random(), 0.35f + 0.35f * random(), kSpark, here.y - 1.0f);
+    }
+}
+
+// Chips of the obstacle's hazard paint, tumbling off where it was struck and lying there a while.
+void VehicleEffects::debris(const Object& obstacle, glm::vec3 velocity, float floorHeight) {
+    EffectParticles* fx = shards.get();
+    if (!fx) return;
+    const float share = EffectParticles::share(runtime().device().qualityLevel());
+    const int count = std::max(6, static_cast<int>(24.0f * share));
+    const glm::vec3 at = obstacle.position();
+    for (int i = 0; i < count; ++i) {
+        const glm::vec4 c =
+            (i % 2) ? glm::vec4(1.0f, 0.8f, 0.1f, 1.0f) : glm::vec4(0.12f, 0.12f, 0.13f, 1.0f);
+        fx->emit(
+            at + scatter(0.5f),
+            velocity * (0.3f + 0.3f * random()) + glm::vec3(0, 3.0f + 4.0f * random(), 0) + scatter(4.0f),
+            0.12f + 0.12f * random(), 2.0f + 1.0f * random(), c, floorHeight);
     }
 }
 
@@ -209,8 +275,8 @@ void VehicleEffects::onPhysicsStep() {
                     for (int k = 0; k < each; ++k) {
                         const glm::vec3 out = scatter(1.0f) * glm::vec3(1, 0, 1);
                         puffs->emit(at + out * 0.4f + glm::vec3(0, 0.2f, 0),
-                                    out * 3.0f + glm::vec3(0, 1.0f, 0), 0.4f + 0.2f * random(),
-                                    1.4f + 0.6f * random(), kDust, at.y);
+                                    out * 3.0f + glm::vec3(0, 1.0f, 0), 0.55f + 0.3f * random(),
+                                    1.6f + 0.8f * random(), kDust, at.y);
                     }
                 }
             }
@@ -249,6 +315,13 @@ void VehicleEffects::onTriggerEnter(Object& other) {
                              : glm::length(toward) > 0.5f ? edgeToward(toward)
                                                           : object().position() + object().up() * 1.5f;
         strike(at, -v + glm::vec3(0, 2, 0), 1.0f, ground);
+        debris(other, v, ground);
+        if (EffectParticles* puffs = smoke.get())
+            for (int i = 0; i < 8; ++i)
+                puffs->emit(at + scatter(0.5f), glm::vec3(0.0f, 1.0f, 0.0f) + scatter(1.5f),
+                            0.6f + 0.3f * random(), 1.6f + 0.6f * random(), kHurtSmoke, ground);
+        hurt = hurtTime;
+        framePosition_ = object().position();
         return;
     }
     if (other.tag != "mirror") return;
@@ -290,4 +363,5 @@ LL_REFLECT(VehicleEffects) {
     r.field("sparkBursts", &VehicleEffects::sparkBursts);
     r.field("shardBursts", &VehicleEffects::shardBursts);
     r.field("dustBursts", &VehicleEffects::dustBursts);
+    r.field("hurt", &VehicleEffects::hurt);
 }

@@ -14,9 +14,11 @@ class VehicleRig;
 
 // What a driven vehicle throws into the scene's effects: smoke and a fading mark from every tyre
 // that slides or loses its grip (and from the driven tyres spun up at a standing start), dust
-// where it lands, sparks where it hits hard or strikes an obstacle, shards where it breaks a
-// glass wall. The effects themselves are the scene's (an object "Effects" with the pools
-// "TyreSmoke", "Sparks", "GlassShards" and "SkidMarks"); a scene without them gets none.
+// where it lands, sparks where it hits hard or strikes an obstacle (with chips of the obstacle,
+// and dark smoke and sparks off the car for a moment after, wherever it is put back), shards
+// where it breaks a glass wall. The effects themselves are the scene's (an object "Effects"
+// with the pools "TyreSmoke", "Sparks", "GlassShards" and "SkidMarks"); a scene without them
+// gets none.
 class VehicleEffects : public ComponentOf<VehicleEffects> {
   public:
     LL_CLASS(VehicleEffects)
@@ -29,6 +31,7 @@ class VehicleEffects : public ComponentOf<VehicleEffects> {
     float hitSpeed = 5.0f;      // speed lost in one step that strikes sparks
     float landingSpeed = 5.0f;  // units/s downward that throws dust on landing
     float tyreWidth = 0.3f;
+    float hurtTime = 1.5f;  // seconds a vehicle smokes and sparks after it struck an obstacle
 
     // Read by tests and scripts.
     float slide = 0.0f;     // 0 .. 1, the hardest-sliding tyre now
@@ -36,6 +39,7 @@ class VehicleEffects : public ComponentOf<VehicleEffects> {
     float grip = 1.0f;      // the least grip of a tyre on the ground now
     int sliding = 0;        // tyres marking now
     int sparkBursts = 0, shardBursts = 0, dustBursts = 0;
+    float hurt = 0.0f;  // seconds of smoking left after an obstacle hit
 
     // The scene's pools under a new object "Effects"; once per gameplay scene.
     static Object& addScenePools(Runtime& rt);
@@ -55,11 +59,15 @@ class VehicleEffects : public ComponentOf<VehicleEffects> {
     void findEffects();
     void strike(glm::vec3 at, glm::vec3 away, float strength, float floorHeight);
     glm::vec3 edgeToward(glm::vec3 worldDirection) const;  // the body's surface that way
-    float random();                                        // 0 .. 1
+    void debris(const Object& obstacle, glm::vec3 velocity, float floorHeight);
+    void smokeHurt(float dt, float share);
+    float random();  // 0 .. 1
     glm::vec3 scatter(float amount);
 
     std::array<float, 8> owed_{};  // smoke puffs due per tyre, fractions carried over
     glm::vec3 lastVelocity_{0.0f}, lastPosition_{0.0f};
+    glm::vec3 framePosition_{0.0f};  // the body at the last frame, to see it put back
+    float hurtOwed_ = 0.0f;
     bool stepSeen_ = false;
     float airTime_ = 0.0f;
     double hurdleAt_ = -10.0;

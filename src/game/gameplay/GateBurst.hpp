@@ -8,13 +8,13 @@
 namespace ll {
 
 // Confetti thrown up from a gate: when its object is switched on (the finish), or when the gate
-// it watches is switched off (a checkpoint, which goes away once passed). Pieces fall, spin and
-// are gone after `life` seconds.
+// it watches is switched off (a checkpoint, which goes away once passed). Pieces fall, spin,
+// flutter down and shrink away by `life` seconds.
 class GateBurst : public ComponentOf<GateBurst> {
   public:
     LL_CLASS(GateBurst)
     Handle<Object> gate;  // fire when this goes inactive; none: fire on enable
-    float life = 1.8f;
+    float life = 2.4f;
     float speed = 9.0f;
     int pieces = 28;
 

@@ -520,65 +520,6 @@ glm::vec3 lateralOf(const TrackPath::Sample& s) {
     return glm::normalize(glm::cross(s.up, s.forward));
 }
 
-void pathDressing(Object& o, const std::vector<TrackPath::Sample>& line, float width) {
-    auto top = std::make_shared<Mesh>();
-    const float hw = width * 0.5f - 0.7f;
-    float along = 0.0f;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (i > 0) along += glm::length(line[i].centre - line[i - 1].centre);
-        const glm::vec3 l = lateralOf(line[i]), lift = line[i].up * 0.03f;
-        for (float side : {-1.0f, 1.0f}) {
-            top->positions.push_back(line[i].centre + l * (side * hw) + lift);
-            top->normals.push_back(line[i].up);
-            top->uvs.push_back({side < 0 ? 0.0f : 1.0f, along / 8.0f});
-        }
-        if (i == 0) continue;
-        const uint32_t a = static_cast<uint32_t>(2 * i - 2);
-        top->indices.insert(top->indices.end(), {a, a + 3, a + 1, a, a + 2, a + 3});
-    }
-    Object& t = o.addChild("RoadTop");
-    auto& r = t.addComponent<MeshRenderer>();
-    r.mesh = top;
-    r.texture = "road";
-    r.castShadows = false;
-    r.edges = false;
-    // Kerb blocks about 2 m long along both edges, red and white by turns, each over the chord
-    // of its stretch of the line.
-    std::shared_ptr<Mesh> kerb[2] = {std::make_shared<Mesh>(), std::make_shared<Mesh>()};
-    int colour = 0;
-    for (size_t i = 0; i + 1 < line.size();) {
-        size_t j = i + 1;
-        float len = glm::length(line[j].centre - line[i].centre);
-        while (j + 1 < line.size() && len < 2.0f) {
-            len += glm::length(line[j + 1].centre - line[j].centre);
-            ++j;
-        }
-        const glm::vec3 d = line[j].centre - line[i].centre;
-        const float chord = glm::length(d);
-        const glm::vec3 mid = 0.5f * (line[i].centre + line[j].centre);
-        const glm::vec3 up = glm::normalize(line[i].up + line[j].up), fwd = d / chord;
-        const glm::vec3 l = glm::normalize(glm::cross(up, fwd));
-        for (float side : {-1.0f, 1.0f}) {
-            glm::mat4 m(1.0f);
-            m[0] = glm::vec4(l, 0);
-            m[1] = glm::vec4(up, 0);
-            m[2] = glm::vec4(fwd, 0);
-            m[3] = glm::vec4(mid + l * (side * (width * 0.5f - 0.35f)) + up * 0.04f, 1);
-            MeshBuilder::append(*kerb[colour], *MeshBuilder::box({0.7f, 0.08f, chord + 0.05f}), m);
-        }
-        colour ^= 1;
-        i = j;
-    }
-    for (int k = 0; k < 2; ++k) {
-        Object& ko = o.addChild(k ? "KerbWhite" : "KerbRed");
-        auto& kr = ko.addComponent<MeshRenderer>();
-        kr.mesh = kerb[k];
-        kr.color = k ? glm::vec4(0.95f, 0.95f, 0.95f, 1) : glm::vec4(0.85f, 0.12f, 0.1f, 1);
-        kr.castShadows = false;
-        kr.edges = false;
-    }
-}
-
 // Low walls just outside both edges, from under the surface to 1.2 over it.
 std::shared_ptr<Mesh> pathRails(const std::vector<TrackPath::Sample>& line, float width) {
     auto m = std::make_shared<Mesh>();
@@ -697,6 +638,7 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         draw(o, mesh, colour(p, {0.95f, 0.55f, 0.12f, 1}));
         o.getComponent<MeshRenderer>()->texture = "arrows";  // chevrons up the slope
         meshCollider(o, mesh);
+        TrackMarkings::rampLip(o, num(p, "width", 8), num(p, "length", 10), num(p, "height", 2));
     } else if (type == "megaramp") {
         const float w = num(p, "width", 10), h = num(p, "height", 30), len = num(p, "length", 60);
         const float top = num(p, "top", 14), bottom = num(p, "bottom", 10);
@@ -735,7 +677,12 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         auto mesh = pathSlab(line, w, t);
         draw(o, mesh, colour(p, {0.26f, 0.27f, 0.3f, 1}));
         meshCollider(o, mesh);
-        if (w >= 3.0f) pathDressing(o, line, w);
+        std::vector<glm::vec3> centre, normal;
+        for (const auto& at : line) centre.push_back(at.centre), normal.push_back(at.up);
+        if (w >= 3.0f)
+            TrackMarkings::dress(o, centre, normal, w, centre.size(), true);
+        else
+            TrackMarkings::hazardEdges(o, centre, normal, w);
         if (p.contains("rails") ? p["rails"].get<bool>() : type == "spiral") {
             Object& rails = o.addChild("Rails");
             auto rm = pathRails(line, w);
@@ -743,27 +690,30 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
             meshCollider(rails, rm);
         }
     } else if (type == "jump") {
-        const float len = num(p, "length", 10), h = num(p, "height", 2);
-        auto mesh = jumpMesh(num(p, "width", 10), h, len, num(p, "gap", 10), num(p, "landing", 2.0f * len),
-                             num(p, "landingHeight", h), num(p, "thickness", 1));
+        const float len = num(p, "length", 10), h = num(p, "height", 2), w = num(p, "width", 10);
+        const float gap = num(p, "gap", 10), landing = num(p, "landing", 2.0f * len);
+        auto mesh = jumpMesh(w, h, len, gap, landing, num(p, "landingHeight", h), num(p, "thickness", 1));
         draw(o, mesh, colour(p, {0.95f, 0.55f, 0.12f, 1}));
         o.getComponent<MeshRenderer>()->texture = "arrows";
         meshCollider(o, mesh);
+        TrackMarkings::jumpEdges(o, w, h, len, gap, landing, num(p, "landingHeight", h));
     } else if (type == "halfpipe") {
         const std::string side = p.contains("side") ? p["side"].get<std::string>() : "both";
-        auto mesh =
-            halfPipeMesh(num(p, "width", 10), num(p, "length", 40), num(p, "radius", 6), num(p, "wall", 90),
-                         side != "right", side != "left", num(p, "thickness", 0.6f));
+        const float w = num(p, "width", 10), len = num(p, "length", 40), r = num(p, "radius", 6);
+        const float wall = num(p, "wall", 90);
+        auto mesh = halfPipeMesh(w, len, r, wall, side != "right", side != "left", num(p, "thickness", 0.6f));
         draw(o, mesh, colour(p, {0.55f, 0.6f, 0.68f, 1}));
         meshCollider(o, mesh);
+        TrackMarkings::halfPipe(o, w, len, r, wall, side != "right", side != "left");
     } else if (type == "beam") {
         const glm::vec3 s{num(p, "width", 2), num(p, "thickness", 0.5f), num(p, "length", 20)};
         const glm::vec3 centre{0, -s.y * 0.5f, s.z * 0.5f};
         auto mesh = std::make_shared<Mesh>();
         MeshBuilder::append(*mesh, *meshes.box(s), centre);
-        draw(o, mesh, colour(p, {1.0f, 0.78f, 0.08f, 1}));
-        o.getComponent<MeshRenderer>()->texture = "stripes";
+        // Dark steel, so the hazard bands along its edges stand out.
+        draw(o, mesh, colour(p, {0.34f, 0.36f, 0.4f, 1}));
         boxCollider(o, s, centre, false);
+        TrackMarkings::openSpan(o, s.x, 0.0f, s.z, glm::vec4(1.0f));
     } else if (type == "bridge") {
         const glm::vec3 s = v3(p, "size", glm::vec3(1.0f));
         const std::string hinge = p.contains("hinge") ? p["hinge"].get<std::string>() : "start";
@@ -776,7 +726,8 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         MeshBuilder::append(*mesh, *meshes.box(s), {0, -s.y * 0.5f, 0});
         const glm::vec4 base = colour(p, {0.5f, 0.36f, 0.22f, 1});
         draw(span, mesh, base);
-        if (s.x >= 3.0f && s.y >= 0.2f) roadDressing(span, s, false, base);
+        TrackMarkings::openSpan(span, s.x, -s.z * 0.5f, s.z * 0.5f,
+                                glm::vec4(glm::min(glm::vec3(base) * 1.8f, glm::vec3(1.0f)), 1.0f));
         boxCollider(span, s, {0, -s.y * 0.5f, 0}, false);
         auto& rb = o.addComponent<Rigidbody>();
         rb.useGravity = false;
@@ -839,8 +790,11 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         const glm::vec3 s = v3(p, "size", glm::vec3(1.0f));
         o.tag = "nos";
         auto strip = std::make_shared<Mesh>();
-        MeshBuilder::append(*strip, *meshes.box({s.x, 0.05f, s.z}), {0, 0.04f, 0});
-        draw(o, strip, colour(p, {0.1f, 0.85f, 1.0f, 0.8f}));
+        // Solid and thin, under the tyre marks (5 cm up): see-through it would be drawn over them.
+        MeshBuilder::append(*strip, *meshes.box({s.x, 0.02f, s.z}), {0, 0.035f, 0});
+        glm::vec4 glowColour = colour(p, {0.1f, 0.8f, 1.0f, 1.0f});
+        glowColour.a = 1.0f;
+        draw(o, strip, glowColour);
         auto& glowing = *o.getComponent<MeshRenderer>();
         glowing.glow = 1.0f;
         glowing.texture = "arrows";

@@ -23,11 +23,12 @@ NitroFlame& NitroFlame::build(Object& flame, float width, float length) {
         const bool inner = i == 1;
         auto& r = MeshRenderer::addPart(
             flame, inner ? "Core" : "Flame", cone, glm::vec3(0.0f),
-            inner ? glm::vec4(1.0f, 0.95f, 0.6f, 0.95f) : glm::vec4(1.0f, 0.45f, 0.08f, 0.75f));
+            // The outer flame thin enough that its white-hot core shows through.
+            inner ? glm::vec4(1.0f, 0.97f, 0.8f, 0.98f) : glm::vec4(1.0f, 0.42f, 0.06f, 0.55f));
         r.glow = 1.0f;
         r.castShadows = false;
         r.edges = false;
-        r.object().localScale = inner ? glm::vec3(0.22f, 0.22f, 1.0f) : glm::vec3(0.38f, 0.38f, 1.8f);
+        r.object().localScale = inner ? glm::vec3(0.2f, 0.2f, 1.2f) : glm::vec3(0.38f, 0.38f, 1.8f);
     }
     auto streak = MeshBuilder::box({0.05f, 0.05f, 3.0f});
     for (int i = 0; i < kStreaks; ++i) {
@@ -52,7 +53,7 @@ void NitroFlame::onFrame() {
             // Flicker: the length shakes fast, the width a little.
             const float f = 1.0f + 0.25f * std::sin(t_ * 41.0f + static_cast<float>(i) * 1.7f) +
                             0.15f * std::sin(t_ * 23.0f);
-            const float base = i == 1 ? 1.0f : 1.8f, w = i == 1 ? 0.22f : 0.38f;
+            const float base = i == 1 ? 1.2f : 1.8f, w = i == 1 ? 0.2f : 0.38f;
             c->localScale = {w * (0.9f + 0.1f * f), w * (0.9f + 0.1f * f), base * f};
         } else {
             // Streaks run back past the vehicle and start again in front.

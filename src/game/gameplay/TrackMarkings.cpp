@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/constants.hpp>
 
 #include "engine/core/Object.hpp"
 #include "engine/mesh/MeshBuilder.hpp"
@@ -48,11 +49,9 @@ void paint(Object& piece, const char* name, std::shared_ptr<Mesh> mesh, glm::vec
     r.edges = false;
 }
 
-}  // namespace
-
-std::shared_ptr<Mesh> TrackMarkings::strip(const std::vector<glm::vec3>& centre,
-                                           const std::vector<glm::vec3>& normal, size_t from, size_t to,
-                                           float width, float repeat) {
+// A strip over the path between points `from` and `to`, its middle `offset` to the right.
+std::shared_ptr<Mesh> ribbon(const std::vector<glm::vec3>& centre, const std::vector<glm::vec3>& normal,
+                             size_t from, size_t to, float offset, float width, float repeat) {
     auto m = std::make_shared<Mesh>();
     const size_t count = std::min(centre.size(), normal.size());
     to = std::min(to, count > 0 ? count - 1 : 0);
@@ -63,7 +62,7 @@ std::shared_ptr<Mesh> TrackMarkings::strip(const std::vector<glm::vec3>& centre,
         const glm::vec3 t = glm::normalize(centre[std::min(i + 1, count - 1)] - centre[i > 0 ? i - 1 : 0]);
         const glm::vec3 lat = glm::normalize(glm::cross(normal[i], t));
         if (i > from) along += glm::distance(centre[i], centre[i - 1]);
-        const glm::vec3 up = centre[i] + normal[i] * kLift;
+        const glm::vec3 up = centre[i] + normal[i] * kLift + lat * offset;
         for (float side : {-1.0f, 1.0f}) {
             m->positions.push_back(up + lat * (side * hw));
             m->normals.push_back(normal[i]);
@@ -74,6 +73,54 @@ std::shared_ptr<Mesh> TrackMarkings::strip(const std::vector<glm::vec3>& centre,
         const uint32_t a = 2 * k;
         // Counter-clockwise seen from above the road (lateral = normal x tangent points right).
         m->indices.insert(m->indices.end(), {a, a + 3, a + 1, a, a + 2, a + 3});
+    }
+    return m;
+}
+
+// Yellow and black: where a wheel over the line means a fall.
+const glm::vec4 kHazard{1.0f, 0.8f, 0.08f, 1.0f};
+// Bands this wide at most, so a narrow road keeps a middle to aim at.
+constexpr float kHazardBand = 0.7f;
+
+}  // namespace
+
+std::shared_ptr<Mesh> TrackMarkings::strip(const std::vector<glm::vec3>& centre,
+                                           const std::vector<glm::vec3>& normal, size_t from, size_t to,
+                                           float width, float repeat) {
+    return ribbon(centre, normal, from, to, 0.0f, width, repeat);
+}
+
+std::shared_ptr<Mesh> TrackMarkings::band(const std::vector<glm::vec3>& centre,
+                                          const std::vector<glm::vec3>& normal, float offset, float width,
+                                          float repeat) {
+    return ribbon(centre, normal, 0, centre.size(), offset, width, repeat);
+}
+
+std::shared_ptr<Mesh> TrackMarkings::sheet(const std::vector<glm::vec3>& profile,
+                                           const std::vector<glm::vec3>& normal, float length, float repeat) {
+    auto m = std::make_shared<Mesh>();
+    const size_t count = std::min(profile.size(), normal.size());
+    if (count < 2 || length <= 0.0f) return m;
+    std::vector<float> across(count, 0.0f);
+    for (size_t j = 1; j < count; ++j) across[j] = across[j - 1] + glm::distance(profile[j], profile[j - 1]);
+    const float total = std::max(across.back(), 1e-5f);
+    for (size_t j = 0; j < count; ++j) {
+        const glm::vec3 n = glm::normalize(normal[j]), at = profile[j] + n * kLift;
+        for (float z : {0.0f, length}) {
+            m->positions.push_back(at + glm::vec3(0.0f, 0.0f, z));
+            m->normals.push_back(n);
+            m->uvs.push_back({across[j] / total, z / repeat});
+        }
+    }
+    for (uint32_t j = 0; j + 1 < static_cast<uint32_t>(count); ++j) {
+        const uint32_t a = 2 * j;
+        // Vertex a + 1 lies along the sweep from a, a + 2 across from it: face the surface's way.
+        const glm::vec3 e1 = m->positions[a + 3] - m->positions[a],
+                        e2 = m->positions[a + 2] - m->positions[a];
+        if (glm::dot(glm::cross(e1, e2), m->normals[a] + m->normals[a + 2]) > 0.0f)
+            m->indices.insert(m->indices.end(), {a, a + 3, a + 2, a, a + 1, a + 3});
+        else
+            m->indices.insert(m->indices.end(), {a, a + 2, a + 3, a, a + 3, a + 1});
     }
     return m;
 }
@@ -115,6 +162,92 @@ void TrackMarkings::dress(Object& piece, const std::vector<glm::vec3>& centre,
     if (!withKerbs) return;
     paint(piece, "KerbRed", kerbs(centre, normal, width, false), {0.85f, 0.12f, 0.1f, 1}, "");
     paint(piece, "KerbWhite", kerbs(centre, normal, width, true), {0.95f, 0.95f, 0.95f, 1}, "");
+}
+
+void TrackMarkings::hazardEdges(Object& piece, const std::vector<glm::vec3>& centre,
+                                const std::vector<glm::vec3>& normal, float width) {
+    if (std::min(centre.size(), normal.size()) < 2 || width <= 0.0f) return;
+    const float bw = std::min(kHazardBand, 0.25f * width), off = width * 0.5f - bw * 0.5f;
+    auto m = band(centre, normal, -off, bw, 2.0f * kHazardBand);
+    MeshBuilder::append(*m, *band(centre, normal, off, bw, 2.0f * kHazardBand));
+    paint(piece, "Hazard", std::move(m), kHazard, "stripes");
+}
+
+void TrackMarkings::openSpan(Object& piece, float width, float z0, float z1, glm::vec4 top) {
+    const std::vector<glm::vec3> centre{{0, 0, z0}, {0, 0, z1}}, normal(2, glm::vec3(0, 1, 0));
+    if (width >= 3.0f)
+        paint(piece, "RoadTop", strip(centre, normal, 0, 1, width - 2.0f * kHazardBand, 8.0f), top, "road");
+    hazardEdges(piece, centre, normal, width);
+}
+
+void TrackMarkings::halfPipe(Object& piece, float width, float length, float radius, float wallDeg, bool left,
+                             bool right) {
+    const std::vector<glm::vec3> centre{{0, 0, 0}, {0, 0, length}}, normal(2, glm::vec3(0, 1, 0));
+    paint(piece, "RoadTop", strip(centre, normal, 0, 1, width, 8.0f), glm::vec4(1.0f), "road");
+    const float wall = glm::radians(std::max(wallDeg, 0.0f));
+    if (!(left || right) || wall <= 0.0f || radius <= 0.0f) return;
+    // The lip band is about a metre of the wall's arc, at most a third of it.
+    const float lip = std::min(1.0f / radius, wall / 3.0f);
+    auto arc = [&](float s, float a0, float a1, std::vector<glm::vec3>& at, std::vector<glm::vec3>& n) {
+        const int steps = std::max(2, static_cast<int>(std::ceil(glm::degrees(a1 - a0) / 5.0f)));
+        at.clear();
+        n.clear();
+        for (int i = 0; i <= steps; ++i) {
+            const float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(steps);
+            at.push_back({s * (width * 0.5f + radius * std::sin(a)), radius * (1.0f - std::cos(a)), 0.0f});
+            n.push_back({-s * std::sin(a), std::cos(a), 0.0f});
+        }
+    };
+    auto chevrons = std::make_shared<Mesh>(), edge = std::make_shared<Mesh>();
+    std::vector<glm::vec3> at, n;
+    for (float s : {-1.0f, 1.0f}) {
+        if ((s < 0.0f && !left) || (s > 0.0f && !right)) continue;
+        arc(s, 0.0f, wall - lip, at, n);
+        MeshBuilder::append(*chevrons, *sheet(at, n, length, 5.0f));
+        arc(s, wall - lip, wall, at, n);
+        MeshBuilder::append(*edge, *sheet(at, n, length, 2.0f * kHazardBand));
+    }
+    paint(piece, "WallChevrons", chevrons, {0.6f, 0.85f, 1.0f, 1.0f}, "arrows");
+    paint(piece, "Hazard", edge, kHazard, "stripes");
+}
+
+void TrackMarkings::jumpEdges(Object& piece, float width, float height, float length, float gap,
+                              float landing, float landingHeight) {
+    auto m = std::make_shared<Mesh>();
+    const int steps = 6;
+    std::vector<glm::vec3> c, n;
+    // The take-off's last metre, on its circle (as the piece draws it: a hair's height is 1 cm).
+    height = std::max(height, 0.01f);
+    const float r = (length * length + height * height) / (2.0f * height);
+    const float top = std::asin(std::clamp(length / r, 0.0f, 1.0f)), from = std::max(0.0f, top - 1.0f / r);
+    for (int i = 0; i <= steps; ++i) {
+        const float a = from + (top - from) * static_cast<float>(i) / steps;
+        c.push_back({0.0f, r * (1.0f - std::cos(a)), r * std::sin(a)});
+        n.push_back({0.0f, std::cos(a), -std::sin(a)});
+    }
+    MeshBuilder::append(*m, *strip(c, n, 0, c.size() - 1, width, 2.0f * kHazardBand));
+    // The landing's first metre, level at its edge and falling away.
+    c.clear();
+    n.clear();
+    const float z0 = length + gap, span = std::min(1.0f, landing * 0.25f);
+    for (int i = 0; i <= steps && landing > 0.0f; ++i) {
+        const float t = span / landing * static_cast<float>(i) / steps;
+        const float slope =
+            -landingHeight * 0.5f * glm::pi<float>() * std::sin(glm::pi<float>() * t) / landing;
+        c.push_back({0.0f, landingHeight * 0.5f * (1.0f + std::cos(glm::pi<float>() * t)), z0 + landing * t});
+        n.push_back(glm::normalize(glm::vec3(0.0f, 1.0f, -slope)));
+    }
+    if (c.size() >= 2) MeshBuilder::append(*m, *strip(c, n, 0, c.size() - 1, width, 2.0f * kHazardBand));
+    paint(piece, "GapEdges", std::move(m), kHazard, "stripes");
+}
+
+void TrackMarkings::rampLip(Object& piece, float width, float length, float height) {
+    const float slope = std::sqrt(length * length + height * height);
+    if (slope <= 0.0f) return;
+    const float from = std::max(0.0f, 1.0f - 1.0f / slope);
+    const glm::vec3 n = glm::normalize(glm::vec3(0.0f, length, -height));
+    const std::vector<glm::vec3> c{{0.0f, height * from, length * from}, {0.0f, height, length}}, up(2, n);
+    paint(piece, "GapEdges", strip(c, up, 0, 1, width, 2.0f * kHazardBand), kHazard, "stripes");
 }
 
 }  // namespace ll

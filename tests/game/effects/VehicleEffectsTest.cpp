@@ -1,7 +1,7 @@
 // What a driven vehicle throws into the scene's effects, on real physics: no marks driving
 // straight, marks and smoke in a hard turn, sparks when it hits a wall and none when it brakes,
-// sparks at an obstacle and shards at a glass wall once each, fewer of everything at a low
-// quality.
+// sparks at an obstacle and shards at a glass wall once each, a struck car still smoking where
+// it is put back, fewer of everything at a low quality.
 #include <gtest/gtest.h>
 
 #include "engine/core/Object.hpp"
@@ -15,6 +15,7 @@
 #include "game/gameplay/pointScript.hpp"
 #include "physics/CarPhysics.hpp"
 #include "physics/PhysicsFixture.hpp"
+#include "physics/Rigidbody.hpp"
 
 namespace ll::test {
 namespace {
@@ -117,6 +118,42 @@ TEST_F(Effects, AnObstacleSparksAndAGlassWallShattersOnceEach) {
     EXPECT_EQ(fx.sparkBursts, 2);
     run(4.0f);
     EXPECT_EQ(pool("GlassShards").alive, 0);  // gone in the end
+}
+
+// The run puts a car that struck an obstacle straight back on its checkpoint: the hit has to be
+// seen there, a moment later, and then stop.
+TEST_F(Effects, AnObstacleHitFollowsTheCarWhereTheRunPutsItBackThenStops) {
+    ground();
+    Object& v = car();
+    auto& fx = *v.getComponent<VehicleEffects>();
+    run(0.5f);
+    Object& hurdle = rt.createObject("Bar");
+    hurdle.tag = "hurdle";
+    hurdle.localPosition = {0, 1, 3};
+    fx.onTriggerEnter(hurdle);
+    const glm::vec3 back{0.0f, 1.0f, -60.0f};
+    v.getComponent<Rigidbody>()->teleport(back, v.rotation());
+    run(0.3f);
+    const glm::vec3 here = v.position();
+    ASSERT_LT(glm::distance(here, back), 2.0f);
+    for (const char* name : {"TyreSmoke", "Sparks"}) {
+        SCOPED_TRACE(name);
+        int near = 0;
+        for (const glm::vec3& p : pool(name).mesh()->positions) near += glm::distance(p, here) < 5.0f;
+        EXPECT_GT(near, 0);
+    }
+    // Chips of the obstacle lie where it was struck.
+    int chips = 0;
+    for (const glm::vec3& p : pool("GlassShards").mesh()->positions)
+        chips += glm::distance(p, hurdle.position()) < 8.0f;
+    EXPECT_GT(chips, 0);
+    run(fx.hurtTime);
+    EXPECT_EQ(fx.hurt, 0.0f);
+    const int smoke = pool("TyreSmoke").emitted, sparks = pool("Sparks").emitted;
+    run(4.0f);
+    EXPECT_EQ(pool("TyreSmoke").emitted, smoke);
+    EXPECT_EQ(pool("Sparks").emitted, sparks);
+    EXPECT_EQ(pool("Sparks").alive + pool("TyreSmoke").alive, 0);
 }
 
 TEST(EffectsQuality, TheLowestQualityThrowsASixthOfTheTop) {
