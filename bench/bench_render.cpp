@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "app/GameSetup.hpp"
 #include "app/Options.hpp"
@@ -233,7 +234,7 @@ void BM_LevelInWindow(benchmark::State& state) {
     glm::vec2 start = carAt();
     double travelled = 0;
 
-    double gameMs = 0, physicsMs = 0, drawMs = 0, drawCpuMs = 0, totalMs = 0, cpuMs = 0;
+    double gameMs = 0, physicsMs = 0, drawMs = 0, drawCpuMs = 0, totalMs = 0, cpuMs = 0, scaleSum = 0;
     int frames = 0;
     uint64_t steps = 0;
     for (auto _ : state) {
@@ -254,6 +255,7 @@ void BM_LevelInWindow(benchmark::State& state) {
         gameMs += beforeDraw - physics.ms;
         drawMs += hookMs + afterDraw;
         drawCpuMs += win->stats().drawMs;
+        scaleSum += win->stats().sceneScale;
         totalMs += total;
         steps += rt.time().physicsSteps - steps0;
         // Runs end on the finish or off the track: start again now and then, untimed.
@@ -272,6 +274,7 @@ void BM_LevelInWindow(benchmark::State& state) {
     state.counters["physics_ms"] = physicsMs / n;
     state.counters["draw_ms"] = drawMs / n;
     state.counters["draw_cpu_ms"] = drawCpuMs / n;  // of which issuing the picture's commands
+    state.counters["scale"] = scaleSum / n;         // the 3D view's mean resolution scale
     state.counters["steps_per_frame"] = static_cast<double>(steps) / n;
     travelled += glm::distance(carAt(), start);
     state.counters["metres_per_s"] = travelled / (n / 60.0);  // the car really drives
@@ -294,6 +297,15 @@ BENCHMARK(BM_LevelInWindow)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2);
+
+// A running process's peak resident memory so far, in KiB; 0 once it has ended.
+double highWaterKb(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6);
+    return 0;
+}
 
 // The game as a player runs it, in a process of its own: the start-up screen, the menus with the
 // quality level stored in the settings, then ladder level 20 driven on the pedal. rss_peak_mb is
@@ -340,14 +352,21 @@ void BM_GamePeakMemory(benchmark::State& state) {
             state.SkipWithError(("cannot start " + exe).c_str());
             break;
         }
+        // The child's ru_maxrss would be no use: exec takes over the spawning process's peak (this
+        // benchmark's, window and all), so the game's own high-water mark is read while it runs.
         int status = 0;
-        rusage usage{};
-        if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        double hwmKb = 0;
+        pid_t done = 0;
+        while ((done = ::waitpid(pid, &status, WNOHANG)) == 0) {
+            hwmKb = std::max(hwmKb, highWaterKb(pid));
+            ::usleep(10000);
+        }
+        if (done != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the game's run did not end in ladder level 20 (is there a display?)");
             break;
         }
         wallMs = msSince(t0);
-        peakMb = std::max(peakMb, static_cast<double>(usage.ru_maxrss) / 1024.0);  // ru_maxrss is in KiB
+        peakMb = std::max(peakMb, hwmKb / 1024.0);
     }
     state.counters["rss_peak_mb"] = peakMb;
     state.counters["run_ms"] = wallMs;

@@ -10,6 +10,7 @@ struct QualityPreset {
     float shadowRange = 0;      // half size of the shadowed area around the view, world units
     bool softShadows = false;   // four filtered lookups instead of one
     float resolutionScale = 1;  // the 3D view is drawn at this fraction of the window, UI at full size
+    float lowestScale = 1;      // how far the view may go below that when frames run slow
     float drawDistance = 600;   // objects beyond are not drawn; fog reaches full density there
     bool edges = false;         // dark lines along the creases of meshes (ramp edges)
     bool sunGlow = false;       // sun disc and haze in the sky

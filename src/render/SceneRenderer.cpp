@@ -252,6 +252,9 @@ std::vector<unsigned char> cloudTile(int size) {
     return out;
 }
 
+constexpr float kLeastCaster = 0.25f;    // bounding radius, world units
+constexpr float kEdgeDistance = 220.0f;  // crease lines further away only flicker
+
 struct Plane {
     glm::vec3 n;
     float d;
@@ -292,7 +295,7 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &textVbo_);
 }
 
-bool SceneRenderer::init(std::string& error) {
+bool SceneRenderer::init(std::string& error, int level) {
     if (!depth_.build(kDepthVs, kDepthFs, error) || !sky_.build(kSkyVs, kSkyFs, error) ||
         !text_.build(kTextVs, kTextFs, error))
         return false;
@@ -328,22 +331,11 @@ bool SceneRenderer::init(std::string& error) {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
                           reinterpret_cast<void*>(3 * sizeof(float)));
     glBindVertexArray(0);
-    // Every variant compiles here, so a broken shader shows at start and not mid-game.
-    for (int taps : {0, 1, 4})
-        for (int textured : {0, 1}) {
-            shadowSize_ = taps > 0 ? 1 : 0;
-            if (!litProgram(Pass::Lit, textured == 1, taps)) {
-                error = buildError_;
-                return false;
-            }
-        }
-    shadowSize_ = 0;
-    if (!litProgram(Pass::Edges, false, 0)) {
+    setQuality(QualityPreset::forLevel(level));
+    if (!buildError_.empty()) {
         error = buildError_;
         return false;
     }
-    quality_ = QualityPreset::forLevel(3);
-    setQuality(quality_);
     return true;
 }
 
@@ -351,7 +343,7 @@ GlProgram* SceneRenderer::litProgram(Pass pass, bool textured, int shadowTaps) {
     const bool edge = pass == Pass::Edges;
     const int taps = edge || shadowSize_ <= 0 ? 0 : shadowTaps;
     textured = textured && !edge;
-    const int key = taps * 4 + (textured ? 2 : 0) + (edge ? 1 : 0);
+    const int key = variantKey(pass, textured, taps);
     Variant& v = variants_[key];
     if (!v.program) {
         const std::string defines = "#version 330 core\n#define SHADOW_TAPS " + std::to_string(taps) +
@@ -403,14 +395,48 @@ void SceneRenderer::setQuality(const QualityPreset& q) {
     // Blending two mip levels doubles every surface lookup; only the top level pays for it.
     glSamplerParameteri(surfaceSampler_, GL_TEXTURE_MIN_FILTER,
                         q.level >= 5 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
-    if (q.shadowSize == shadowSize_) return;
+    if (q.shadowSize != shadowSize_) makeShadowMap(q.shadowSize);
+    buildVariants();
+}
+
+void SceneRenderer::buildVariants() {
+    // Only the lit variants this level draws with: each one the software rasteriser compiles
+    // holds its machine code for good. All are built here, so a broken shader shows when the
+    // level is picked and not mid-game.
+    std::map<int, Variant> kept;
+    auto keep = [&](Pass pass, bool textured, int taps) {
+        const int key = variantKey(pass, textured, taps);
+        auto old = variants_.find(key);
+        if (old != variants_.end()) kept[key] = std::move(old->second);
+    };
+    const std::vector<int> taps = shadowSize_ <= 0       ? std::vector<int>{0}
+                                  : quality_.softShadows ? std::vector<int>{0, 1, 4}
+                                                         : std::vector<int>{0, 1};
+    for (int t : taps)
+        for (bool textured : {false, true}) keep(Pass::Lit, textured, t);
+    if (quality_.edges) keep(Pass::Edges, false, 0);
+    variants_ = std::move(kept);
+    buildError_.clear();
+    for (int t : taps)
+        for (bool textured : {false, true})
+            if (!litProgram(Pass::Lit, textured, t)) return;
+    if (quality_.edges) litProgram(Pass::Edges, false, 0);
+}
+
+int SceneRenderer::variantKey(Pass pass, bool textured, int taps) const {
+    const bool edge = pass == Pass::Edges;
+    const int t = edge || shadowSize_ <= 0 ? 0 : taps;
+    return t * 4 + (textured && !edge ? 2 : 0) + (edge ? 1 : 0);
+}
+
+void SceneRenderer::makeShadowMap(int size) {
     destroyShadowMap();
-    if (q.shadowSize <= 0) return;
+    if (size <= 0) return;
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     // 16 bits hold the depth to a centimetre or two over the map's range, in half the memory.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, q.shadowSize, q.shadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_SHORT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -424,7 +450,7 @@ void SceneRenderer::setQuality(const QualityPreset& q) {
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) destroyShadowMap();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    shadowSize_ = shadowTex_ ? q.shadowSize : 0;
+    shadowSize_ = shadowTex_ ? size : 0;
 }
 
 void SceneRenderer::collect(Runtime& rt, const glm::vec3& eye) {
@@ -488,7 +514,8 @@ glm::mat4 SceneRenderer::shadowPass(const glm::vec3& eye, const glm::vec3& forwa
     depth_.set("uLightVP", lightVP);
     std::vector<const Item*> casters;
     for (auto& it : items_)
-        if (it.renderer->castShadows && it.renderer->color.w >= 0.999f &&
+        // Lamps and trim would cast a texel or two, lost in the filtering: not worth a draw each.
+        if (it.renderer->castShadows && it.renderer->color.w >= 0.999f && it.radius >= kLeastCaster &&
             sphereVisible(planes, it.center, it.radius))
             casters.push_back(&it);
     stats_.shadowCasters = static_cast<int>(casters.size());
@@ -608,7 +635,10 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
     if (!cam) {
         glViewport(0, 0, w, h);
         glClearColor(horizon.x, horizon.y, horizon.z, 1.0f);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, w, h);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
         return;
     }
     const glm::mat4 view = cam->view();
@@ -657,7 +687,11 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     glViewport(0, 0, w, h);
     glClearColor(horizon.x, horizon.y, horizon.z, 1.0f);
+    // The view may fill only a corner of its target (a lowered resolution): clear just that.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, w, h);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -694,7 +728,7 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
         std::vector<const Item*> lined;
         for (auto* it : opaque)
             if (it->mesh->edgeCount > 0 && it->renderer->edges &&
-                it->viewDistance < drawDistance * 0.6f + it->radius)
+                it->viewDistance < std::min(drawDistance * 0.6f, kEdgeDistance) + it->radius)
                 lined.push_back(it);
         drawBatched(lined, Pass::Edges);
     }

@@ -35,7 +35,8 @@ class SceneRenderer {
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    bool init(std::string& error);
+    // Builds the shaders and the variants of the given quality level.
+    bool init(std::string& error, int level = 3);
     void setQuality(const QualityPreset& q);
     const QualityPreset& quality() const { return quality_; }
     // Into the bound framebuffer, a viewport of w x h pixels.
@@ -87,6 +88,9 @@ class SceneRenderer {
     void bindInstances(GLuint vao, GLuint buffer, size_t first);
     void drawTexts(const glm::mat4& view, const glm::mat4& viewProj, const glm::vec3& eye);
     void destroyShadowMap();
+    void makeShadowMap(int size);
+    void buildVariants();
+    int variantKey(Pass pass, bool textured, int taps) const;
 
     TextureLibrary& textures_;
     Font& font_;

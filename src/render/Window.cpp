@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "render/Font.hpp"
 #include "render/InputMapper.hpp"
 #include "render/QualityPreset.hpp"
+#include "render/RenderScaler.hpp"
 #include "render/SceneRenderer.hpp"
 #include "render/TextureLibrary.hpp"
 #include "render/UiRenderer.hpp"
@@ -33,7 +35,10 @@ struct Window::Impl {
     bool open(std::string& error);
     void draw();
     void resizeScene(int w, int h);
+    void releaseScene();
     void syncSize();
+    void applyQuality(int level);
+    void swap();
 
     Runtime& rt;
     Options opts;
@@ -48,6 +53,10 @@ struct Window::Impl {
     InputMapper input;
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneW = 0, sceneH = 0;
+    RenderScaler scaler;
+    std::chrono::steady_clock::time_point lastDraw{};
+    double swapMs = 0;  // the last swap's wait, left out of the frame's time under vsync
+    bool vsyncOn = false;
     int w = 0, h = 0;
     bool drawn = false, closed = false;
     Stats stats;
@@ -67,9 +76,7 @@ Window::Impl::~Impl() {
         scene.reset();
         font.reset();
         textures.reset();
-        if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
-        if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
-        if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+        releaseScene();
         SDL_GL_DeleteContext(context);
     }
     if (window) SDL_DestroyWindow(window);
@@ -78,6 +85,11 @@ Window::Impl::~Impl() {
 }
 
 bool Window::Impl::open(std::string& error) {
+    // The GL driver keeps its textures, render targets and buffers in ordinary heap memory. glibc
+    // raises its mmap threshold each time such a big block is freed, after which the next ones
+    // land in the heap, which cannot give fragmented memory back: a fixed threshold keeps big
+    // blocks mapped on their own and returned when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         error = std::string("no display: SDL could not start its video: ") + SDL_GetError();
         return false;
@@ -125,7 +137,7 @@ bool Window::Impl::open(std::string& error) {
         return false;
     }
     if (opts.realtime && opts.vsync) {
-        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+        vsyncOn = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     } else {
         SDL_GL_SetSwapInterval(0);
     }
@@ -138,11 +150,11 @@ bool Window::Impl::open(std::string& error) {
     scene = std::make_unique<SceneRenderer>(*textures, *font);
     ui = std::make_unique<UiRenderer>(*textures, *font);
     std::string glError;
-    if (!scene->init(glError) || !ui->init(glError)) {
+    if (!scene->init(glError, rt.device().qualityLevel()) || !ui->init(glError)) {
         error = "the shaders did not build: " + glError;
         return false;
     }
-    scene->setQuality(QualityPreset::forLevel(rt.device().qualityLevel()));
+    applyQuality(rt.device().qualityLevel());
     // Unseen runs (tests, benchmarks, screenshots without a display) stay silent but keep the
     // clips' timing, unless an audio driver was asked for by name (the disk driver records a run).
     const char* askedAudio = SDL_getenv("SDL_AUDIODRIVER");
@@ -153,7 +165,7 @@ bool Window::Impl::open(std::string& error) {
     dev.onQualityChanged = [this](int level) {
         if (prevQuality) prevQuality(level);
         SDL_GL_MakeCurrent(window, context);
-        scene->setQuality(QualityPreset::forLevel(level));
+        applyQuality(level);
     };
     prevResolution = dev.onResolutionChanged;
     dev.onResolutionChanged = [this](int rw, int rh, bool full) {
@@ -171,6 +183,12 @@ bool Window::Impl::open(std::string& error) {
     };
     syncSize();
     return true;
+}
+
+void Window::Impl::applyQuality(int level) {
+    const QualityPreset q = QualityPreset::forLevel(level);
+    scene->setQuality(q);
+    scaler.setRange(q.lowestScale, q.resolutionScale);
 }
 
 void Window::Impl::syncSize() {
@@ -198,16 +216,35 @@ void Window::Impl::resizeScene(int sw, int sh) {
     sceneW = sw, sceneH = sh;
 }
 
+void Window::Impl::releaseScene() {
+    if (!sceneFbo) return;
+    glDeleteFramebuffers(1, &sceneFbo);
+    glDeleteRenderbuffers(1, &sceneColor);
+    glDeleteRenderbuffers(1, &sceneDepth);
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneW = sceneH = 0;
+}
+
 void Window::Impl::draw() {
     auto t0 = std::chrono::steady_clock::now();
+    if (lastDraw.time_since_epoch().count() != 0) {
+        double frameMs = std::chrono::duration<double, std::milli>(t0 - lastDraw).count();
+        // With vsync the swap waits for the screen, which says nothing about the picture's cost.
+        if (vsyncOn) frameMs -= swapMs;
+        scaler.frame(frameMs);
+    }
+    lastDraw = t0;
     SDL_GL_MakeCurrent(window, context);
     SDL_GL_GetDrawableSize(window, &w, &h);
     if (w <= 0 || h <= 0) return;
-    const float s = scene->quality().resolutionScale;
+    const float s = scaler.scale();
+    stats.sceneScale = s;
     if (s < 0.999f) {
-        // A smaller 3D view, stretched to the window; the UI stays sharp on top.
-        int sw = std::max(1, static_cast<int>(std::lround(w * s))),
-            sh = std::max(1, static_cast<int>(std::lround(h * s)));
+        // A smaller 3D view, stretched to the window; the UI stays sharp on top. The target
+        // follows the scale (it moves every few frames at most), so a lowered view also holds
+        // less memory.
+        const int sw = std::max(1, static_cast<int>(std::lround(w * s))),
+                  sh = std::max(1, static_cast<int>(std::lround(h * s)));
         resizeScene(sw, sh);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         scene->draw(rt, sw, sh);
@@ -216,6 +253,7 @@ void Window::Impl::draw() {
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
+        releaseScene();  // the full view draws straight into the window
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         scene->draw(rt, w, h);
     }
@@ -228,6 +266,12 @@ void Window::Impl::draw() {
     stats.shadowTriangles = scene->stats().shadowTriangles;
     stats.lines = scene->stats().lines;
     stats.uiElements = ui->elementsDrawn();
+}
+
+void Window::Impl::swap() {
+    const auto t0 = std::chrono::steady_clock::now();
+    SDL_GL_SwapWindow(window);
+    swapMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 Window::Window() = default;
@@ -272,14 +316,14 @@ void Window::frame(float dt) {
     m.rt.frame(dt);
     if (!m.drawn) m.draw();
     m.audio.sync(m.rt, dt);
-    SDL_GL_SwapWindow(m.window);
+    m.swap();
 }
 
 void Window::present(float dt) {
     Impl& m = *impl_;
     m.draw();
     m.audio.sync(m.rt, dt);
-    SDL_GL_SwapWindow(m.window);
+    m.swap();
 }
 
 void Window::finish() {

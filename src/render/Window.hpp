@@ -64,6 +64,7 @@ class Window {
         int meshesDrawn = 0, meshesCulled = 0, uiElements = 0, batches = 0;
         long triangles = 0, shadowTriangles = 0, lines = 0;
         bool sound = false;
+        float sceneScale = 1;  // the 3D view's resolution against the window's, this frame
     };
     Stats stats() const;
 
