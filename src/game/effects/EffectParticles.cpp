@@ -77,14 +77,16 @@ void EffectParticles::emit(glm::vec3 at, glm::vec3 velocity, float size, float l
     p.floor = floorHeight;
     p.seed = static_cast<uint32_t>(emitted) * 2654435761u;
     ++emitted;
+    mayLive_ = true;
 }
 
 void EffectParticles::onLateFrame() {
     fitPool();
     const float dt = runtime().time().deltaTime;
-    // Most frames nothing flies: finding the camera walks the whole world, so skip it then.
+    // Most frames nothing flies: finding the camera walks the whole world, so skip it then. Only
+    // an emit brings one to life, so an empty pool stays empty without a look at it.
     const bool any =
-        std::any_of(pool_.begin(), pool_.end(), [](const Particle& p) { return p.age < p.life; });
+        mayLive_ && std::any_of(pool_.begin(), pool_.end(), [](const Particle& p) { return p.age < p.life; });
     if (!any && !drawn_) {
         alive = 0;
         return;
@@ -125,6 +127,7 @@ void EffectParticles::onLateFrame() {
     // Upload only while something shows or to clear the last of it.
     if (mesh_ && (alive > 0 || drawn_)) ++mesh_->revision;
     drawn_ = alive > 0;
+    mayLive_ = drawn_;
 }
 
 void EffectParticles::append(const Particle& p, glm::vec3 eye, glm::vec3 right, glm::vec3 up) {

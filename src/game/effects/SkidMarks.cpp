@@ -29,6 +29,7 @@ void SkidMarks::fitRing() {
     if (ring_.size() == want) return;
     ring_.assign(want, Piece{});
     next_ = 0;
+    newest_ = -1e9;
     if (!mesh_) return;
     mesh_->positions.reserve(want * 4);
     mesh_->normals.reserve(want * 4);
@@ -56,6 +57,7 @@ void SkidMarks::lay(int track, glm::vec3 point, glm::vec3 normal, glm::vec3 acro
         p.normal = normal;
         p.born = runtime().time().time;
         p.strength = std::clamp(strength, 0.0f, 1.0f);
+        newest_ = std::max(newest_, p.born);
     }
     t.down = true;
     t.point = point;
@@ -72,6 +74,8 @@ void SkidMarks::onLateFrame() {
     const double now = runtime().time().time;
     pieces = 0;
     if (!mesh_) return;
+    // Even the youngest piece has faded and the mesh is already empty: nothing to build.
+    if (!drawn_ && static_cast<float>(now - newest_) >= fade) return;
     Mesh& m = *mesh_;
     m.positions.clear();
     m.normals.clear();
