@@ -967,8 +967,15 @@ void BulletPhysics::step(float dt) {
         }
         if (!rb.isKinematic()) {
             if (rb.mass != p.massApplied) I.applyMass(p, *body);
-            body->setDamping(1.0f - std::exp(-std::max(rb.drag, 0.0f)),
-                             1.0f - std::exp(-std::max(rb.angularDrag, 0.0f)));
+            // Two exponentials a step for values that hardly ever change: only when they do.
+            if (!p.dampingSet || !sameBits(rb.drag, p.dragApplied) ||
+                !sameBits(rb.angularDrag, p.angularDragApplied)) {
+                body->setDamping(1.0f - std::exp(-std::max(rb.drag, 0.0f)),
+                                 1.0f - std::exp(-std::max(rb.angularDrag, 0.0f)));
+                p.dampingSet = true;
+                p.dragApplied = rb.drag;
+                p.angularDragApplied = rb.angularDrag;
+            }
             body->setGravity(rb.useGravity && !p.controllerGravity ? g : btVector3(0, 0, 0));
         }
     }

@@ -56,6 +56,8 @@ struct PhysicsBody {
     glm::quat moveRot{1, 0, 0, 0};
     bool controllerGravity = false;  // a vehicle controller applies gravity itself, per substep
     float massApplied = -1.0f;
+    bool dampingSet = false;  // and the drags it was set from
+    float dragApplied = 0.0f, angularDragApplied = 0.0f;
     float minHalfExtent = 0.5f;
     bool convex = true;
     bool listening = false;  // the owner has components with trigger hooks

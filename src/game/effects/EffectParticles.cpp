@@ -134,11 +134,19 @@ void EffectParticles::append(const Particle& p, glm::vec3 eye, glm::vec3 right, 
     Mesh& m = *mesh_;
     const float t = p.age / p.life;
     const auto base = static_cast<uint32_t>(m.positions.size());
+    // The corners are written in place: four growing arrays checked once, not at every corner.
+    const size_t corners = shape == Shape::Shard ? 3 : 4;
+    m.positions.resize(base + corners);
+    m.normals.resize(base + corners);
+    m.uvs.resize(base + corners);
+    m.colors.resize(base + corners);
+    size_t slot = base;
     auto corner = [&](glm::vec3 at, glm::vec3 n, glm::vec2 uv, glm::vec4 c) {
-        m.positions.push_back(at);
-        m.normals.push_back(n);
-        m.uvs.push_back(uv);
-        m.colors.push_back(c);
+        m.positions[slot] = at;
+        m.normals[slot] = n;
+        m.uvs[slot] = uv;
+        m.colors[slot] = c;
+        ++slot;
     };
     const glm::vec3 toEye = glm::normalize(eye - p.position + glm::vec3(0.0f, 1e-4f, 0.0f));
     switch (shape) {
