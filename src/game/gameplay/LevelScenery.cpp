@@ -168,7 +168,129 @@ glm::mat4 place(glm::vec3 p, float yawDeg, glm::vec3 scale) {
     return glm::scale(m, scale);
 }
 
+constexpr float kCell = 6.0f;
+int64_t cellKey(int x, int z) {
+    return (static_cast<int64_t>(x) << 32) ^ static_cast<int64_t>(static_cast<uint32_t>(z));
+}
+
+// Distance in the ground plane from p to a triangle, and the triangle's height at the closest point.
+float flatDistance(glm::vec2 p, glm::vec3 a3, glm::vec3 b3, glm::vec3 c3, float& height) {
+    const glm::vec2 a{a3.x, a3.z}, b{b3.x, b3.z}, c{c3.x, c3.z};
+    const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (std::abs(area) > 1e-6f) {
+        const float u = ((b.x - p.x) * (c.y - p.y) - (b.y - p.y) * (c.x - p.x)) / area;
+        const float v = ((c.x - p.x) * (a.y - p.y) - (c.y - p.y) * (a.x - p.x)) / area;
+        const float w = 1.0f - u - v;
+        if (u >= 0 && v >= 0 && w >= 0) {
+            height = u * a3.y + v * b3.y + w * c3.y;
+            return 0.0f;
+        }
+    }
+    // Outside, or seen edge on (a wall): the nearest edge, at its height there.
+    float best = 1e9f;
+    const glm::vec3 e[3][2] = {{a3, b3}, {b3, c3}, {c3, a3}};
+    for (const auto& edge : e) {
+        const glm::vec2 s{edge[0].x, edge[0].z}, d = glm::vec2(edge[1].x, edge[1].z) - s;
+        const float len2 = glm::dot(d, d);
+        const float t = len2 > 1e-12f ? std::clamp(glm::dot(p - s, d) / len2, 0.0f, 1.0f) : 0.0f;
+        const float dist = glm::length(p - (s + d * t));
+        // Edge on, the top of the wall counts.
+        const float y = len2 > 1e-12f ? glm::mix(edge[0].y, edge[1].y, t) : std::max(edge[0].y, edge[1].y);
+        if (dist < best - 1e-4f || (dist < best + 1e-4f && y > height)) best = dist, height = y;
+    }
+    return best;
+}
+
 }  // namespace
+
+LevelScenery::TopView::TopView(const Object& root, const json& pieces) {
+    const glm::mat4 toRoot = glm::inverse(root.worldMatrix());
+    const auto& kids = root.children();
+    for (size_t i = 0; i < pieces.size() && i < kids.size(); ++i) {
+        const json& p = pieces[i];
+        const std::string type = p["type"];
+        if (p.contains("mover") || type == "checkpoint" || type == "finish" || type == "hurdle" ||
+            type == "nos" || type == "mirror" || type == "bridge")
+            continue;
+        std::vector<MeshRenderer*> parts;
+        kids[i]->getComponentsInChildren(parts, false);
+        for (const MeshRenderer* r : parts) {
+            if (!r->mesh) continue;
+            const glm::mat4 m = toRoot * r->object().worldMatrix();
+            const Mesh& mesh = *r->mesh;
+            for (size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+                Triangle t{glm::vec3(m * glm::vec4(mesh.positions[mesh.indices[k]], 1.0f)),
+                           glm::vec3(m * glm::vec4(mesh.positions[mesh.indices[k + 1]], 1.0f)),
+                           glm::vec3(m * glm::vec4(mesh.positions[mesh.indices[k + 2]], 1.0f)),
+                           static_cast<int>(i)};
+                const glm::vec3 lo = glm::min(t.a, glm::min(t.b, t.c)),
+                                hi = glm::max(t.a, glm::max(t.b, t.c));
+                const auto index = static_cast<uint32_t>(triangles_.size());
+                triangles_.push_back(t);
+                for (int z = static_cast<int>(std::floor(lo.z / kCell));
+                     z <= static_cast<int>(std::floor(hi.z / kCell)); ++z)
+                    for (int x = static_cast<int>(std::floor(lo.x / kCell));
+                         x <= static_cast<int>(std::floor(hi.x / kCell)); ++x) {
+                        Cell& cell = cells_[cellKey(x, z)];
+                        cell.triangles.push_back(index);
+                        cell.top = std::max(cell.top, hi.y);
+                    }
+            }
+        }
+    }
+}
+
+template <class F>
+void LevelScenery::TopView::near(glm::vec2 p, float radius, F&& f) const {
+    const int x0 = static_cast<int>(std::floor((p.x - radius) / kCell)),
+              x1 = static_cast<int>(std::floor((p.x + radius) / kCell));
+    const int z0 = static_cast<int>(std::floor((p.y - radius) / kCell)),
+              z1 = static_cast<int>(std::floor((p.y + radius) / kCell));
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+            auto it = cells_.find(cellKey(x, z));
+            if (it == cells_.end()) continue;
+            for (uint32_t i : it->second.triangles) {
+                const Triangle& t = triangles_[i];
+                float h = -1e9f;
+                if (flatDistance(p, t.a, t.b, t.c, h) <= radius && f(t, h)) return;
+            }
+        }
+}
+
+float LevelScenery::TopView::highestBelow(glm::vec2 p, float radius, float y, int skip) const {
+    float best = -1e9f;
+    near(p, radius, [&](const Triangle& t, float h) {
+        if (t.piece != skip && h < y) best = std::max(best, h);
+        return false;
+    });
+    return best;
+}
+
+bool LevelScenery::TopView::touches(glm::vec2 p, float radius) const {
+    bool hit = false;
+    near(p, radius, [&](const Triangle&, float) { return hit = true; });
+    return hit;
+}
+
+bool LevelScenery::TopView::clearOf(glm::vec2 p, float clearance, float perMetre, float floor,
+                                    float most) const {
+    const int x0 = static_cast<int>(std::floor((p.x - most) / kCell)),
+              x1 = static_cast<int>(std::floor((p.x + most) / kCell));
+    const int z0 = static_cast<int>(std::floor((p.y - most) / kCell)),
+              z1 = static_cast<int>(std::floor((p.y + most) / kCell));
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+            auto it = cells_.find(cellKey(x, z));
+            if (it == cells_.end()) continue;
+            const glm::vec2 lo{static_cast<float>(x) * kCell, static_cast<float>(z) * kCell};
+            const float d =
+                glm::length(glm::max(glm::max(lo - p, p - lo - glm::vec2(kCell)), glm::vec2(0.0f)));
+            const float need = std::min(most, clearance + perMetre * std::max(0.0f, it->second.top - floor));
+            if (d < need) return false;
+        }
+    return true;
+}
 
 float LevelScenery::Footprint::distance(glm::vec2 p) const {
     const float a = glm::radians(yawDeg);
@@ -274,6 +396,7 @@ void LevelScenery::build(Object& root, const LevelData& data) {
     const Theme theme = themeFor(data.file);
     const ThemeLook& look = lookOf(theme);
     const std::vector<Footprint> track = footprints(data.pieces);
+    const TopView view(root, data.pieces);  // before anything of the world is added under root
 
     auto& sky = root.addComponent<SkyLook>();
     sky.horizon = look.horizon;
@@ -318,9 +441,12 @@ void LevelScenery::build(Object& root, const LevelData& data) {
                static_cast<int>(std::floor((p.x - lo.x) / chunkLength));
     };
     auto clearOfTrack = [&](glm::vec2 p, float clearance) {
-        for (const Footprint& f : track)
-            if (f.distance(p) < clearance) return false;
-        return true;
+        float nearest = 1e9f;
+        for (const Footprint& f : track) nearest = std::min(nearest, f.distance(p));
+        if (nearest < clearance) return false;
+        // Seen from the chase camera past a raised road's edge, a thing on the land far below
+        // seems to stand at that edge: keep further off the higher the track above it.
+        return nearest >= 40.0f || view.clearOf(p, clearance, 0.7f, groundY, 40.0f);
     };
 
     // Stilts under the track: every piece that stands above the ground rests on columns.
@@ -332,11 +458,16 @@ void LevelScenery::build(Object& root, const LevelData& data) {
         const glm::vec2 at{top.x, top.z};
         const float a = glm::radians(yaw);
         const glm::vec3 side{std::cos(a), 0, -std::sin(a)};
-        for (float s : {-1.0f, 1.0f}) {
-            const glm::vec3 c = top + side * (s * (width * 0.5f - 1.0f));
+        glm::vec3 feet[2];
+        for (int i = 0; i < 2; ++i) {
+            feet[i] = top + side * ((i == 0 ? -1.0f : 1.0f) * (width * 0.5f - 1.0f));
+            // Where the track passes below, the support would stand on the road driven there:
+            // leave it out, crossbar too, and let the next one carry this stretch.
+            if (view.highestBelow({feet[i].x, feet[i].z}, 1.5f, top.y - 2.5f, -1) > groundY) return;
+        }
+        for (const glm::vec3& c : feet)
             buckets.add(chunkOf(at), Concrete, 0, *column,
                         place({c.x, groundY + h * 0.5f, c.z}, 0, {1.4f, h, 1.4f}));
-        }
         buckets.add(chunkOf(at), Concrete, 0, *beam,
                     place(top - glm::vec3(0, 0.5f, 0), yaw, {width, 1.0f, 1.2f}));
     };

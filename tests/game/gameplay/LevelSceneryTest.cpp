@@ -40,24 +40,39 @@ TEST(LevelScenery, StandsClearOfEveryTrackAndItsLandingsAndBelowTheFall) {
         ASSERT_NE(root, nullptr) << error;
         const auto track = LevelScenery::footprints(d.pieces);
         ASSERT_FALSE(track.empty());
-        size_t scenery = 0;
+        // The track as drawn, from the pieces alone (one child each, before the world's own).
+        const LevelScenery::TopView drawn(*root, d.pieces);
+        size_t scenery = 0, stilts = 0;
         bool land = false;
+        float groundY = 0.0f;
+        for (auto& child : root->children())
+            if (child->name == "Land") land = true, groundY = child->localPosition.y;
         for (auto& child : root->children()) {
             const std::string& name = child->name;
             if (name == "Land") {
-                land = true;
                 EXPECT_LT(child->localPosition.y, d.fallHeight);
                 continue;
             }
-            if (name.rfind("Scenery", 0) != 0) continue;
+            const bool isStilts = name.rfind("Stilts", 0) == 0;
+            if (name.rfind("Scenery", 0) != 0 && !isStilts) continue;
             auto* r = child->getComponent<MeshRenderer>();
             ASSERT_NE(r, nullptr);
             for (const glm::vec3& p : r->mesh->positions) {
+                if (isStilts) {
+                    // A support reaches down to the land, never through a road below its own.
+                    ++stilts;
+                    ASSERT_LE(drawn.highestBelow({p.x, p.z}, 0.0f, p.y - 2.5f, -1), groundY)
+                        << "a stilt over the track at " << p.x << ", " << p.y << ", " << p.z;
+                    continue;
+                }
                 ++scenery;
+                ASSERT_FALSE(drawn.touches({p.x, p.z}, 0.5f))
+                    << "a scenery point on the track at " << p.x << ", " << p.y << ", " << p.z;
                 for (const auto& f : track)
                     ASSERT_GT(f.distance({p.x, p.z}), 0.5f) << "a scenery point at " << p.x << ", " << p.z;
             }
         }
+        EXPECT_GT(stilts, 0u) << "nothing holds the track up";
         EXPECT_GT(scenery, 0u) << "no scenery at all";
         EXPECT_TRUE(land) << "no ground under the level";
     }
