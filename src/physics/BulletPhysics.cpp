@@ -145,6 +145,18 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         hitBox(co);
         return false;
     }
+    // The closest hit, in the game's terms; false when nothing was hit.
+    bool report(glm::vec3 from, glm::vec3 to, RayHit& out, float& fraction,
+                const btCollisionObject** hitObject, int* part) const {
+        if (!hasHit()) return false;
+        fraction = m_closestHitFraction;
+        out.point = gl(m_hitPointWorld);
+        out.normal = glm::normalize(gl(m_hitNormalWorld));
+        out.distance = fraction * glm::length(to - from);
+        if (hitObject) *hitObject = m_collisionObject;
+        if (part) *part = this->part;
+        return true;
+    }
     void hitBox(const btCollisionObject* co) const {
         auto* box = static_cast<const btBoxShape*>(co->getCollisionShape());
         btVector3 h = box->getHalfExtentsWithMargin();
@@ -1192,14 +1204,7 @@ bool BulletPhysics::castRay(glm::vec3 from, glm::vec3 to, const Object* ignore, 
     btVector3 f = bt(from), t = bt(to);
     RayCallback cb(f, t, ignore, skip);
     impl_->world->rayTest(f, t, cb);
-    if (!cb.hasHit()) return false;
-    fraction = cb.m_closestHitFraction;
-    out.point = gl(cb.m_hitPointWorld);
-    out.normal = glm::normalize(gl(cb.m_hitNormalWorld));
-    out.distance = fraction * glm::length(to - from);
-    if (hitObject) *hitObject = cb.m_collisionObject;
-    if (part) *part = cb.part;
-    return true;
+    return cb.report(from, to, out, fraction, hitObject, part);
 }
 
 void BulletPhysics::gatherLeaves(glm::vec3 lo, glm::vec3 hi, std::vector<const btDbvtNode*>& out) {
@@ -1246,14 +1251,7 @@ bool BulletPhysics::castRayAmong(const std::vector<const btDbvtNode*>& leaves, g
             btCollisionWorld::rayTestSingle(fromT, toT, co, co->getCollisionShape(), co->getWorldTransform(),
                                             cb);
     }
-    if (!cb.hasHit()) return false;
-    fraction = cb.m_closestHitFraction;
-    out.point = gl(cb.m_hitPointWorld);
-    out.normal = glm::normalize(gl(cb.m_hitNormalWorld));
-    out.distance = fraction * glm::length(to - from);
-    if (hitObject) *hitObject = cb.m_collisionObject;
-    if (part) *part = cb.part;
-    return true;
+    return cb.report(from, to, out, fraction, hitObject, part);
 }
 
 }  // namespace ll
