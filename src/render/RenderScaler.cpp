@@ -8,9 +8,6 @@ namespace ll {
 namespace {
 constexpr int kWindow = 8;          // frames averaged before each decision
 constexpr double kStallMs = 100.0;  // a load or a dragged window, not the picture's cost
-// A step down must win at least this share of what it would if the frame were all pixel work.
-constexpr double kLeastPixelShare = 0.25;
-constexpr int kHoldDecisions = 30;  // how long a useless step is not tried again
 }  // namespace
 
 void RenderScaler::setRange(float lowest, float highest) {
@@ -20,39 +17,15 @@ void RenderScaler::setRange(float lowest, float highest) {
     scale_ = highest_;
     sumMs_ = 0;
     frames_ = 0;
-    settling_ = false;
-    stepFrom_ = 0;
-    hold_ = 0;
-    holdLeft_ = 0;
 }
 
 float RenderScaler::frame(double ms) {
     if (!(ms > 0.0) || ms > kStallMs || lowest_ >= highest_) return scale_;
-    if (settling_) {
-        settling_ = false;
-        return scale_;
-    }
     sumMs_ += ms;
     if (++frames_ < kWindow) return scale_;
     const double avg = sumMs_ / frames_;
     sumMs_ = 0;
     frames_ = 0;
-    const float before = scale_;
-    if (stepFrom_ > 0) {
-        const double r = scale_ / stepFrom_;
-        const double pixelGain = stepFromMs_ * (1.0 - r * r);
-        const bool worthIt = stepFromMs_ - avg >= kLeastPixelShare * pixelGain;
-        const float from = stepFrom_;
-        stepFrom_ = 0;
-        if (!worthIt) {
-            hold_ = from;
-            holdLeft_ = kHoldDecisions;
-            scale_ = from;
-            settling_ = true;
-            return scale_;
-        }
-    }
-    if (holdLeft_ > 0 && --holdLeft_ == 0) hold_ = 0;
     // Aim a little under the budget so frames that vary still make it; raise only with clear
     // room, or the scale would swing back and forth around the budget.
     const double target = budgetMs * 0.9;
@@ -61,13 +34,7 @@ float RenderScaler::frame(double ms) {
         next = scale_ * static_cast<float>(std::max(0.8, std::sqrt(target / avg)));
     else if (avg < budgetMs * 0.75)
         next = scale_ * static_cast<float>(std::min(1.06, std::sqrt(target / avg)));
-    scale_ = std::clamp(next, std::max(lowest_, std::min(hold_, highest_)), highest_);
-    // Steps too small to show above the frames' own jitter are not judged.
-    if (scale_ < before * 0.92f) {
-        stepFrom_ = before;
-        stepFromMs_ = avg;
-    }
-    settling_ = scale_ != before;
+    scale_ = std::clamp(next, lowest_, highest_);
     return scale_;
 }
 

@@ -5,9 +5,7 @@ namespace ll {
 // Picks the 3D view's resolution scale from how long frames take: down when they run over the
 // budget, up again when there is room, always within the quality level's range. The pixel work
 // of a software rasteriser grows with the square of the scale, so steps follow the square root of
-// the time ratio. Each step down is checked: when fewer pixels did not make frames clearly faster
-// (the time goes to the driver or the game, not the rasteriser), the scale goes back up and stays
-// there a while before trying again, so the picture is never blurred for nothing.
+// the time ratio.
 class RenderScaler {
   public:
     void setRange(float lowest, float highest);
@@ -23,13 +21,6 @@ class RenderScaler {
     float lowest_ = 1, highest_ = 1, scale_ = 1;
     double sumMs_ = 0;
     int frames_ = 0;
-    bool settling_ = false;  // the first frame after a change may still be drawn at the old scale
-    // The last step down, until the frames after it are measured.
-    float stepFrom_ = 0;
-    double stepFromMs_ = 0;
-    // No step down below this while holdLeft_ decisions remain.
-    float hold_ = 0;
-    int holdLeft_ = 0;
 };
 
 }  // namespace ll

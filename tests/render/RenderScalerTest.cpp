@@ -77,27 +77,6 @@ TEST(RenderScalerTest, ClimbsBackWhenTheLoadGoesAndIgnoresStalls) {
     EXPECT_EQ(s.scale(), 0.5f);
 }
 
-TEST(RenderScalerTest, DoesNotBlurWhenFewerPixelsBringNoSpeed) {
-    // Over the budget at any scale, but nearly all of it driver work: a lower scale gains nothing.
-    const Machine driverBound{20, 2};
-    RenderScaler s;
-    s.setRange(0.3f, 1.0f);
-    int blurred = 0;
-    for (int i = 0; i < 2000; ++i) {
-        s.frame(driverBound.frameMs(s.scale()));
-        if (s.scale() < 0.99f) ++blurred;
-    }
-    // It may try a step now and then, but spends almost all its time at the full view.
-    EXPECT_LT(blurred, 2000 / 20);
-    EXPECT_GE(s.lowest(), 0.3f);
-
-    // Once the pixels are what costs (a bigger window, a heavier view), it lowers again.
-    const Machine pixelBound{4, 40};
-    drive(s, pixelBound, 600);
-    EXPECT_LT(s.scale(), 0.7f);
-    EXPECT_LE(pixelBound.frameMs(s.scale()), s.budgetMs);
-}
-
 }  // namespace
 }  // namespace ll
 #endif
