@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -74,6 +75,11 @@ bool unmoved(PhysicsBody& p, const Object& o) {
 void remember(PhysicsBody& p, const Object& o) {
     p.lastWorld = o.worldMatrix();
     p.lastStamp = o.worldStamp();
+}
+
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 void writeObject(Object& o, glm::vec3 p, glm::quat q) {
@@ -961,8 +967,15 @@ void BulletPhysics::step(float dt) {
         }
         if (!rb.isKinematic()) {
             if (rb.mass != p.massApplied) I.applyMass(p, *body);
-            body->setDamping(1.0f - std::exp(-std::max(rb.drag, 0.0f)),
-                             1.0f - std::exp(-std::max(rb.angularDrag, 0.0f)));
+            // Two exponentials a step for values that hardly ever change: only when they do.
+            if (!p.dampingSet || !sameBits(rb.drag, p.dragApplied) ||
+                !sameBits(rb.angularDrag, p.angularDragApplied)) {
+                body->setDamping(1.0f - std::exp(-std::max(rb.drag, 0.0f)),
+                                 1.0f - std::exp(-std::max(rb.angularDrag, 0.0f)));
+                p.dampingSet = true;
+                p.dragApplied = rb.drag;
+                p.angularDragApplied = rb.angularDrag;
+            }
             body->setGravity(rb.useGravity && !p.controllerGravity ? g : btVector3(0, 0, 0));
         }
     }
@@ -1091,8 +1104,16 @@ void BulletPhysics::setInterpolation(float alpha) {
         if (!o) continue;
         // Code that moved the object since the step wins over the drawing pose.
         if (!unmoved(p, *o)) continue;
-        writeObject(*o, glm::mix(p.prevPos, p.curPos, alpha), glm::slerp(p.prevRot, p.curRot, alpha));
+        const glm::vec3 pos = glm::mix(p.prevPos, p.curPos, alpha);
+        const glm::quat rot = glm::slerp(p.prevRot, p.curRot, alpha);
+        // Untouched since it was last drawn here (a resting body, mostly): writing the same pose
+        // again would leave every field as it is. unmoved() left the owner's stamp in lastStamp.
+        if (p.lastStamp == p.drawnStamp && sameBits(pos, p.drawnPos) && sameBits(rot, p.drawnRot)) continue;
+        writeObject(*o, pos, rot);
         remember(p, *o);
+        p.drawnPos = pos;
+        p.drawnRot = rot;
+        p.drawnStamp = p.lastStamp;
     }
 }
 

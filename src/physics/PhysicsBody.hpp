@@ -56,12 +56,18 @@ struct PhysicsBody {
     glm::quat moveRot{1, 0, 0, 0};
     bool controllerGravity = false;  // a vehicle controller applies gravity itself, per substep
     float massApplied = -1.0f;
+    bool dampingSet = false;  // and the drags it was set from
+    float dragApplied = 0.0f, angularDragApplied = 0.0f;
     float minHalfExtent = 0.5f;
     bool convex = true;
     bool listening = false;  // the owner has components with trigger hooks
     uint64_t lastStamp = 0;  // owner's world stamp when last pushed or written
-    int restSteps = 0;       // kinematic body: steps since it last moved
-    int wakeSteps = 0;       // free volume: steps it stays awake after appearing or moving
+    // The drawing pose last written between steps, and the owner's stamp right after it.
+    glm::vec3 drawnPos{0.0f};
+    glm::quat drawnRot{1, 0, 0, 0};
+    uint64_t drawnStamp = 0;
+    int restSteps = 0;  // kinematic body: steps since it last moved
+    int wakeSteps = 0;  // free volume: steps it stays awake after appearing or moving
 };
 
 }  // namespace ll

@@ -77,14 +77,16 @@ void EffectParticles::emit(glm::vec3 at, glm::vec3 velocity, float size, float l
     p.floor = floorHeight;
     p.seed = static_cast<uint32_t>(emitted) * 2654435761u;
     ++emitted;
+    mayLive_ = true;
 }
 
 void EffectParticles::onLateFrame() {
     fitPool();
     const float dt = runtime().time().deltaTime;
-    // Most frames nothing flies: finding the camera walks the whole world, so skip it then.
+    // Most frames nothing flies: finding the camera walks the whole world, so skip it then. Only
+    // an emit brings one to life, so an empty pool stays empty without a look at it.
     const bool any =
-        std::any_of(pool_.begin(), pool_.end(), [](const Particle& p) { return p.age < p.life; });
+        mayLive_ && std::any_of(pool_.begin(), pool_.end(), [](const Particle& p) { return p.age < p.life; });
     if (!any && !drawn_) {
         alive = 0;
         return;
@@ -125,17 +127,26 @@ void EffectParticles::onLateFrame() {
     // Upload only while something shows or to clear the last of it.
     if (mesh_ && (alive > 0 || drawn_)) ++mesh_->revision;
     drawn_ = alive > 0;
+    mayLive_ = drawn_;
 }
 
 void EffectParticles::append(const Particle& p, glm::vec3 eye, glm::vec3 right, glm::vec3 up) {
     Mesh& m = *mesh_;
     const float t = p.age / p.life;
     const auto base = static_cast<uint32_t>(m.positions.size());
+    // The corners are written in place: four growing arrays checked once, not at every corner.
+    const size_t corners = shape == Shape::Shard ? 3 : 4;
+    m.positions.resize(base + corners);
+    m.normals.resize(base + corners);
+    m.uvs.resize(base + corners);
+    m.colors.resize(base + corners);
+    size_t slot = base;
     auto corner = [&](glm::vec3 at, glm::vec3 n, glm::vec2 uv, glm::vec4 c) {
-        m.positions.push_back(at);
-        m.normals.push_back(n);
-        m.uvs.push_back(uv);
-        m.colors.push_back(c);
+        m.positions[slot] = at;
+        m.normals[slot] = n;
+        m.uvs[slot] = uv;
+        m.colors[slot] = c;
+        ++slot;
     };
     const glm::vec3 toEye = glm::normalize(eye - p.position + glm::vec3(0.0f, 1e-4f, 0.0f));
     switch (shape) {

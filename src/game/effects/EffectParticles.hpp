@@ -57,7 +57,8 @@ class EffectParticles : public ComponentOf<EffectParticles> {
     std::vector<Particle> pool_;
     size_t next_ = 0;
     std::shared_ptr<Mesh> mesh_;
-    bool drawn_ = false;  // the mesh holds particles
+    bool drawn_ = false;    // the mesh holds particles
+    bool mayLive_ = false;  // one was emitted, or some flew at the last update
 };
 
 }  // namespace ll

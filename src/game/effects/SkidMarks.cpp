@@ -29,6 +29,8 @@ void SkidMarks::fitRing() {
     if (ring_.size() == want) return;
     ring_.assign(want, Piece{});
     next_ = 0;
+    newest_ = -1e9;
+    ordered_ = true;
     if (!mesh_) return;
     mesh_->positions.reserve(want * 4);
     mesh_->normals.reserve(want * 4);
@@ -56,6 +58,9 @@ void SkidMarks::lay(int track, glm::vec3 point, glm::vec3 normal, glm::vec3 acro
         p.normal = normal;
         p.born = runtime().time().time;
         p.strength = std::clamp(strength, 0.0f, 1.0f);
+        // A clock that ran back breaks the ring's age order: full passes from then on.
+        if (p.born < newest_) ordered_ = false;
+        newest_ = std::max(newest_, p.born);
     }
     t.down = true;
     t.point = point;
@@ -72,15 +77,17 @@ void SkidMarks::onLateFrame() {
     const double now = runtime().time().time;
     pieces = 0;
     if (!mesh_) return;
+    // Even the youngest piece has faded and the mesh is already empty: nothing to build.
+    if (!drawn_ && static_cast<float>(now - newest_) >= fade) return;
     Mesh& m = *mesh_;
     m.positions.clear();
     m.normals.clear();
     m.uvs.clear();
     m.colors.clear();
     m.indices.clear();
-    for (const Piece& p : ring_) {
+    auto draw = [&](const Piece& p) {
         const float age = static_cast<float>(now - p.born);
-        if (age < 0.0f || age >= fade) continue;
+        if (age < 0.0f || age >= fade) return;
         ++pieces;
         // A light slide still leaves a mark that reads; a hard one a dark one.
         const float a = darkness * (0.35f + 0.65f * p.strength) * (1.0f - age / fade);
@@ -93,6 +100,23 @@ void SkidMarks::onLateFrame() {
             m.colors.push_back({1.0f, 1.0f, 1.0f, a});
         }
         m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
+    const size_t n = ring_.size();
+    if (!ordered_ || n == 0) {
+        for (const Piece& p : ring_) draw(p);
+    } else {
+        // Laid in ring order at a clock that never runs back, the pieces from next_ on grow
+        // younger, so the ones still showing are the youngest few: walk back over those only,
+        // then draw them in ring index order as the full pass would.
+        size_t live = 0;
+        while (live < n && static_cast<float>(now - ring_[(next_ + n - 1 - live) % n].born) < fade) ++live;
+        const size_t first = (next_ + n - live) % n;
+        if (first + live <= n) {
+            for (size_t i = first; i < first + live; ++i) draw(ring_[i]);
+        } else {
+            for (size_t i = 0; i < first + live - n; ++i) draw(ring_[i]);
+            for (size_t i = first; i < n; ++i) draw(ring_[i]);
+        }
     }
     if (pieces > 0 || drawn_) ++m.revision;
     drawn_ = pieces > 0;

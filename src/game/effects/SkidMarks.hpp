@@ -51,6 +51,8 @@ class SkidMarks : public ComponentOf<SkidMarks> {
     void fitRing();
     std::vector<Piece> ring_;
     size_t next_ = 0;
+    double newest_ = -1e9;  // birth time of the youngest piece in the ring
+    bool ordered_ = true;   // births grow along the ring from next_ (the oldest) round
     std::array<Track, kTracks> tracks_{};
     std::shared_ptr<Mesh> mesh_;
     bool drawn_ = false;

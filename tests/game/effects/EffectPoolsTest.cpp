@@ -79,6 +79,12 @@ TEST(EffectParticles, FadeOutAndClearTheMeshOnceThenUploadNothing) {
     const uint32_t cleared = fx.mesh()->revision;
     frames(rt, 0.5f);
     EXPECT_EQ(fx.mesh()->revision, cleared);
+    // An idle pool still shows the next one at once.
+    fx.emit({0, 1, 0}, glm::vec3(0.0f), 0.5f, 1.0f, {1, 1, 1, 0.8f});
+    rt.frame(kDt);
+    EXPECT_EQ(fx.alive, 1);
+    EXPECT_EQ(fx.mesh()->positions.size(), 4u);
+    EXPECT_GT(fx.mesh()->revision, cleared);
 }
 
 TEST(EffectParticles, StopOnTheirFloorAndLieFlatThere) {
@@ -167,6 +173,16 @@ TEST(SkidMarks, FadeOverTheirTimeAndGo) {
     frames(rt, 1.1f);
     EXPECT_EQ(marks.pieces, 0);
     EXPECT_TRUE(marks.mesh()->positions.empty());
+    // Long gone, then a new slide: it shows fresh on the next frame.
+    frames(rt, 1.0f);
+    const uint32_t idle = marks.mesh()->revision;
+    marks.lift(0);
+    slide(marks, 0, 0, 0, 3);
+    rt.frame(kDt);
+    EXPECT_GT(marks.pieces, 0);
+    ASSERT_FALSE(marks.mesh()->positions.empty());
+    EXPECT_NEAR(marks.mesh()->colors[0].a, fresh, 0.02f);
+    EXPECT_GT(marks.mesh()->revision, idle);
 }
 
 TEST(SkidMarks, KeepAShareOfTheirRingByQuality) {
@@ -180,6 +196,29 @@ TEST(SkidMarks, KeepAShareOfTheirRingByQuality) {
         EXPECT_EQ(marks.pieces, q == 0 ? 100 : 600);
         EXPECT_EQ(marks.pieces, marks.limit());
     }
+}
+
+// A ring that went round, the older pieces faded: the ones still showing, drawn in ring order
+// (the newest, at the ring's start, first).
+TEST(SkidMarks, DrawWhatStillShowsOfAWrappedRingInRingOrder) {
+    Runtime rt;
+    rt.device().setQualityLevel(0);
+    Object& o = rt.createObject("Marks");
+    auto& marks = SkidMarks::build(o, 48);
+    marks.fade = 4.5f * kDt;
+    rt.frame(kDt);
+    ASSERT_EQ(marks.limit(), 8);
+    // One point a frame: piece k (from z = 0.5 (k - 1)) is laid k frames in and sits at ring
+    // slot (k - 1) mod 8.
+    for (int i = 0; i < 20; ++i) {
+        marks.lay(0, {0, 0, 0.5f * static_cast<float>(i)}, {0, 1, 0}, {1, 0, 0}, 0.3f, 1.0f);
+        rt.frame(kDt);
+    }
+    // Four frames old or less at the last frame: pieces 17, 18, 19 in slots 0..2, then 16 in slot 7.
+    std::vector<float> starts;
+    for (auto [lo, hi] : spans(*marks.mesh())) starts.push_back(lo);
+    ASSERT_EQ(marks.pieces, 4);
+    EXPECT_EQ(starts, (std::vector<float>{8.0f, 8.5f, 9.0f, 7.5f}));
 }
 
 }  // namespace
