@@ -1,5 +1,6 @@
 #include "render/MeshCache.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -54,6 +55,28 @@ std::vector<uint32_t> creaseEdges(const Mesh& m, const std::vector<uint32_t>& id
     return out;
 }
 
+// Signed normalised 2_10_10_10: x in the low bits, w unused.
+uint32_t packNormal(const glm::vec3& n) {
+    auto bits = [](float v) {
+        const int i = static_cast<int>(std::lround(std::clamp(v, -1.0f, 1.0f) * 511.0f));
+        return static_cast<uint32_t>(i) & 0x3ffu;
+    };
+    return bits(n.x) | (bits(n.y) << 10) | (bits(n.z) << 20);
+}
+
+// Into the bound element buffer, 16-bit when every index fits.
+void uploadIndices(const std::vector<uint32_t>& idx, bool shortIndices, std::vector<uint16_t>& scratch,
+                   GLenum usage) {
+    if (shortIndices) {
+        scratch.assign(idx.begin(), idx.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(uint16_t)),
+                     scratch.data(), usage);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                     idx.data(), usage);
+    }
+}
+
 }  // namespace
 
 MeshCache::~MeshCache() {
@@ -105,21 +128,26 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
     verts.assign(n, Vertex{});
     for (size_t i = 0; i < n; ++i) {
         verts[i].pos = m.positions[i];
-        verts[i].normal = i < m.normals.size() ? m.normals[i] : glm::vec3(0.0f);
         // Without UVs a texture is laid on the ground plane.
         verts[i].uv = i < m.uvs.size() ? m.uvs[i] : glm::vec2(m.positions[i].x, m.positions[i].z) * 0.25f;
     }
-    if (m.normals.size() < n) {
+    if (m.normals.size() >= n) {
+        for (size_t i = 0; i < n; ++i) verts[i].normal = packNormal(m.normals[i]);
+    } else {
+        std::vector<glm::vec3>& normals = normalScratch_;
+        normals.assign(n, glm::vec3(0.0f));
         for (size_t t = 0; t + 2 < idx.size(); t += 3) {
             glm::vec3 a = m.positions[idx[t]], b = m.positions[idx[t + 1]], c = m.positions[idx[t + 2]];
             glm::vec3 fn = glm::cross(b - a, c - a);
-            for (int k = 0; k < 3; ++k) verts[idx[t + k]].normal += fn;
+            for (int k = 0; k < 3; ++k) normals[idx[t + k]] += fn;
         }
-        for (auto& v : verts) {
-            float len = glm::length(v.normal);
-            v.normal = len > 0 ? v.normal / len : glm::vec3(0, 1, 0);
+        for (size_t i = 0; i < n; ++i) {
+            float len = glm::length(normals[i]);
+            verts[i].normal = packNormal(len > 0 ? normals[i] / len : glm::vec3(0, 1, 0));
         }
     }
+    const bool shortIndices = n <= 0xffff;
+    g.indexType = shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
 
     glm::vec3 lo = m.positions[0], hi = m.positions[0];
     for (auto& p : m.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
@@ -139,14 +167,13 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
                  usage);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
-                 usage);
+    uploadIndices(idx, shortIndices, shortScratch_, usage);
     auto attribs = [] {
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<void*>(offsetof(Vertex, pos)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+        glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, sizeof(Vertex),
                               reinterpret_cast<void*>(offsetof(Vertex, normal)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
@@ -185,8 +212,7 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         attribs();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.edgeEbo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(edges.size() * sizeof(uint32_t)),
-                     edges.data(), GL_STATIC_DRAW);
+        uploadIndices(edges, shortIndices, shortScratch_, GL_STATIC_DRAW);
         g.edgeCount = static_cast<GLsizei>(edges.size());
     }
     glBindVertexArray(0);

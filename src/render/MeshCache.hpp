@@ -15,7 +15,8 @@ namespace ll {
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0, edgeVao = 0, edgeEbo = 0, colorVbo = 0;
     GLsizei indexCount = 0, edgeCount = 0;
-    bool colored = false;  // per-vertex colours in attribute 12
+    GLenum indexType = GL_UNSIGNED_INT;  // 16-bit where every vertex fits, for both index lists
+    bool colored = false;                // per-vertex colours in attribute 12
     glm::vec3 center{0.0f};
     float radius = 0;
 };
@@ -44,12 +45,16 @@ class MeshCache {
     void upload(const Mesh& m, GpuMesh& g);
     static void release(GpuMesh& g);
     std::unordered_map<const Mesh*, Entry> entries_;
+    // 24 bytes: the normal packed in 10 bits a component (lit per vertex, then normalised).
     struct Vertex {
-        glm::vec3 pos, normal;
+        glm::vec3 pos;
+        uint32_t normal;
         glm::vec2 uv;
     };
     // Kept between uploads so rebuilt effect meshes allocate nothing.
     std::vector<uint32_t> indexScratch_;
+    std::vector<uint16_t> shortScratch_;
+    std::vector<glm::vec3> normalScratch_;
     std::vector<Vertex> vertexScratch_;
 };
 

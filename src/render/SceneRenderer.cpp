@@ -583,10 +583,10 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
             boundTex = g.texture;
         }
         if (edges) {
-            glDrawElementsInstanced(GL_LINES, g.mesh->edgeCount, GL_UNSIGNED_INT, nullptr, count);
+            glDrawElementsInstanced(GL_LINES, g.mesh->edgeCount, g.mesh->indexType, nullptr, count);
             stats_.lines += static_cast<long>(g.mesh->edgeCount / 2) * count;
         } else {
-            glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+            glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, g.mesh->indexType, nullptr, count);
             (pass == Pass::Shadow ? stats_.shadowTriangles : stats_.triangles) +=
                 static_cast<long>(g.mesh->indexCount / 3) * count;
         }
