@@ -516,6 +516,22 @@ std::shared_ptr<Mesh> pathSlab(const std::vector<TrackPath::Sample>& line, float
     return MeshBuilder::sweep(c, n, t, width, thickness);
 }
 
+// The centre line as drawn: samples about a metre apart instead of the collider's fine spacing
+// (a spiral's rails were 14k triangles). On a 36 m radius the chords stray 5 mm from the arc.
+std::vector<TrackPath::Sample> drawnLine(const std::vector<TrackPath::Sample>& line) {
+    if (line.size() < 3) return line;
+    std::vector<TrackPath::Sample> out{line.front()};
+    for (size_t i = 1; i + 1 < line.size(); ++i) {
+        const TrackPath::Sample& last = out.back();
+        const bool far = glm::distance(line[i].centre, last.centre) >= 1.2f;
+        const bool turned =
+            glm::dot(line[i].up, last.up) < 0.9994f || glm::dot(line[i].forward, last.forward) < 0.9994f;
+        if (far || turned) out.push_back(line[i]);
+    }
+    out.push_back(line.back());
+    return out;
+}
+
 glm::vec3 lateralOf(const TrackPath::Sample& s) {
     return glm::normalize(glm::cross(s.up, s.forward));
 }
@@ -674,11 +690,13 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
     } else if (TrackPath::hasCentreLine(type)) {
         const auto line = TrackPath::centreLine(p);
         const float w = num(p, "width", 10), t = num(p, "thickness", 1);
+        const auto shown = drawnLine(line);
         auto mesh = pathSlab(line, w, t);
-        draw(o, mesh, colour(p, {0.26f, 0.27f, 0.3f, 1}));
+        draw(o, shown.size() < line.size() ? pathSlab(shown, w, t) : mesh,
+             colour(p, {0.26f, 0.27f, 0.3f, 1}));
         meshCollider(o, mesh);
         std::vector<glm::vec3> centre, normal;
-        for (const auto& at : line) centre.push_back(at.centre), normal.push_back(at.up);
+        for (const auto& at : shown) centre.push_back(at.centre), normal.push_back(at.up);
         if (w >= 3.0f)
             TrackMarkings::dress(o, centre, normal, w, centre.size(), true);
         else
@@ -686,7 +704,7 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         if (p.contains("rails") ? p["rails"].get<bool>() : type == "spiral") {
             Object& rails = o.addChild("Rails");
             auto rm = pathRails(line, w);
-            draw(rails, rm, {0.75f, 0.76f, 0.8f, 1});
+            draw(rails, shown.size() < line.size() ? pathRails(shown, w) : rm, {0.75f, 0.76f, 0.8f, 1});
             meshCollider(rails, rm);
         }
     } else if (type == "jump") {
