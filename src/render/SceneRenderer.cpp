@@ -669,7 +669,10 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
     frustumPlanes(lightVP, shadowBox);
     std::vector<const Item*> opaque, clear;
     for (auto& it : items_) {
-        if (it.viewDistance - it.radius > drawDistance || !sphereVisible(planes, it.center, it.radius)) {
+        const float detail = it.renderer->detailDistance;
+        if (it.viewDistance - it.radius > drawDistance ||
+            (detail > 0 && it.viewDistance - it.radius > detail) ||
+            !sphereVisible(planes, it.center, it.radius)) {
             ++stats_.culled;
             continue;
         }

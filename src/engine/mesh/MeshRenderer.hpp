@@ -18,9 +18,10 @@ class MeshRenderer : public ComponentOf<MeshRenderer> {
     glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};
     std::string texture;  // "", "stripes", "checker", "arrows", ...
     bool castShadows = true;
-    bool edges = true;   // crease lines where the quality draws them; off for busy scenery
-    int minQuality = 0;  // drawn only from this quality level up (sparser scenery below)
-    float glow = 0;      // 0 lit by the sun, 1 shines in its own colour (nitro strips)
+    bool edges = true;         // crease lines where the quality draws them; off for busy scenery
+    int minQuality = 0;        // drawn only from this quality level up (sparser scenery below)
+    float glow = 0;            // 0 lit by the sun, 1 shines in its own colour (nitro strips)
+    float detailDistance = 0;  // > 0: left out further than this from the camera (trim, sub-pixel there)
     std::map<std::string, glm::vec2> textureOffsets;
     void setTextureOffset(const std::string& name, glm::vec2 v) { textureOffsets[name] = v; }
     // A drawn part: a new child of `parent` at a local position, carrying this mesh and colour.

@@ -502,6 +502,7 @@ void roadDressing(Object& o, glm::vec3 s, bool road, glm::vec4 base) {
         kr.color = odd ? glm::vec4(0.95f, 0.95f, 0.95f, 1) : glm::vec4(0.85f, 0.12f, 0.1f, 1);
         kr.castShadows = false;
         kr.edges = false;
+        kr.detailDistance = TrackMarkings::kDetailDistance;
     }
 }
 

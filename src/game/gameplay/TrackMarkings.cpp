@@ -47,6 +47,7 @@ void paint(Object& piece, const char* name, std::shared_ptr<Mesh> mesh, glm::vec
     r.texture = texture;
     r.castShadows = false;
     r.edges = false;
+    r.detailDistance = TrackMarkings::kDetailDistance;
 }
 
 // A strip over the path between points `from` and `to`, its middle `offset` to the right.

@@ -15,6 +15,8 @@ class Object;
 // walls of a half-pipe. Drawn only: no colliders.
 class TrackMarkings {
   public:
+    // Paint and kerbs further than this are below a pixel: not drawn.
+    static constexpr float kDetailDistance = 250.0f;
     // A strip over the surface between path points `from` and `to` (inclusive), `width` wide and
     // 3 cm up; its texture runs across once and along once every `repeat` units.
     static std::shared_ptr<Mesh> strip(const std::vector<glm::vec3>& centre,
