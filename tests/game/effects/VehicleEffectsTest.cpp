@@ -37,6 +37,13 @@ class Effects : public PhysicsTest {
         v.addComponent<VehicleEffects>();
         return v;
     }
+    // An obstacle 3 m ahead: the game's hurdles carry the tag.
+    Object& bar() {
+        Object& hurdle = rt.createObject("Bar");
+        hurdle.tag = "hurdle";
+        hurdle.localPosition = {0, 1, 3};
+        return hurdle;
+    }
 };
 
 TEST_F(Effects, StraightDrivingLeavesNoMarksAndAHardTurnSmokesAndMarks) {
@@ -99,9 +106,7 @@ TEST_F(Effects, AnObstacleSparksAndAGlassWallShattersOnceEach) {
     Object& v = car();
     auto& fx = *v.getComponent<VehicleEffects>();
     run(0.5f);
-    Object& hurdle = rt.createObject("Bar");
-    hurdle.tag = "hurdle";
-    hurdle.localPosition = {0, 1, 3};
+    Object& hurdle = bar();
     Object& wall = glassWall(rt, {0, 0, 6}, 4);
     fx.onTriggerEnter(hurdle);
     fx.onTriggerEnter(hurdle);  // the same hit, as the game counts it
@@ -127,9 +132,7 @@ TEST_F(Effects, AnObstacleHitFollowsTheCarWhereTheRunPutsItBackThenStops) {
     Object& v = car();
     auto& fx = *v.getComponent<VehicleEffects>();
     run(0.5f);
-    Object& hurdle = rt.createObject("Bar");
-    hurdle.tag = "hurdle";
-    hurdle.localPosition = {0, 1, 3};
+    Object& hurdle = bar();
     fx.onTriggerEnter(hurdle);
     const glm::vec3 back{0.0f, 1.0f, -60.0f};
     v.getComponent<Rigidbody>()->teleport(back, v.rotation());
