@@ -29,6 +29,15 @@ std::filesystem::path App::defaultDataDir() {
     return std::filesystem::current_path() / "loopline-data";
 }
 
+int App::loadScript(const Options& opt, ScriptRunner& script) {
+    // A command timed after --seconds would never run, and the script would pass unchecked.
+    const double end = opt.seconds ? *opt.seconds : ScriptParser::kLastTime;
+    std::string err;
+    if (script.load(opt.script, err, end)) return 0;
+    std::fprintf(stderr, "loopline: %s\n", err.c_str());
+    return 2;
+}
+
 int App::printRecords(const Options& opt) {
     Log log;
     const std::filesystem::path data =
@@ -117,12 +126,7 @@ int App::main(int argc, char** argv) {
     if (opt.difficulty) return Difficulty::main(opt);
     ScriptRunner script;
     if (!opt.script.empty()) {
-        // A command timed after --seconds would never run, and the script would pass unchecked.
-        const double end = opt.seconds ? *opt.seconds : ScriptParser::kLastTime;
-        if (!script.load(opt.script, err, end)) {
-            std::fprintf(stderr, "loopline: %s\n", err.c_str());
-            return 2;
-        }
+        if (int status = loadScript(opt, script)) return status;
         if (script.size() == 0) {
             std::fprintf(stderr, "loopline: %s: the script has no commands\n", opt.script.c_str());
             return 2;

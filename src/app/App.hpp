@@ -7,6 +7,7 @@
 namespace ll {
 
 class Runtime;
+class ScriptRunner;
 
 // The loopline program: command line, start-up, the headless or window loop, automation.
 class App {
@@ -19,6 +20,8 @@ class App {
     static void shutDown(Runtime& rt);
     // --records: one line per personal best.
     static int printRecords(const Options& opt);
+    // Reads --script into `script`: 0, or 2 with the reason printed.
+    static int loadScript(const Options& opt, ScriptRunner& script);
 };
 
 }  // namespace ll

@@ -86,13 +86,8 @@ int ReplayCheck::main(const Options& opt) {
         return 0;
     }
     ScriptRunner script;
-    if (!opt.script.empty()) {
-        const double end = opt.seconds ? *opt.seconds : ScriptParser::kLastTime;
-        if (!script.load(opt.script, err, end)) {
-            std::fprintf(stderr, "loopline: %s\n", err.c_str());
-            return 2;
-        }
-    }
+    if (!opt.script.empty())
+        if (int status = App::loadScript(opt, script)) return status;
     return ReplayViewer::watch(rt, r, opt, script);
 }
 

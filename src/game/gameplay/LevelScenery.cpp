@@ -241,7 +241,7 @@ LevelScenery::TopView::TopView(const Object& root, const json& pieces) {
 }
 
 template <class F>
-void LevelScenery::TopView::near(glm::vec2 p, float radius, F&& f) const {
+void LevelScenery::TopView::cellsNear(glm::vec2 p, float radius, F&& f) const {
     const int x0 = static_cast<int>(std::floor((p.x - radius) / kCell)),
               x1 = static_cast<int>(std::floor((p.x + radius) / kCell));
     const int z0 = static_cast<int>(std::floor((p.y - radius) / kCell)),
@@ -250,12 +250,21 @@ void LevelScenery::TopView::near(glm::vec2 p, float radius, F&& f) const {
         for (int x = x0; x <= x1; ++x) {
             auto it = cells_.find(cellKey(x, z));
             if (it == cells_.end()) continue;
-            for (uint32_t i : it->second.triangles) {
-                const Triangle& t = triangles_[i];
-                float h = -1e9f;
-                if (flatDistance(p, t.a, t.b, t.c, h) <= radius && f(t, h)) return;
-            }
+            const glm::vec2 corner{static_cast<float>(x) * kCell, static_cast<float>(z) * kCell};
+            if (f(corner, it->second)) return;
         }
+}
+
+template <class F>
+void LevelScenery::TopView::near(glm::vec2 p, float radius, F&& f) const {
+    cellsNear(p, radius, [&](glm::vec2, const Cell& cell) {
+        for (uint32_t i : cell.triangles) {
+            const Triangle& t = triangles_[i];
+            float h = -1e9f;
+            if (flatDistance(p, t.a, t.b, t.c, h) <= radius && f(t, h)) return true;
+        }
+        return false;
+    });
 }
 
 float LevelScenery::TopView::highestBelow(glm::vec2 p, float radius, float y, int skip) const {
@@ -275,21 +284,14 @@ bool LevelScenery::TopView::touches(glm::vec2 p, float radius) const {
 
 bool LevelScenery::TopView::clearOf(glm::vec2 p, float clearance, float perMetre, float floor,
                                     float most) const {
-    const int x0 = static_cast<int>(std::floor((p.x - most) / kCell)),
-              x1 = static_cast<int>(std::floor((p.x + most) / kCell));
-    const int z0 = static_cast<int>(std::floor((p.y - most) / kCell)),
-              z1 = static_cast<int>(std::floor((p.y + most) / kCell));
-    for (int z = z0; z <= z1; ++z)
-        for (int x = x0; x <= x1; ++x) {
-            auto it = cells_.find(cellKey(x, z));
-            if (it == cells_.end()) continue;
-            const glm::vec2 lo{static_cast<float>(x) * kCell, static_cast<float>(z) * kCell};
-            const float d =
-                glm::length(glm::max(glm::max(lo - p, p - lo - glm::vec2(kCell)), glm::vec2(0.0f)));
-            const float need = std::min(most, clearance + perMetre * std::max(0.0f, it->second.top - floor));
-            if (d < need) return false;
-        }
-    return true;
+    bool clear = true;
+    cellsNear(p, most, [&](glm::vec2 lo, const Cell& cell) {
+        const float d = glm::length(glm::max(glm::max(lo - p, p - lo - glm::vec2(kCell)), glm::vec2(0.0f)));
+        const float need = std::min(most, clearance + perMetre * std::max(0.0f, cell.top - floor));
+        if (d < need) clear = false;
+        return !clear;
+    });
+    return clear;
 }
 
 float LevelScenery::Footprint::distance(glm::vec2 p) const {

@@ -45,13 +45,16 @@ class LevelScenery {
             glm::vec3 a, b, c;
             int piece;
         };
-        template <class F>
-        void near(glm::vec2 p, float radius, F&& f) const;
-        std::vector<Triangle> triangles_;
         struct Cell {
             std::vector<uint32_t> triangles;
             float top = -1e9f;
         };
+        // f(corner, cell) for each filled cell within radius of p, until f returns true.
+        template <class F>
+        void cellsNear(glm::vec2 p, float radius, F&& f) const;
+        template <class F>
+        void near(glm::vec2 p, float radius, F&& f) const;
+        std::vector<Triangle> triangles_;
         std::unordered_map<int64_t, Cell> cells_;
     };
 
