@@ -426,7 +426,7 @@ struct BulletPhysics::Impl {
             }
             case T::Convex:
             case T::Mesh: {
-                if (!s.mesh || s.mesh->positions.empty()) return nullptr;
+                if (!s.mesh || s.mesh->drawOnly || s.mesh->positions.empty()) return nullptr;
                 glm::vec3 lo(1e30f), hi(-1e30f);
                 for (auto& v : s.mesh->positions) {
                     lo = glm::min(lo, v * scale);
@@ -461,7 +461,8 @@ struct BulletPhysics::Impl {
                           carrier ? carrier->object() : o);
         p->colliders = {&c};
         btCollisionShape* shape = nullptr;
-        if (s.type == Collider::Shape::Type::Mesh && s.mesh && !s.mesh->indices.empty()) {
+        if (s.type == Collider::Shape::Type::Mesh && s.mesh && !s.mesh->drawOnly &&
+            !s.mesh->indices.empty()) {
             shape = meshShape(s.mesh, scale, *p);
             p->convex = false;
         } else {

@@ -59,11 +59,27 @@ void AudioMixer::unlock() {
 }
 
 std::shared_ptr<const Clip> AudioMixer::clip(const std::string& name) {
-    if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+    if (auto it = clips_.find(name); it != clips_.end()) {
+        it->second.used = syncs_;
+        return it->second.clip;
+    }
     auto c = ClipSynth::make(name);
     if (!c && unknown_.insert(name).second)
         log_.warning("No sound named \"" + name + "\"; it plays silently.");
-    return clips_[name] = c;
+    clips_[name] = {c, syncs_};
+    return c;
+}
+
+void AudioMixer::forgetIdleClips() {
+    for (auto& v : voices_)
+        if (auto it = clips_.find(v.name); it != clips_.end()) it->second.used = syncs_;
+    for (auto it = clips_.begin(); it != clips_.end();) {
+        const Clip* c = it->second.clip.get();
+        if (c && c->samples.size() >= kLongClip && syncs_ - it->second.used > kIdleSyncs)
+            it = clips_.erase(it);
+        else
+            ++it;
+    }
 }
 
 AudioMixer::Voice* AudioMixer::find(uint64_t id) {
@@ -202,6 +218,7 @@ void AudioMixer::sync(Runtime& rt, float unscaledDt) {
             ++it;
         }
     }
+    if (syncs_ % 15 == 0) forgetIdleClips();
     unlock();
 }
 

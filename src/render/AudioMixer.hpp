@@ -37,6 +37,12 @@ class AudioMixer {
     // The loudest sample the voices of a clip gave in the last mix (0 when none played); for
     // tests, which mix themselves without a device.
     float peakOf(const std::string& clip) const;
+    // Clips made and kept for playing; for tests.
+    size_t cachedClips() const { return clips_.size(); }
+    // Syncs a long clip stays cached once no voice plays it: long enough to bridge a change of
+    // scene, short enough that the menu music is gone by the time a run gets busy.
+    static constexpr uint64_t kIdleSyncs = 30;
+    static constexpr size_t kLongClip = ClipSynth::kRate;  // samples
 
   private:
     struct Voice {
@@ -65,7 +71,14 @@ class AudioMixer {
     int outRate_ = ClipSynth::kRate;
     std::vector<Voice> voices_;  // shared with the device thread under its lock
     std::unordered_map<const AudioSource*, Tracked> tracked_;
-    std::map<std::string, std::shared_ptr<const Clip>> clips_;
+    struct CachedClip {
+        std::shared_ptr<const Clip> clip;
+        uint64_t used = 0;  // the last sync a voice held it
+    };
+    // Drops long clips no voice has played for a while (the menu music during a run); short
+    // ones cost little to keep and would cost a synth on every play.
+    void forgetIdleClips();
+    std::map<std::string, CachedClip> clips_;
     std::set<std::string> unknown_;
     uint64_t nextVoice_ = 1, syncs_ = 0;
 };

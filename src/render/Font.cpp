@@ -49,10 +49,14 @@ float Font::bakedSize(float pixelSize) {
 const Font::Atlas* Font::atlas(float pixelSize) {
     if (data_.empty()) return nullptr;
     int px = static_cast<int>(bakedSize(pixelSize));
-    if (auto it = atlases_.find(px); it != atlases_.end()) return it->second.get();
+    if (auto it = atlases_.find(px); it != atlases_.end()) {
+        it->second->used = frame_;
+        return it->second.get();
+    }
 
     auto a = std::make_unique<Atlas>();
     a->pixelSize = static_cast<float>(px);
+    a->used = frame_;
     stbtt_fontinfo info;
     stbtt_InitFont(&info, data_.data(), stbtt_GetFontOffsetForIndex(data_.data(), 0));
     float s = stbtt_ScaleForPixelHeight(&info, a->pixelSize);
@@ -62,10 +66,13 @@ const Font::Atlas* Font::atlas(float pixelSize) {
 
     std::vector<unsigned char> pixels;
     std::vector<std::vector<stbtt_packedchar>> chars;
-    for (int side = 256; side <= 4096; side *= 2) {
-        pixels.assign(static_cast<size_t>(side) * side, 0);
+    // The smallest of 256x256, 512x256, 512x512, ... that holds every glyph: a wide atlas where
+    // a square one would stand half empty.
+    for (int step = 0; step < 9; ++step) {
+        const int width = 256 << ((step + 1) / 2), height = 256 << (step / 2);
+        pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, pixels.data(), side, side, 0, 1, nullptr)) return nullptr;
+        if (!stbtt_PackBegin(&pc, pixels.data(), width, height, 0, 1, nullptr)) return nullptr;
         stbtt_PackSetOversampling(&pc, 1, 1);
         bool ok = true;
         chars.clear();
@@ -76,7 +83,8 @@ const Font::Atlas* Font::atlas(float pixelSize) {
         }
         stbtt_PackEnd(&pc);
         if (ok) {
-            a->width = a->height = side;
+            a->width = width;
+            a->height = height;
             break;
         }
     }
@@ -99,6 +107,18 @@ const Font::Atlas* Font::atlas(float pixelSize) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glGenerateMipmap(GL_TEXTURE_2D);
     return (atlases_[px] = std::move(a)).get();
+}
+
+void Font::endFrame(int idleFrames) {
+    ++frame_;
+    for (auto it = atlases_.begin(); it != atlases_.end();) {
+        if (frame_ - it->second->used > idleFrames) {
+            glDeleteTextures(1, &it->second->texture);
+            it = atlases_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 std::vector<int> Font::decode(std::string_view s) {

@@ -22,6 +22,7 @@ class Font {
         float pixelSize = 0;
         float ascent = 0, descent = 0, lineGap = 0;  // pixels at this size (descent < 0)
         std::map<int, Glyph> glyphs;
+        int used = 0;  // the last frame that asked for it
         const Glyph* glyph(int cp) const;
     };
     // One glyph's quad: screen box (y up, bottom-left first) and texture box.
@@ -36,8 +37,14 @@ class Font {
 
     bool load(const std::string& path, std::string& error);
     bool loaded() const { return !data_.empty(); }
-    // The atlas for a size; sizes above the largest baked one reuse it scaled.
+    // The atlas for a size; sizes above the largest baked one reuse it scaled. Valid until the
+    // next endFrame().
     const Atlas* atlas(float pixelSize);
+    // Frees the atlases no text asked for over the last idleFrames frames (a menu's sizes once a
+    // run is on); they are baked again when needed.
+    void endFrame(int idleFrames = kIdleFrames);
+    size_t atlasCount() const { return atlases_.size(); }
+    static constexpr int kIdleFrames = 30;
     static float bakedSize(float pixelSize);
     static std::vector<int> decode(std::string_view utf8);
     // Width of one line at the atlas size times scale.
@@ -49,6 +56,7 @@ class Font {
   private:
     std::vector<unsigned char> data_;
     std::map<int, std::unique_ptr<Atlas>> atlases_;
+    int frame_ = 0;
 };
 
 }  // namespace ll

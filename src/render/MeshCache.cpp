@@ -1,9 +1,10 @@
 #include "render/MeshCache.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 #include <vector>
 
 namespace ll {
@@ -15,43 +16,51 @@ PointKey quantize(const glm::vec3& p) {
     return {std::llround(p.x * 1000.0), std::llround(p.y * 1000.0), std::llround(p.z * 1000.0)};
 }
 
-// Boundary edges and edges between faces meeting at more than ~25 degrees.
+// Boundary edges and edges between faces meeting at more than ~25 degrees. Edges are matched
+// by their quantised end points through one sorted list of (edge, face) pairs: a node-based map
+// of every edge of a merged scenery mesh took tens of megabytes while a level loaded.
 std::vector<uint32_t> creaseEdges(const Mesh& m, const std::vector<uint32_t>& idx) {
-    struct EdgeInfo {
-        uint32_t a, b;
-        glm::vec3 n0{0.0f};
-        int faces = 0;
-        bool crease = false;
+    std::vector<PointKey> keys(m.positions.size());
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = quantize(m.positions[i]);
+    const size_t faces = idx.size() / 3;
+    std::vector<glm::vec3> normals(faces);
+    struct Side {
+        uint32_t a, b, face;  // a's key is not above b's
     };
-    std::map<std::pair<PointKey, PointKey>, EdgeInfo> edges;
-    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
-        uint32_t v[3] = {idx[t], idx[t + 1], idx[t + 2]};
+    std::vector<Side> sides;
+    sides.reserve(faces * 3);
+    for (size_t t = 0; t < faces; ++t) {
+        const uint32_t v[3] = {idx[3 * t], idx[3 * t + 1], idx[3 * t + 2]};
         glm::vec3 n =
             glm::cross(m.positions[v[1]] - m.positions[v[0]], m.positions[v[2]] - m.positions[v[0]]);
-        float len = glm::length(n);
+        const float len = glm::length(n);
         if (len < 1e-12f) continue;
-        n /= len;
+        normals[t] = n / len;
         for (int e = 0; e < 3; ++e) {
             uint32_t a = v[e], b = v[(e + 1) % 3];
-            PointKey ka = quantize(m.positions[a]), kb = quantize(m.positions[b]);
-            if (kb < ka) std::swap(ka, kb), std::swap(a, b);
-            auto& info = edges[{ka, kb}];
-            if (info.faces == 0) {
-                info.a = a;
-                info.b = b;
-                info.n0 = n;
-            } else if (std::abs(glm::dot(info.n0, n)) < 0.9f) {
-                info.crease = true;
-            }
-            ++info.faces;
+            if (keys[b] < keys[a]) std::swap(a, b);
+            sides.push_back({a, b, static_cast<uint32_t>(t)});
         }
     }
+    // Stable, so each edge's first face stays the one met first, as the normal it is compared with.
+    std::stable_sort(sides.begin(), sides.end(), [&](const Side& x, const Side& y) {
+        if (keys[x.a] != keys[y.a]) return keys[x.a] < keys[y.a];
+        return keys[x.b] < keys[y.b];
+    });
     std::vector<uint32_t> out;
-    for (auto& [k, info] : edges)
-        if (info.faces == 1 || info.crease) {
-            out.push_back(info.a);
-            out.push_back(info.b);
+    for (size_t i = 0; i < sides.size();) {
+        const Side& first = sides[i];
+        size_t j = i + 1;
+        bool crease = false;
+        for (; j < sides.size() && keys[sides[j].a] == keys[first.a] && keys[sides[j].b] == keys[first.b];
+             ++j)
+            if (std::abs(glm::dot(normals[first.face], normals[sides[j].face])) < 0.9f) crease = true;
+        if (j - i == 1 || crease) {
+            out.push_back(first.a);
+            out.push_back(first.b);
         }
+        i = j;
+    }
     return out;
 }
 
@@ -84,12 +93,13 @@ MeshCache::~MeshCache() {
 }
 
 const GpuMesh* MeshCache::get(const std::shared_ptr<const Mesh>& mesh) {
-    if (!mesh || mesh->positions.empty()) return nullptr;
+    if (!mesh) return nullptr;
     auto it = entries_.find(mesh.get());
     if (it != entries_.end()) {
         // The same address may be a new mesh once the old one died.
         if (it->second.mesh.lock() == mesh) {
-            if (it->second.revision != mesh->revision) {
+            // A mesh whose arrays went keeps the copy it was drawn from.
+            if (it->second.revision != mesh->revision && !mesh->positions.empty()) {
                 upload(*mesh, it->second.gpu);
                 it->second.revision = mesh->revision;
             }
@@ -98,9 +108,31 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const Mesh>& mesh) {
         release(it->second.gpu);
         entries_.erase(it);
     }
+    if (mesh->positions.empty()) return nullptr;
     Entry e{mesh, {}, mesh->revision};
     upload(*mesh, e.gpu);
-    return &entries_.emplace(mesh.get(), e).first->second.gpu;
+    const GpuMesh* g = &entries_.emplace(mesh.get(), e).first->second.gpu;
+    if (mesh->drawOnly && !mesh->dynamic) {
+        // The driver holds its own copy now, so the arrays go at once: a level's first frame
+        // uploads it all, and would otherwise hold both copies of every piece of scenery.
+        // Meshes are made mutable and only shared as const for drawing, so this is sound.
+        auto& m = const_cast<Mesh&>(*mesh);
+        std::vector<glm::vec3>().swap(m.positions);
+        std::vector<glm::vec3>().swap(m.normals);
+        std::vector<glm::vec2>().swap(m.uvs);
+        std::vector<uint32_t>().swap(m.indices);
+        std::vector<glm::vec4>().swap(m.colors);
+        ++released_;
+    }
+    return g;
+}
+
+void MeshCache::endFrame() {
+    // The arrays let go this frame sat in the middle of the heap, under what the level's first
+    // frame allocated after them: hand their pages back instead of leaving holes the size of
+    // the scenery.
+    if (released_ != trimmedAt_) malloc_trim(0);
+    trimmedAt_ = released_;
 }
 
 void MeshCache::collect() {
@@ -216,6 +248,11 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
         g.edgeCount = static_cast<GLsizei>(edges.size());
     }
     glBindVertexArray(0);
+    // Static meshes go up once, at a level's start: the scratch keeps no merged scenery's size.
+    std::vector<uint32_t>().swap(indexScratch_);
+    std::vector<uint16_t>().swap(shortScratch_);
+    std::vector<glm::vec3>().swap(normalScratch_);
+    std::vector<Vertex>().swap(vertexScratch_);
 }
 
 void MeshCache::release(GpuMesh& g) {

@@ -33,7 +33,12 @@ class MeshCache {
     const GpuMesh* get(const std::shared_ptr<const Mesh>& mesh);
     // Frees meshes whose owners let them go.
     void collect();
+    // Once a frame, after drawing: returns the pages of the arrays let go to the system.
+    void endFrame();
     size_t size() const { return entries_.size(); }
+    // Draw-only meshes whose arrays were freed after their upload (they are drawn from the GPU
+    // copy from then on).
+    size_t released() const { return released_; }
 
   private:
     struct Entry {
@@ -45,13 +50,15 @@ class MeshCache {
     void upload(const Mesh& m, GpuMesh& g);
     static void release(GpuMesh& g);
     std::unordered_map<const Mesh*, Entry> entries_;
+    size_t released_ = 0;
+    size_t trimmedAt_ = 0;
     // 24 bytes: the normal packed in 10 bits a component (lit per vertex, then normalised).
     struct Vertex {
         glm::vec3 pos;
         uint32_t normal;
         glm::vec2 uv;
     };
-    // Kept between uploads so rebuilt effect meshes allocate nothing.
+    // Kept between uploads of dynamic meshes so rebuilt effects allocate nothing.
     std::vector<uint32_t> indexScratch_;
     std::vector<uint16_t> shortScratch_;
     std::vector<glm::vec3> normalScratch_;

@@ -113,7 +113,7 @@ bool Window::Impl::open(std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the 3D view has its own
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -239,25 +239,24 @@ void Window::Impl::draw() {
     if (w <= 0 || h <= 0) return;
     const float s = scaler.scale();
     stats.sceneScale = s;
-    if (s < 0.999f) {
-        // A smaller 3D view, stretched to the window; the UI stays sharp on top. The target
-        // follows the scale (it moves every few frames at most), so a lowered view also holds
-        // less memory.
-        const int sw = std::max(1, static_cast<int>(std::lround(w * s))),
-                  sh = std::max(1, static_cast<int>(std::lround(h * s)));
-        resizeScene(sw, sh);
-        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        scene->draw(rt, sw, sh);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    } else {
-        releaseScene();  // the full view draws straight into the window
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        scene->draw(rt, w, h);
-    }
+    // The 3D view always goes through a target of its own, stretched to the window when the
+    // scale is lowered; the UI stays sharp on top. So the window needs no depth buffer, and the
+    // rasteriser builds its shaders for one kind of target only. The target follows the scale
+    // (it moves every few frames at most), so a lowered view also holds less memory.
+    const bool full = s >= 0.999f;
+    const int sw = full ? w : std::max(1, static_cast<int>(std::lround(w * s))),
+              sh = full ? h : std::max(1, static_cast<int>(std::lround(h * s)));
+    resizeScene(sw, sh);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    scene->draw(rt, sw, sh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, full ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ui->draw(rt, w, h);
+    font->endFrame();
+    scene->meshes().endFrame();
+    stats.fontAtlases = static_cast<int>(font->atlasCount());
     stats.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     stats.meshesDrawn = scene->stats().drawn;
     stats.meshesCulled = scene->stats().culled;

@@ -65,6 +65,7 @@ class Window {
         long triangles = 0, shadowTriangles = 0, lines = 0;
         bool sound = false;
         float sceneScale = 1;  // the 3D view's resolution against the window's, this frame
+        int fontAtlases = 0;   // glyph atlases held after the frame
     };
     Stats stats() const;
 

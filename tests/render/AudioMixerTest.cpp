@@ -122,6 +122,33 @@ TEST_F(AudioMixerTest, SourcesThatGoAwayOrSwitchOffFallSilent) {
     EXPECT_EQ(mixer.voiceCount(), 0u);
 }
 
+TEST_F(AudioMixerTest, LongClipsNobodyPlaysAreDroppedAndComeBack) {
+    // The menu music goes once a run has been driving a while; the running loop and the short
+    // sounds stay, and the music plays again when asked.
+    auto& music = source("music", true);
+    auto& drive = source("drive", true);
+    auto& click = source("click", false);
+    music.play();
+    click.play();
+    frames(2);
+    ASSERT_EQ(mixer.cachedClips(), 2u);
+    music.stop();
+    drive.play();
+    const int idle = static_cast<int>(AudioMixer::kIdleSyncs);
+    frames(idle / 2);
+    EXPECT_EQ(mixer.cachedClips(), 3u);  // not idle long enough yet
+    frames(idle + 60);
+    EXPECT_EQ(mixer.cachedClips(), 2u);  // drive and click
+    EXPECT_EQ(mixer.voiceCount(), 1u);
+    music.play();
+    frames(1);
+    EXPECT_EQ(mixer.cachedClips(), 3u);
+    ASSERT_EQ(mixer.voiceCount(), 2u);
+    std::vector<float> out(2 * 512);
+    mixer.mix(out.data(), 512);
+    EXPECT_GT(mixer.peakOf("music"), 0.0f);
+}
+
 TEST_F(AudioMixerTest, MixFollowsVolumeAndStaysInRange) {
     auto& a = source("engine", true);
     auto& b = source("crash", false);

@@ -13,6 +13,9 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
+#include "physics/MeshCollider.hpp"
+#include "physics/Physics.hpp"
+#include "render/Font.hpp"
 #include "render/RenderTestScene.hpp"
 #include "render/Window.hpp"
 
@@ -116,6 +119,54 @@ TEST_F(WindowTest, SceneIsDrawnAndChangesWithTheWorld) {
     EXPECT_LT(mid2.x, mid2.y + 40);
 }
 
+TEST_F(WindowTest, DrawOnlyMeshesLetTheirArraysGoOnceUploadedAndLookTheSame) {
+    // Three boxes: one plain, one draw-only, one a collider's shape too.
+    Physics::install(rt);
+    test::addBox(rt, "Ground", {0, -0.5f, 10}, {40, 1, 40}, {0.3f, 0.6f, 0.3f, 1});
+    auto& plain = test::addBox(rt, "Plain", {-4, 1, 0}, {2, 2, 2}, {0.9f, 0.1f, 0.1f, 1});
+    auto& paint = test::addBox(rt, "Paint", {0, 1, 0}, {2, 2, 2}, {0.1f, 0.1f, 0.9f, 1});
+    auto& solid = test::addBox(rt, "Solid", {4, 1, 0}, {2, 2, 2}, {0.9f, 0.9f, 0.1f, 1});
+    test::addCamera(rt);
+    auto paintMesh = std::const_pointer_cast<Mesh>(paint.mesh);
+    auto solidMesh = std::const_pointer_cast<Mesh>(solid.mesh);
+    paintMesh->drawOnly = true;
+    solid.object().addComponent<MeshCollider>().mesh = solid.mesh;
+    // A collider given a draw-only mesh takes it for none, window or not.
+    paint.object().addComponent<MeshCollider>().mesh = paint.mesh;
+    // The reference: the same boxes drawn from meshes that keep their arrays.
+    Runtime twin;
+    twin.log().setEchoLevel(LogLevel::Off);
+    test::addBox(twin, "Ground", {0, -0.5f, 10}, {40, 1, 40}, {0.3f, 0.6f, 0.3f, 1});
+    for (auto* r : {&plain, &paint, &solid})
+        test::addBox(twin, r->object().name.c_str(), r->object().localPosition, {2, 2, 2}, r->color);
+    test::addCamera(twin);
+    Picture reference;
+    {
+        Window::Options o;
+        o.offscreenAllowed = true;
+        o.realtime = false;
+        o.width = kW;
+        o.height = kH;
+        std::string error;
+        auto other = Window::open(twin, o, error);
+        ASSERT_TRUE(other) << error;
+        other->frame(1.0f / 60.0f);
+        ASSERT_TRUE(other->capture(reference.rgb, reference.w, reference.h));
+    }
+    step(1);
+    EXPECT_TRUE(paintMesh->positions.empty() && paintMesh->indices.empty() && paintMesh->normals.empty() &&
+                paintMesh->uvs.empty());
+    EXPECT_EQ(solidMesh->positions.size(), 24u);  // the collider reads them
+    EXPECT_EQ(plain.mesh->positions.size(), 24u);
+    EXPECT_EQ(shot().differingFraction(reference), 0.0);
+    step(2);  // drawn on from the GPU copy
+    EXPECT_EQ(shot().differingFraction(reference), 0.0);
+    RayHit hit;
+    ASSERT_TRUE(Physics::raycast(rt, {4, 5, 0}, {0, -1, 0}, 10.0f, hit));
+    EXPECT_EQ(hit.object, &solid.object());
+    EXPECT_FALSE(Physics::raycast(rt, {0.5f, 5, 0.5f}, {0, -1, 0}, 10.0f, hit));
+}
+
 TEST_F(WindowTest, NoCameraStillDrawsTheUi) {
     addImage({0, 0}, {200, 100}, {0, 1, 0, 1});
     step();
@@ -200,6 +251,27 @@ TEST_F(WindowTest, TextAndLabelsPutInkInTheirBox) {
     EXPECT_GT(inkIn({0, 200}, {600, 120}), 100);
     EXPECT_GT(inkIn({0, -200}, {380, 140}), 20);  // white label on a dark button
     EXPECT_EQ(inkIn({0, 0}, {600, 100}), 0);      // nothing between them
+}
+
+TEST_F(WindowTest, GlyphAtlasesOfTextsGoneAWhileAreFreedAndBakedAgainAlike) {
+    addImage({0, 0}, {1280, 720}, {0, 0, 0, 1});
+    auto& t = rt.createObject("Text").addComponent<Text>();
+    t.text = "MENU 3";
+    t.fontSize = 96;
+    t.size = {700, 140};
+    t.color = {1, 1, 1, 1};
+    step();
+    ASSERT_EQ(win->stats().fontAtlases, 1);
+    const Picture before = shot();
+    t.object().setActive(false);
+    step(Font::kIdleFrames / 2);
+    EXPECT_EQ(win->stats().fontAtlases, 1);  // a short absence keeps it
+    step(Font::kIdleFrames);
+    EXPECT_EQ(win->stats().fontAtlases, 0);
+    t.object().setActive(true);
+    step();
+    EXPECT_EQ(win->stats().fontAtlases, 1);
+    EXPECT_EQ(shot().differingFraction(before), 0.0);
 }
 
 TEST_F(WindowTest, ShadowsFollowTheQualityLevel) {

@@ -16,6 +16,10 @@ struct Mesh {
     // streamed upload) and bumps revision after every change so the window uploads it again.
     bool dynamic = false;
     uint32_t revision = 0;
+    // Only ever drawn (paint, kerbs, merged scenery): the window frees the arrays once the mesh
+    // is on the GPU and draws it from there. Colliders take such a mesh for none at all, with a
+    // window or without, so a collider given one wrongly behaves the same in headless tests.
+    bool drawOnly = false;
 };
 
 }  // namespace ll

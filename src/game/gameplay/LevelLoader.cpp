@@ -365,6 +365,11 @@ RampPath megaRampPath(float height, float length, float top, float bottom, float
     return path;
 }
 
+// A mesh made for drawing alone, beside the collider's own.
+std::shared_ptr<Mesh> drawOnly(std::shared_ptr<Mesh> mesh) {
+    mesh->drawOnly = true;
+    return mesh;
+}
 void draw(Object& o, std::shared_ptr<const Mesh> mesh, glm::vec4 c) {
     auto& r = o.addComponent<MeshRenderer>();
     r.mesh = std::move(mesh);
@@ -487,9 +492,12 @@ std::shared_ptr<Mesh> kerbs(float width, float length, bool odd) {
 }
 
 void roadDressing(Object& o, glm::vec3 s, bool road, glm::vec4 base) {
+    // Markings and kerbs are only drawn: the box under them is what the car drives on.
     Object& top = o.addChild("RoadTop");
     auto& r = top.addComponent<MeshRenderer>();
-    r.mesh = roadTop(s.x - 1.4f, s.z);
+    auto markings = roadTop(s.x - 1.4f, s.z);
+    markings->drawOnly = true;
+    r.mesh = std::move(markings);
     r.texture = "road";
     r.castShadows = false;
     r.edges = false;
@@ -498,7 +506,9 @@ void roadDressing(Object& o, glm::vec3 s, bool road, glm::vec4 base) {
     for (bool odd : {false, true}) {
         Object& k = o.addChild(odd ? "KerbWhite" : "KerbRed");
         auto& kr = k.addComponent<MeshRenderer>();
-        kr.mesh = kerbs(s.x, s.z, odd);
+        auto kerb = kerbs(s.x, s.z, odd);
+        kerb->drawOnly = true;
+        kr.mesh = std::move(kerb);
         kr.color = odd ? glm::vec4(0.95f, 0.95f, 0.95f, 1) : glm::vec4(0.85f, 0.12f, 0.1f, 1);
         kr.castShadows = false;
         kr.edges = false;
@@ -693,7 +703,7 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         const float w = num(p, "width", 10), t = num(p, "thickness", 1);
         const auto shown = drawnLine(line);
         auto mesh = pathSlab(line, w, t);
-        draw(o, shown.size() < line.size() ? pathSlab(shown, w, t) : mesh,
+        draw(o, shown.size() < line.size() ? drawOnly(pathSlab(shown, w, t)) : mesh,
              colour(p, {0.26f, 0.27f, 0.3f, 1}));
         meshCollider(o, mesh);
         std::vector<glm::vec3> centre, normal;
@@ -705,7 +715,8 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         if (p.contains("rails") ? p["rails"].get<bool>() : type == "spiral") {
             Object& rails = o.addChild("Rails");
             auto rm = pathRails(line, w);
-            draw(rails, shown.size() < line.size() ? pathRails(shown, w) : rm, {0.75f, 0.76f, 0.8f, 1});
+            draw(rails, shown.size() < line.size() ? drawOnly(pathRails(shown, w)) : rm,
+                 {0.75f, 0.76f, 0.8f, 1});
             meshCollider(rails, rm);
         }
     } else if (type == "jump") {

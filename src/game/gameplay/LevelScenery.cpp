@@ -157,7 +157,10 @@ struct Buckets {
     std::map<std::tuple<int, int, int>, std::shared_ptr<Mesh>> meshes;
     void add(int chunk, Material m, int tier, const Mesh& part, const glm::mat4& at) {
         auto& mesh = meshes[{chunk, static_cast<int>(m), tier}];
-        if (!mesh) mesh = std::make_shared<Mesh>();
+        if (!mesh) {
+            mesh = std::make_shared<Mesh>();
+            mesh->drawOnly = true;  // scenery stands clear of the track: nothing collides with it
+        }
         MeshBuilder::append(*mesh, part, at);
     }
 };

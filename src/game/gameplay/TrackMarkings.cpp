@@ -43,6 +43,7 @@ std::vector<float> arcLengths(const std::vector<glm::vec3>& c) {
 
 void paint(Object& piece, const char* name, std::shared_ptr<Mesh> mesh, glm::vec4 colour,
            const char* texture) {
+    mesh->drawOnly = true;  // nothing collides with paint
     auto& r = MeshRenderer::addPart(piece, name, std::move(mesh), glm::vec3(0.0f), colour);
     r.texture = texture;
     r.castShadows = false;
