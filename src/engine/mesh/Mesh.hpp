@@ -20,6 +20,15 @@ struct Mesh {
     // Set by an owner that fills the mesh only when something draws it (a headless run never
     // does): whoever reads the triangles for drawing calls it first. The owner clears it when it goes.
     std::function<void()> refresh;
+
+    // Empties every array but keeps its room, for a mesh refilled again and again.
+    void clearTriangles() {
+        positions.clear();
+        normals.clear();
+        uvs.clear();
+        colors.clear();
+        indices.clear();
+    }
 };
 
 }  // namespace ll

@@ -130,11 +130,7 @@ void EffectParticles::fillMesh() const {
             up = c.up();
         }
     Mesh& m = *mesh_;
-    m.positions.clear();
-    m.normals.clear();
-    m.uvs.clear();
-    m.colors.clear();
-    m.indices.clear();
+    m.clearTriangles();
     for (const Particle& p : pool_)
         if (p.age < p.life) append(p, eye, right, up);
     ++m.revision;

@@ -117,11 +117,7 @@ void SkidMarks::fillMesh() const {
     if (!stale_ || !mesh_) return;
     stale_ = false;
     Mesh& m = *mesh_;
-    m.positions.clear();
-    m.normals.clear();
-    m.uvs.clear();
-    m.colors.clear();
-    m.indices.clear();
+    m.clearTriangles();
     forEachShowing(updatedAt_, [&](const Piece& p, float age) {
         // A light slide still leaves a mark that reads; a hard one a dark one.
         const float a = darkness * (0.35f + 0.65f * p.strength) * (1.0f - age / fade);
