@@ -94,12 +94,14 @@ MeshCache::~MeshCache() {
 
 const GpuMesh* MeshCache::get(const std::shared_ptr<const Mesh>& mesh) {
     if (!mesh) return nullptr;
+    if (mesh->refresh) mesh->refresh();
     auto it = entries_.find(mesh.get());
     if (it != entries_.end()) {
         // The same address may be a new mesh once the old one died.
         if (it->second.mesh.lock() == mesh) {
-            // A mesh whose arrays went keeps the copy it was drawn from.
-            if (it->second.revision != mesh->revision && !mesh->positions.empty()) {
+            // A draw-only mesh whose arrays went is drawn from its copy; an emptied effect is not.
+            if (mesh->positions.empty()) return mesh->drawOnly && !mesh->dynamic ? &it->second.gpu : nullptr;
+            if (it->second.revision != mesh->revision) {
                 upload(*mesh, it->second.gpu);
                 it->second.revision = mesh->revision;
             }

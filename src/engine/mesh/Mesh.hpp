@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -20,6 +21,18 @@ struct Mesh {
     // is on the GPU and draws it from there. Colliders take such a mesh for none at all, with a
     // window or without, so a collider given one wrongly behaves the same in headless tests.
     bool drawOnly = false;
+    // Set by an owner that fills the mesh only when something draws it (a headless run never
+    // does): whoever reads the triangles for drawing calls it first. The owner clears it when it goes.
+    std::function<void()> refresh;
+
+    // Empties every array but keeps its room, for a mesh refilled again and again.
+    void clearTriangles() {
+        positions.clear();
+        normals.clear();
+        uvs.clear();
+        colors.clear();
+        indices.clear();
+    }
 };
 
 }  // namespace ll
