@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+#include "engine/mesh/MeshBuilder.hpp"
+
 namespace ll {
 
 namespace {
@@ -91,6 +93,7 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const Mesh>& mesh) {
         if (it->second.mesh.lock() == mesh) {
             if (it->second.revision != mesh->revision) {
                 upload(*mesh, it->second.gpu);
+                it->second.gpu.closed = !mesh->dynamic && MeshBuilder::isClosed(*mesh);
                 it->second.revision = mesh->revision;
             }
             return &it->second.gpu;
@@ -100,6 +103,8 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const Mesh>& mesh) {
     }
     Entry e{mesh, {}, mesh->revision};
     upload(*mesh, e.gpu);
+    // Checked once per mesh; effects rebuilt every frame are drawn from both sides anyway.
+    e.gpu.closed = !mesh->dynamic && MeshBuilder::isClosed(*mesh);
     return &entries_.emplace(mesh.get(), e).first->second.gpu;
 }
 

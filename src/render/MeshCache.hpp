@@ -17,6 +17,7 @@ struct GpuMesh {
     GLsizei indexCount = 0, edgeCount = 0;
     GLenum indexType = GL_UNSIGNED_INT;  // 16-bit where every vertex fits, for both index lists
     bool colored = false;                // per-vertex colours in attribute 12
+    bool closed = false;                 // a closed solid: its back faces never show
     glm::vec3 center{0.0f};
     float radius = 0;
 };

@@ -254,6 +254,9 @@ std::vector<unsigned char> cloudTile(int size) {
 
 constexpr float kLeastCaster = 0.25f;    // bounding radius, world units
 constexpr float kEdgeDistance = 220.0f;  // crease lines further away only flicker
+// Triangles and lines per slice handed to the rasteriser's threads: a slice's own cost (the
+// tiles it loads back) is small beside what it lets run side by side.
+constexpr long kFlushEvery = 6000;
 
 struct Plane {
     glm::vec3 n;
@@ -471,7 +474,8 @@ void SceneRenderer::collect(Runtime& rt, const glm::vec3& eye) {
                 glm::vec3 center = glm::vec3(model * glm::vec4(g->center, 1.0f));
                 float radius = g->radius * maxScale(model);
                 float dist = glm::distance(center, eye);
-                Item it{mr, g, model, center, radius, dist, 0};
+                const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+                Item it{mr, g, model, center, radius, dist, 0, mirrored};
                 items_.push_back(it);
             } else if (auto* sky = dynamic_cast<const SkyLook*>(c.get())) {
                 if (!skyLook_) skyLook_ = sky;
@@ -525,27 +529,35 @@ glm::mat4 SceneRenderer::shadowPass(const glm::vec3& eye, const glm::vec3& forwa
     return lightVP;
 }
 
-void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass) {
+void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass, bool viewMirrored) {
     // Items that share a mesh (and, when lit, a texture) go in one instanced draw; groups keep
     // the order of their first member, so near-first sorting still helps the depth test.
+    // Closed solids drawn opaque skip their back faces: the software rasteriser sets up every
+    // triangle it is handed, and half of a solid's face away from the eye (or the sun).
+    enum Cull { None, FrontCcw, FrontCw };
     struct Group {
         const GpuMesh* mesh;
         GLuint texture;
         int taps;
+        Cull cull;
         std::vector<const Item*> members;
     };
     std::vector<Group> groups;
-    std::map<std::tuple<const GpuMesh*, GLuint, int>, size_t> index;
+    std::map<std::tuple<const GpuMesh*, GLuint, int, int>, size_t> index;
     const bool lit = pass == Pass::Lit || pass == Pass::Clear;
+    const bool culls = pass == Pass::Lit || pass == Pass::Shadow;
     for (const Item* it : items) {
         GLuint tex = lit ? textures_.surface(it->renderer->texture) : 0;
         const int taps = lit ? it->shadowTaps : 0;
+        const Cull cull = !culls || !it->mesh->closed    ? None
+                          : it->mirrored != viewMirrored ? FrontCw
+                                                         : FrontCcw;
         if (pass == Pass::Clear) {
-            groups.push_back({it->mesh, tex, taps, {it}});  // blending needs the far-to-near order kept
+            groups.push_back({it->mesh, tex, taps, cull, {it}});  // blending needs the far-to-near order kept
             continue;
         }
-        auto [pos, fresh] = index.try_emplace({it->mesh, tex, taps}, groups.size());
-        if (fresh) groups.push_back({it->mesh, tex, taps, {}});
+        auto [pos, fresh] = index.try_emplace({it->mesh, tex, taps, cull}, groups.size());
+        if (fresh) groups.push_back({it->mesh, tex, taps, cull, {}});
         groups[pos->second].members.push_back(it);
     }
     instances_.clear();
@@ -569,10 +581,11 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
 
     size_t first = 0;
     GLuint boundTex = ~0u;
+    Cull culling = None;
     for (auto& g : groups) {
         const auto count = static_cast<GLsizei>(g.members.size());
         const bool edges = pass == Pass::Edges;
-        if (pass != Pass::Shadow && !litProgram(pass, g.texture != 0, g.taps)) return;
+        if (pass != Pass::Shadow && !litProgram(pass, g.texture != 0, g.taps)) break;
         bindInstances(edges ? g.mesh->edgeVao : g.mesh->vao, buffer, first);
         first += g.members.size();
         // Meshes without colours of their own take white; a coloured draw may leave it undefined.
@@ -582,16 +595,41 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
             glBindTexture(GL_TEXTURE_2D, g.texture);
             boundTex = g.texture;
         }
+        if (g.cull != culling) {
+            if (g.cull == None) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                if (culling == None) glEnable(GL_CULL_FACE);
+                glFrontFace(g.cull == FrontCw ? GL_CW : GL_CCW);
+            }
+            culling = g.cull;
+        }
+        long handed = 0;
         if (edges) {
             glDrawElementsInstanced(GL_LINES, g.mesh->edgeCount, g.mesh->indexType, nullptr, count);
-            stats_.lines += static_cast<long>(g.mesh->edgeCount / 2) * count;
+            handed = static_cast<long>(g.mesh->edgeCount / 2) * count;
+            stats_.lines += handed;
         } else {
             glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, g.mesh->indexType, nullptr, count);
-            (pass == Pass::Shadow ? stats_.shadowTriangles : stats_.triangles) +=
-                static_cast<long>(g.mesh->indexCount / 3) * count;
+            handed = static_cast<long>(g.mesh->indexCount / 3) * count;
+            (pass == Pass::Shadow ? stats_.shadowTriangles : stats_.triangles) += handed;
         }
         ++stats_.batches;
+        // The software driver starts rasterising only what has been flushed: handing the
+        // picture over in slices keeps its threads drawing while this one sets up the rest.
+        if (pass != Pass::Shadow && (unflushed_ += handed) >= kFlushEvery) flushSlice();
     }
+    if (pass == Pass::Lit || pass == Pass::Edges) flushSlice();
+    if (culling != None) {
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+    }
+}
+
+void SceneRenderer::flushSlice() {
+    if (unflushed_ == 0) return;
+    glFlush();
+    unflushed_ = 0;
 }
 
 void SceneRenderer::bindInstances(GLuint vao, GLuint buffer, size_t first) {
@@ -625,6 +663,7 @@ void SceneRenderer::bindInstances(GLuint vao, GLuint buffer, size_t first) {
 
 void SceneRenderer::draw(Runtime& rt, int w, int h) {
     stats_ = {};
+    unflushed_ = 0;
     ++frames_;
     if (frames_ % 120 == 0) meshes_.collect();
     GLint target = 0;
@@ -725,7 +764,7 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.0f, 1.0f);
     }
-    drawBatched(opaque, Pass::Lit);
+    drawBatched(opaque, Pass::Lit, glm::determinant(glm::mat3(view)) < 0.0f);
     glDisable(GL_POLYGON_OFFSET_FILL);
     if (quality_.edges) {
         std::vector<const Item*> lined;

@@ -116,6 +116,47 @@ TEST_F(WindowTest, SceneIsDrawnAndChangesWithTheWorld) {
     EXPECT_LT(mid2.x, mid2.y + 40);
 }
 
+// Closed solids are drawn without their back faces. The face towards the camera is green and
+// the rest red: were the front faces the ones left out (a mirrored model or the mirrored view
+// taken the wrong way round), the far red face would show through. A sheet has no back to skip.
+TEST_F(WindowTest, SolidsShowTheirNearFaceHoweverTheyAreTurned) {
+    auto painted = test::boxMesh({2, 2, 2});
+    for (size_t i = 0; i < painted->positions.size(); ++i)
+        painted->colors.push_back(painted->normals[i].z < -0.5f ? glm::vec4(0.1f, 0.8f, 0.1f, 1)
+                                                                : glm::vec4(0.8f, 0.1f, 0.1f, 1));
+    auto& box = test::addBox(rt, "Box", {0, 1, 0}, {1, 1, 1}, glm::vec4(1.0f));
+    box.mesh = painted;
+    test::addCamera(rt);
+    const struct {
+        const char* name;
+        glm::vec3 scale;
+        float rollDeg;
+    } cases[] = {
+        {"as built", {1, 1, 1}, 0},
+        {"mirrored across x", {-1, 1, 1}, 0},
+        {"mirrored across x and y", {-1, -1, 1}, 0},
+        {"mirrored and rolled over", {1, -1, 1}, 180},
+    };
+    for (const auto& c : cases) {
+        box.object().localScale = c.scale;
+        box.object().setLocalEuler({0, 0, c.rollDeg});
+        step();
+        const glm::ivec3 mid = shot().at(kW / 2, kH / 2 - 10);
+        EXPECT_GT(mid.y, mid.x + 40) << c.name << ": " << mid.x << "," << mid.y << "," << mid.z;
+    }
+    // A flat sheet seen from behind.
+    box.object().setActive(false);
+    auto sheet = std::make_shared<Mesh>();
+    sheet->positions = {{-2, -1, 0}, {2, -1, 0}, {2, 3, 0}, {-2, 3, 0}};
+    sheet->normals.assign(4, glm::vec3(0, 0, 1));
+    sheet->uvs.assign(4, glm::vec2(0.0f));
+    sheet->indices = {0, 1, 2, 0, 2, 3};
+    test::addBox(rt, "Sheet", {0, 0, 0}, {1, 1, 1}, {0.1f, 0.1f, 0.9f, 1}).mesh = sheet;
+    step();
+    const glm::ivec3 mid = shot().at(kW / 2, kH / 2 - 10);
+    EXPECT_GT(mid.z, mid.x + 40) << mid.x << "," << mid.y << "," << mid.z;
+}
+
 TEST_F(WindowTest, NoCameraStillDrawsTheUi) {
     addImage({0, 0}, {200, 100}, {0, 1, 0, 1});
     step();
