@@ -151,6 +151,8 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
             verts[i].normal = packNormal(len > 0 ? normals[i] / len : glm::vec3(0, 1, 0));
         }
     }
+    // Long meshes are drawn a cluster at a time where only part of them is in view.
+    g.clusters = m.dynamic ? std::vector<MeshClusters::Cluster>{} : MeshClusters::build(m.positions, idx);
     const bool shortIndices = n <= 0xffff;
     g.indexType = shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
 

@@ -280,6 +280,11 @@ bool sphereVisible(const Plane planes[6], const glm::vec3& c, float r, int count
     return true;
 }
 
+// Planes as a cluster test takes them.
+void copyPlanes(const Plane planes[6], glm::vec4 out[6]) {
+    for (int i = 0; i < 6; ++i) out[i] = glm::vec4(planes[i].n, planes[i].d);
+}
+
 float maxScale(const glm::mat4& m) {
     return std::sqrt(
         std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
@@ -523,13 +528,17 @@ glm::mat4 SceneRenderer::shadowPass(const glm::vec3& eye, const glm::vec3& forwa
             sphereVisible(planes, it.center, it.radius))
             casters.push_back(&it);
     stats_.shadowCasters = static_cast<int>(casters.size());
-    drawBatched(casters, Pass::Shadow);
+    ClusterView view;
+    copyPlanes(planes, view.planes);
+    view.planeCount = 6;
+    drawBatched(casters, Pass::Shadow, false, &view);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_DEPTH_CLAMP);
     return lightVP;
 }
 
-void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass, bool viewMirrored) {
+void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass, bool viewMirrored,
+                                const ClusterView* view) {
     // Items that share a mesh (and, when lit, a texture) go in one instanced draw; groups keep
     // the order of their first member, so near-first sorting still helps the depth test.
     // Closed solids drawn opaque skip their back faces: the software rasteriser sets up every
@@ -605,7 +614,14 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
             culling = g.cull;
         }
         long handed = 0;
-        if (edges) {
+        const bool clustered = view && !edges && !g.mesh->clusters.empty();
+        if (clustered) {
+            for (size_t j = 0; j < g.members.size(); ++j) {
+                bindInstances(g.mesh->vao, buffer, first - g.members.size() + j);
+                handed += drawClusters(*g.mesh, *g.members[j], *view);
+            }
+            (pass == Pass::Shadow ? stats_.shadowTriangles : stats_.triangles) += handed;
+        } else if (edges) {
             glDrawElementsInstanced(GL_LINES, g.mesh->edgeCount, g.mesh->indexType, nullptr, count);
             handed = static_cast<long>(g.mesh->edgeCount / 2) * count;
             stats_.lines += handed;
@@ -614,7 +630,7 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
             handed = static_cast<long>(g.mesh->indexCount / 3) * count;
             (pass == Pass::Shadow ? stats_.shadowTriangles : stats_.triangles) += handed;
         }
-        ++stats_.batches;
+        if (!clustered) ++stats_.batches;
         // The software driver starts rasterising only what has been flushed: handing the
         // picture over in slices keeps its threads drawing while this one sets up the rest.
         if (pass != Pass::Shadow && (unflushed_ += handed) >= kFlushEvery) flushSlice();
@@ -624,6 +640,42 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
         glDisable(GL_CULL_FACE);
         glFrontFace(GL_CCW);
     }
+}
+
+long SceneRenderer::drawClusters(const GpuMesh& mesh, const Item& item, const ClusterView& view) {
+    const float scale = maxScale(item.model);
+    const size_t indexSize = mesh.indexType == GL_UNSIGNED_SHORT ? sizeof(uint16_t) : sizeof(uint32_t);
+    long handed = 0;
+    uint32_t runFirst = 0, runCount = 0;
+    auto drawRun = [&] {
+        if (runCount == 0) return;
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(runCount), mesh.indexType,
+                                reinterpret_cast<void*>(static_cast<size_t>(runFirst) * indexSize), 1);
+        handed += runCount / 3;
+        ++stats_.batches;
+        runCount = 0;
+    };
+    // Trim left out beyond its own distance is left out by the cluster as well.
+    const float detail = item.renderer->detailDistance;
+    const float far = view.far > 0 && detail > 0 ? std::min(view.far, detail) : view.far;
+    for (const MeshClusters::Cluster& c : mesh.clusters) {
+        const glm::vec3 center = glm::vec3(item.model * glm::vec4(c.center, 1.0f));
+        const float radius = c.radius * scale;
+        bool seen = far <= 0 || glm::distance(center, view.eye) - radius <= far;
+        for (int i = 0; i < view.planeCount && seen; ++i)
+            seen = glm::dot(glm::vec3(view.planes[i]), center) + view.planes[i].w >= -radius;
+        if (!seen) continue;
+        // Neighbouring runs that are both seen go in one draw.
+        if (runCount > 0 && runFirst + runCount == c.first) {
+            runCount += c.count;
+        } else {
+            drawRun();
+            runFirst = c.first;
+            runCount = c.count;
+        }
+    }
+    drawRun();
+    return handed;
 }
 
 void SceneRenderer::flushSlice() {
@@ -764,7 +816,12 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.0f, 1.0f);
     }
-    drawBatched(opaque, Pass::Lit, glm::determinant(glm::mat3(view)) < 0.0f);
+    ClusterView seen;
+    copyPlanes(planes, seen.planes);
+    seen.planeCount = 6;
+    seen.eye = eye;
+    seen.far = drawDistance;
+    drawBatched(opaque, Pass::Lit, glm::determinant(glm::mat3(view)) < 0.0f, &seen);
     glDisable(GL_POLYGON_OFFSET_FILL);
     if (quality_.edges) {
         std::vector<const Item*> lined;

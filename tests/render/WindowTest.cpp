@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "engine/mesh/MeshBuilder.hpp"
 #include "engine/services/Device.hpp"
 #include "engine/services/Log.hpp"
 #include "engine/ui/Button.hpp"
@@ -155,6 +156,23 @@ TEST_F(WindowTest, SolidsShowTheirNearFaceHoweverTheyAreTurned) {
     step();
     const glm::ivec3 mid = shot().at(kW / 2, kH / 2 - 10);
     EXPECT_GT(mid.z, mid.x + 40) << mid.x << "," << mid.y << "," << mid.z;
+}
+
+// A long mesh is drawn a stretch at a time: the stretch under the camera shows, the stretches
+// behind it are left out. The mesh lies far from its object's origin, so a stretch placed by its
+// own coordinates instead of the object's would not be seen.
+TEST_F(WindowTest, LongMeshesDrawTheStretchInView) {
+    std::vector<glm::vec3> centre, up;
+    for (float z = 1000; z <= 2500; z += 1.0f) centre.push_back({0, 0, z}), up.push_back({0, 1, 0});
+    auto road = MeshBuilder::sweep(centre, up, 6, 0.5f);
+    const long whole = static_cast<long>(road->indices.size() / 3);
+    test::addBox(rt, "Road", {0, 0, -1700}, {1, 1, 1}, {0.9f, 0.1f, 0.1f, 1}).mesh = road;
+    test::addCamera(rt);
+    step(2);
+    const glm::ivec3 mid = shot().at(kW / 2, kH / 2 - 10);
+    EXPECT_GT(mid.x, mid.y + 40) << mid.x << "," << mid.y << "," << mid.z;
+    EXPECT_GT(win->stats().triangles, 0);
+    EXPECT_LT(win->stats().triangles, whole / 2);
 }
 
 TEST_F(WindowTest, NoCameraStillDrawsTheUi) {
