@@ -24,7 +24,8 @@ std::vector<MeshClusters::Cluster> MeshClusters::build(const std::vector<glm::ve
         order[t] = {{static_cast<int>(cell.x), static_cast<int>(cell.y), static_cast<int>(cell.z)},
                     static_cast<uint32_t>(t)};
     }
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<uint32_t> sorted;
     sorted.reserve(idx.size());
     std::vector<Cluster> out;

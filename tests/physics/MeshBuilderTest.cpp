@@ -60,6 +60,9 @@ TEST(MeshBuilder, ClosedOnlyWhenEveryEdgeIsRunBothWays) {
     MeshBuilder::append(*mirrored, *MeshBuilder::cone(1, 2), glm::mat4(1.0f));
     MeshBuilder::append(*mirrored, *MeshBuilder::box({1, 2, 3}),
                         glm::scale(glm::translate(glm::mat4(1.0f), {5, 0, 0}), {-1, 2, 1}));
+    auto inverted = MeshBuilder::box({1, 1, 1});
+    for (size_t i = 0; i < inverted->indices.size(); i += 3)
+        std::swap(inverted->indices[i + 1], inverted->indices[i + 2]);
     auto pastEnd = MeshBuilder::box({1, 1, 1});
     pastEnd->indices.back() = 999;
     const std::vector<glm::vec3> line = {{0, 0, 0}, {0, 1, 10}, {3, 2, 20}}, up(3, glm::vec3(0, 1, 0));
@@ -83,6 +86,7 @@ TEST(MeshBuilder, ClosedOnlyWhenEveryEdgeIsRunBothWays) {
         {"loop with open rails", MeshBuilder::loop(20, 10, 12), false},
         {"box short of a triangle", dropped, false},
         {"box with a triangle turned", turned, false},
+        {"box turned inside out", inverted, false},
         {"index past the vertices", pastEnd, false},
         {"empty", std::make_shared<Mesh>(), false},
     };

@@ -427,7 +427,14 @@ bool MeshBuilder::isClosed(const Mesh& m) {
     std::unordered_map<std::pair<Key, Key>, int, EdgeHash> balance;
     const size_t n = m.positions.size();
     if (m.indices.size() < 3 || m.indices.size() % 3 != 0) return false;
-    for (size_t t = 0; t < m.indices.size(); t += 3)
+    const bool normals = m.normals.size() >= n;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        // A part turned inside out is closed too, but its far side is the one that would show.
+        const uint32_t i0 = m.indices[t], i1 = m.indices[t + 1], i2 = m.indices[t + 2];
+        if (i0 >= n || i1 >= n || i2 >= n) return false;
+        const glm::vec3 face =
+            glm::cross(m.positions[i1] - m.positions[i0], m.positions[i2] - m.positions[i0]);
+        if (normals && glm::dot(face, m.normals[i0] + m.normals[i1] + m.normals[i2]) < 0.0f) return false;
         for (int e = 0; e < 3; ++e) {
             const uint32_t a = m.indices[t + static_cast<size_t>(e)],
                            b = m.indices[t + static_cast<size_t>((e + 1) % 3)];
@@ -439,6 +446,7 @@ bool MeshBuilder::isClosed(const Mesh& m) {
             else
                 --balance[{kb, ka}];
         }
+    }
     for (const auto& [edge, runs] : balance)
         if (runs != 0) return false;
     return true;
