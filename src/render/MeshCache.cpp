@@ -86,6 +86,7 @@ MeshCache::~MeshCache() {
 }
 
 const GpuMesh* MeshCache::get(const std::shared_ptr<const Mesh>& mesh) {
+    if (mesh && mesh->refresh) mesh->refresh();
     if (!mesh || mesh->positions.empty()) return nullptr;
     auto it = entries_.find(mesh.get());
     if (it != entries_.end()) {

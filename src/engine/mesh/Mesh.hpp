@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct Mesh {
     // streamed upload) and bumps revision after every change so the window uploads it again.
     bool dynamic = false;
     uint32_t revision = 0;
+    // Set by an owner that fills the mesh only when something draws it (a headless run never
+    // does): whoever reads the triangles for drawing calls it first. The owner clears it when it goes.
+    std::function<void()> refresh;
 };
 
 }  // namespace ll

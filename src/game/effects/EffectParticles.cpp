@@ -18,6 +18,9 @@ EffectParticles& EffectParticles::build(Object& o, Shape shape, int capacity) {
     fx.capacity = capacity;
     fx.mesh_ = std::make_shared<Mesh>();
     fx.mesh_->dynamic = true;
+    fx.mesh_->refresh = [&fx, alive = std::weak_ptr<const void>(fx.lifeToken())] {
+        if (!alive.expired()) fx.fillMesh();
+    };
     auto& r = o.addComponent<MeshRenderer>();
     r.mesh = fx.mesh_;
     r.castShadows = false;
@@ -83,29 +86,14 @@ void EffectParticles::emit(glm::vec3 at, glm::vec3 velocity, float size, float l
 void EffectParticles::onLateFrame() {
     fitPool();
     const float dt = runtime().time().deltaTime;
-    // Most frames nothing flies: finding the camera walks the whole world, so skip it then. Only
-    // an emit brings one to life, so an empty pool stays empty without a look at it.
+    // Only an emit brings one to life, so an empty pool stays empty without a look at it.
     const bool any =
         mayLive_ && std::any_of(pool_.begin(), pool_.end(), [](const Particle& p) { return p.age < p.life; });
     if (!any && !drawn_) {
         alive = 0;
         return;
     }
-    glm::vec3 eye(0.0f, 10.0f, -10.0f), right(1, 0, 0), up(0, 1, 0);
-    if (Camera* cam = Camera::main(runtime())) {
-        const Object& c = cam->object();
-        eye = c.position();
-        right = c.right();
-        up = c.up();
-    }
     alive = 0;
-    if (mesh_) {
-        mesh_->positions.clear();
-        mesh_->normals.clear();
-        mesh_->uvs.clear();
-        mesh_->colors.clear();
-        mesh_->indices.clear();
-    }
     const float keep = std::max(0.0f, 1.0f - drag * dt);
     for (Particle& p : pool_) {
         if (p.age >= p.life) continue;
@@ -122,15 +110,37 @@ void EffectParticles::onLateFrame() {
             p.velocity.z *= 0.6f;
         }
         ++alive;
-        if (mesh_) append(p, eye, right, up);
     }
-    // Upload only while something shows or to clear the last of it.
-    if (mesh_ && (alive > 0 || drawn_)) ++mesh_->revision;
+    // Built again only while something shows or to clear the last of it.
+    stale_ = stale_ || alive > 0 || drawn_;
     drawn_ = alive > 0;
     mayLive_ = drawn_;
 }
 
-void EffectParticles::append(const Particle& p, glm::vec3 eye, glm::vec3 right, glm::vec3 up) {
+void EffectParticles::fillMesh() const {
+    if (!stale_ || !mesh_) return;
+    stale_ = false;
+    // Finding the camera walks the whole world; it is asked only when there is something to face.
+    glm::vec3 eye(0.0f, 10.0f, -10.0f), right(1, 0, 0), up(0, 1, 0);
+    if (alive > 0)
+        if (Camera* cam = Camera::main(runtime())) {
+            const Object& c = cam->object();
+            eye = c.position();
+            right = c.right();
+            up = c.up();
+        }
+    Mesh& m = *mesh_;
+    m.positions.clear();
+    m.normals.clear();
+    m.uvs.clear();
+    m.colors.clear();
+    m.indices.clear();
+    for (const Particle& p : pool_)
+        if (p.age < p.life) append(p, eye, right, up);
+    ++m.revision;
+}
+
+void EffectParticles::append(const Particle& p, glm::vec3 eye, glm::vec3 right, glm::vec3 up) const {
     Mesh& m = *mesh_;
     const float t = p.age / p.life;
     const auto base = static_cast<uint32_t>(m.positions.size());

@@ -41,7 +41,11 @@ class EffectParticles : public ComponentOf<EffectParticles> {
     void emit(glm::vec3 at, glm::vec3 velocity, float size, float life, glm::vec4 colour,
               float floorHeight = -std::numeric_limits<float>::infinity());
     int limit() const { return static_cast<int>(pool_.size()); }
-    const Mesh* mesh() const { return mesh_.get(); }
+    // The particles as drawn now, facing the main camera.
+    const Mesh* mesh() const {
+        fillMesh();
+        return mesh_.get();
+    }
 
     void onLateFrame() override;
 
@@ -53,12 +57,16 @@ class EffectParticles : public ComponentOf<EffectParticles> {
         uint32_t seed = 0;
     };
     void fitPool();
-    void append(const Particle& p, glm::vec3 eye, glm::vec3 right, glm::vec3 up);
+    // Builds the mesh from the pool when it changed since: only a reader that draws asks, so a
+    // headless run simulates the particles without building their triangles.
+    void fillMesh() const;
+    void append(const Particle& p, glm::vec3 eye, glm::vec3 right, glm::vec3 up) const;
     std::vector<Particle> pool_;
     size_t next_ = 0;
     std::shared_ptr<Mesh> mesh_;
-    bool drawn_ = false;    // the mesh holds particles
-    bool mayLive_ = false;  // one was emitted, or some flew at the last update
+    bool drawn_ = false;          // some flew at the last update, so the mesh may hold them
+    bool mayLive_ = false;        // one was emitted, or some flew at the last update
+    mutable bool stale_ = false;  // the pool changed since the mesh was built
 };
 
 }  // namespace ll

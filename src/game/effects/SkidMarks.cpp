@@ -15,6 +15,9 @@ SkidMarks& SkidMarks::build(Object& o, int capacity) {
     marks.capacity = capacity;
     marks.mesh_ = std::make_shared<Mesh>();
     marks.mesh_->dynamic = true;
+    marks.mesh_->refresh = [&marks, alive = std::weak_ptr<const void>(marks.lifeToken())] {
+        if (!alive.expired()) marks.fillMesh();
+    };
     auto& r = o.addComponent<MeshRenderer>();
     r.mesh = marks.mesh_;
     r.color = {0.05f, 0.05f, 0.06f, 0.99f};
@@ -72,23 +75,54 @@ void SkidMarks::lift(int track) {
     if (track >= 0 && track < kTracks) tracks_[static_cast<size_t>(track)].down = false;
 }
 
+template <class F>
+void SkidMarks::forEachShowing(double now, F&& f) const {
+    auto visit = [&](const Piece& p) {
+        const float age = static_cast<float>(now - p.born);
+        if (age >= 0.0f && age < fade) f(p, age);
+    };
+    const size_t n = ring_.size();
+    if (!ordered_ || n == 0) {
+        for (const Piece& p : ring_) visit(p);
+        return;
+    }
+    // Laid in ring order at a clock that never runs back, the pieces from next_ on grow younger,
+    // so the ones still showing are the youngest few: walk back over those only, then visit them
+    // in ring index order as the full pass would.
+    size_t live = 0;
+    while (live < n && static_cast<float>(now - ring_[(next_ + n - 1 - live) % n].born) < fade) ++live;
+    const size_t first = (next_ + n - live) % n;
+    if (first + live <= n) {
+        for (size_t i = first; i < first + live; ++i) visit(ring_[i]);
+    } else {
+        for (size_t i = 0; i < first + live - n; ++i) visit(ring_[i]);
+        for (size_t i = first; i < n; ++i) visit(ring_[i]);
+    }
+}
+
 void SkidMarks::onLateFrame() {
     fitRing();
     const double now = runtime().time().time;
     pieces = 0;
     if (!mesh_) return;
-    // Even the youngest piece has faded and the mesh is already empty: nothing to build.
+    // Even the youngest piece has faded and the mesh is already empty: nothing to show.
     if (!drawn_ && static_cast<float>(now - newest_) >= fade) return;
+    updatedAt_ = now;
+    forEachShowing(now, [&](const Piece&, float) { ++pieces; });
+    stale_ = stale_ || pieces > 0 || drawn_;
+    drawn_ = pieces > 0;
+}
+
+void SkidMarks::fillMesh() const {
+    if (!stale_ || !mesh_) return;
+    stale_ = false;
     Mesh& m = *mesh_;
     m.positions.clear();
     m.normals.clear();
     m.uvs.clear();
     m.colors.clear();
     m.indices.clear();
-    auto draw = [&](const Piece& p) {
-        const float age = static_cast<float>(now - p.born);
-        if (age < 0.0f || age >= fade) return;
-        ++pieces;
+    forEachShowing(updatedAt_, [&](const Piece& p, float age) {
         // A light slide still leaves a mark that reads; a hard one a dark one.
         const float a = darkness * (0.35f + 0.65f * p.strength) * (1.0f - age / fade);
         const auto base = static_cast<uint32_t>(m.positions.size());
@@ -100,26 +134,8 @@ void SkidMarks::onLateFrame() {
             m.colors.push_back({1.0f, 1.0f, 1.0f, a});
         }
         m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    };
-    const size_t n = ring_.size();
-    if (!ordered_ || n == 0) {
-        for (const Piece& p : ring_) draw(p);
-    } else {
-        // Laid in ring order at a clock that never runs back, the pieces from next_ on grow
-        // younger, so the ones still showing are the youngest few: walk back over those only,
-        // then draw them in ring index order as the full pass would.
-        size_t live = 0;
-        while (live < n && static_cast<float>(now - ring_[(next_ + n - 1 - live) % n].born) < fade) ++live;
-        const size_t first = (next_ + n - live) % n;
-        if (first + live <= n) {
-            for (size_t i = first; i < first + live; ++i) draw(ring_[i]);
-        } else {
-            for (size_t i = 0; i < first + live - n; ++i) draw(ring_[i]);
-            for (size_t i = first; i < n; ++i) draw(ring_[i]);
-        }
-    }
-    if (pieces > 0 || drawn_) ++m.revision;
-    drawn_ = pieces > 0;
+    });
+    ++m.revision;
 }
 
 }  // namespace ll

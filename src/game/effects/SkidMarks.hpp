@@ -33,7 +33,11 @@ class SkidMarks : public ComponentOf<SkidMarks> {
     void lay(int track, glm::vec3 point, glm::vec3 normal, glm::vec3 across, float width, float strength);
     void lift(int track);
     int limit() const { return static_cast<int>(ring_.size()); }
-    const Mesh* mesh() const { return mesh_.get(); }
+    // The marks as drawn at the last update.
+    const Mesh* mesh() const {
+        fillMesh();
+        return mesh_.get();
+    }
 
     void onLateFrame() override;
 
@@ -49,13 +53,20 @@ class SkidMarks : public ComponentOf<SkidMarks> {
         glm::vec3 point{0.0f}, left{0.0f}, right{0.0f};
     };
     void fitRing();
+    // Calls f(piece, age) for each piece still showing at `now`, in ring index order.
+    template <class F>
+    void forEachShowing(double now, F&& f) const;
+    // Builds the mesh when the marks changed since: only a reader that draws asks.
+    void fillMesh() const;
     std::vector<Piece> ring_;
     size_t next_ = 0;
     double newest_ = -1e9;  // birth time of the youngest piece in the ring
     bool ordered_ = true;   // births grow along the ring from next_ (the oldest) round
     std::array<Track, kTracks> tracks_{};
     std::shared_ptr<Mesh> mesh_;
-    bool drawn_ = false;
+    bool drawn_ = false;          // some showed at the last update, so the mesh may hold them
+    double updatedAt_ = 0.0;      // the clock at the last update, which the mesh shows
+    mutable bool stale_ = false;  // changed since the mesh was built
 };
 
 }  // namespace ll

@@ -29,10 +29,13 @@ const glm::vec4 kAhead{0.3f, 1.0f, 0.35f, 1.0f}, kBehind{1.0f, 0.3f, 0.25f, 1.0f
 std::string TimeTrialScript::clockTextOf(int millis) {
     if (millis < 0) millis = 0;
     const int hundredths = millis / 10;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d:%02d.%02d", hundredths / 6000, hundredths / 100 % 60,
-                  hundredths % 100);
-    return buf;
+    // Shown afresh every frame the clock runs: put together by hand rather than through printf.
+    const int seconds = hundredths / 100 % 60, rest = hundredths % 100;
+    std::string s = std::to_string(hundredths / 6000);
+    const char tail[] = {':', static_cast<char>('0' + seconds / 10), static_cast<char>('0' + seconds % 10),
+                         '.', static_cast<char>('0' + rest / 10),    static_cast<char>('0' + rest % 10)};
+    s.append(tail, sizeof tail);
+    return s;
 }
 
 std::string TimeTrialScript::deltaTextOf(int d) {

@@ -28,6 +28,7 @@ constexpr glm::vec3 kCarSize{2.0f, 1.75f, 4.2f};
 constexpr glm::vec3 kBikeSize{0.8f, 1.9f, 2.1f};
 constexpr glm::vec3 kPlaneSize{7.0f, 2.4f, 6.0f};
 constexpr float kGravity = 9.81f;
+constexpr float kArcRecheck = 0.5f;  // seconds a cast arc is trusted
 
 glm::quat lookRotation(glm::vec3 dir, glm::vec3 up) {
     dir = glm::normalize(dir);
@@ -128,6 +129,32 @@ bool CameraFeel::predictLanding(const Object& v, glm::vec3& at) {
     return true;
 }
 
+// In free flight the arc stays the one last cast, so its landing holds until the vehicle leaves it
+// (a hit, a boost, a reset) or half a second has passed, for what moves into its way.
+bool CameraFeel::landingOnArc(const Object& v, glm::vec3& at) {
+    const Rigidbody* rb = v.getComponent<Rigidbody>();
+    if (!rb) return false;
+    const glm::vec3 vel = rb->velocity(), pos = v.position();
+    const float t = clock_ - arcClock_;
+    if (arcCast_ && t < kArcRecheck) {
+        const glm::vec3 fall{0.0f, -kGravity * t, 0.0f};
+        const glm::vec3 onArc = arcPos_ + arcVel_ * t + 0.5f * fall * t;
+        // The drawn pose trails the body by up to a physics step, hence the speed in the margin.
+        if (glm::length(vel - (arcVel_ + fall)) < 0.5f &&
+            glm::length(pos - onArc) < 1.0f + 0.05f * glm::length(vel)) {
+            at = arcPoint_;
+            return arcHit_;
+        }
+    }
+    arcCast_ = true;
+    arcClock_ = clock_;
+    arcPos_ = pos;
+    arcVel_ = vel;
+    arcHit_ = predictLanding(v, arcPoint_);
+    at = arcPoint_;
+    return arcHit_;
+}
+
 void CameraFeel::onLateFrame() {
     Object* v = vehicle.get();
     if (!v || !v->activeInWorld()) return;
@@ -144,7 +171,8 @@ void CameraFeel::onLateFrame() {
     const bool flies = v->getComponent<PlanePhysics>() != nullptr;
     const bool air = !flies && !VehicleSounds::onGround(*v);
     airTime_ = air ? airTime_ + dt : 0.0f;
-    landingKnown = air && airTime_ > 0.25f && predictLanding(*v, landingPoint);
+    if (!air) arcCast_ = false;
+    landingKnown = air && airTime_ > 0.25f && landingOnArc(*v, landingPoint);
     const float goal = landingKnown ? 0.45f : 0.0f;
     aheadWeight += (goal - aheadWeight) * std::min(1.0f, 3.0f * dt);
     glm::vec3 aim = look;

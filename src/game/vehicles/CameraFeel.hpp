@@ -34,6 +34,11 @@ class CameraFeel : public ComponentOf<CameraFeel> {
 
   private:
     bool predictLanding(const Object& v, glm::vec3& at);
+    bool landingOnArc(const Object& v, glm::vec3& at);
+    // The last cast arc: where and how fast the vehicle was, and what it found.
+    bool arcCast_ = false, arcHit_ = false;
+    float arcClock_ = 0.0f;
+    glm::vec3 arcPos_{0.0f}, arcVel_{0.0f}, arcPoint_{0.0f};
     float airTime_ = 0.0f, shakeLength_ = 0.0f, clock_ = 0.0f;
     int seenHurdles_ = 0, seenHardLandings_ = 0;
 };

@@ -155,6 +155,23 @@ TEST_F(CameraFeelTest, InTheAirTheViewTurnsTowardTheLanding) {
     EXPECT_EQ(feel().shakeLeft, 0.0f);
 }
 
+// The landing is kept from one cast while the vehicle stays on its arc; knocked off it, the view
+// turns to the new landing within a frame or two, not after the arc's next check.
+TEST_F(CameraFeelTest, KnockedOffItsArcTheLandingMovesAtOnce) {
+    startRun(0);
+    body().teleport({0, 14, 120}, glm::quat(1, 0, 0, 0));
+    body().setVelocity({0, 2, 25});
+    frames(35);
+    ASSERT_TRUE(feel().landingKnown);
+    const glm::vec3 before = feel().landingPoint;
+    frames(3);
+    EXPECT_LT(glm::length(feel().landingPoint - before), 0.5f) << "on its arc the landing stays";
+    body().setVelocity(body().velocity() + glm::vec3(0, 0, -12));
+    frames(2);
+    ASSERT_TRUE(feel().landingKnown);
+    EXPECT_GT(before.z - feel().landingPoint.z, 5.0f);
+}
+
 TEST_F(CameraFeelTest, TheViewWidensWithSpeedAndShakesAtAHurdle) {
     startRun(0);
     Camera* c = cam().getComponent<Camera>();
