@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+#include "engine/mesh/MeshBuilder.hpp"
+
 namespace ll {
 
 namespace {
@@ -92,6 +94,7 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const Mesh>& mesh) {
         if (it->second.mesh.lock() == mesh) {
             if (it->second.revision != mesh->revision) {
                 upload(*mesh, it->second.gpu);
+                it->second.gpu.closed = !mesh->dynamic && MeshBuilder::isClosed(*mesh);
                 it->second.revision = mesh->revision;
             }
             return &it->second.gpu;
@@ -101,6 +104,8 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const Mesh>& mesh) {
     }
     Entry e{mesh, {}, mesh->revision};
     upload(*mesh, e.gpu);
+    // Checked once per mesh; effects rebuilt every frame are drawn from both sides anyway.
+    e.gpu.closed = !mesh->dynamic && MeshBuilder::isClosed(*mesh);
     return &entries_.emplace(mesh.get(), e).first->second.gpu;
 }
 
@@ -147,6 +152,8 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
             verts[i].normal = packNormal(len > 0 ? normals[i] / len : glm::vec3(0, 1, 0));
         }
     }
+    // Long meshes are drawn a cluster at a time where only part of them is in view.
+    g.clusters = m.dynamic ? std::vector<MeshClusters::Cluster>{} : MeshClusters::build(m.positions, idx);
     const bool shortIndices = n <= 0xffff;
     g.indexType = shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
 
