@@ -144,6 +144,15 @@ double processCpuMs() {
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
+// The calling thread's own CPU time: on a busy machine the frame's wall time swings with the
+// neighbours, while the main thread's work (where the software driver sets up every draw and
+// triangle) stays put.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // The Bullet world with its steps timed; still a BulletPhysics, so the physics layer finds it.
 class TimedPhysics : public BulletPhysics {
   public:
@@ -234,18 +243,20 @@ void BM_LevelInWindow(benchmark::State& state) {
     glm::vec2 start = carAt();
     double travelled = 0;
 
-    double gameMs = 0, physicsMs = 0, drawMs = 0, drawCpuMs = 0, totalMs = 0, cpuMs = 0, scaleSum = 0;
+    double gameMs = 0, physicsMs = 0, drawMs = 0, drawCpuMs = 0, totalMs = 0, cpuMs = 0, mainCpuMs = 0,
+           scaleSum = 0;
     int frames = 0;
     uint64_t steps = 0;
     for (auto _ : state) {
         physics.ms = 0;
         const uint64_t steps0 = rt.time().physicsSteps;
-        const double cpu0 = processCpuMs();
+        const double cpu0 = processCpuMs(), main0 = threadCpuMs();
         const auto t0 = Clock::now();
         win->frame(1.0f / 60.0f);
         win->finish();
         const auto t1 = Clock::now();
         cpuMs += processCpuMs() - cpu0;
+        mainCpuMs += threadCpuMs() - main0;
         const double total = std::chrono::duration<double, std::milli>(t1 - t0).count();
         // Before the drawing step: physics and the game's hooks; after it: the end-of-frame work
         // (small), the sound sync, the swap and the finish, counted as drawing.
@@ -269,7 +280,8 @@ void BM_LevelInWindow(benchmark::State& state) {
     }
     const double n = static_cast<double>(frames);
     state.counters["fps"] = 1000.0 * n / totalMs;
-    state.counters["cpu_ms"] = cpuMs / n;  // all threads' work per frame
+    state.counters["cpu_ms"] = cpuMs / n;           // all threads' work per frame
+    state.counters["main_cpu_ms"] = mainCpuMs / n;  // of which the main thread's
     state.counters["game_ms"] = gameMs / n;
     state.counters["physics_ms"] = physicsMs / n;
     state.counters["draw_ms"] = drawMs / n;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/mesh/MeshBuilder.hpp"
+
 namespace ll {
 
 namespace {
@@ -103,6 +105,7 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const Mesh>& mesh) {
             if (mesh->positions.empty()) return mesh->drawOnly && !mesh->dynamic ? &it->second.gpu : nullptr;
             if (it->second.revision != mesh->revision) {
                 upload(*mesh, it->second.gpu);
+                it->second.gpu.closed = !mesh->dynamic && MeshBuilder::isClosed(*mesh);
                 it->second.revision = mesh->revision;
             }
             return &it->second.gpu;
@@ -113,6 +116,8 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const Mesh>& mesh) {
     if (mesh->positions.empty()) return nullptr;
     Entry e{mesh, {}, mesh->revision};
     upload(*mesh, e.gpu);
+    // Checked once per mesh; effects rebuilt every frame are drawn from both sides anyway.
+    e.gpu.closed = !mesh->dynamic && MeshBuilder::isClosed(*mesh);
     const GpuMesh* g = &entries_.emplace(mesh.get(), e).first->second.gpu;
     if (mesh->drawOnly && !mesh->dynamic) {
         // The driver holds its own copy now, so the arrays go at once: a level's first frame
@@ -180,6 +185,8 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
             verts[i].normal = packNormal(len > 0 ? normals[i] / len : glm::vec3(0, 1, 0));
         }
     }
+    // Long meshes are drawn a cluster at a time where only part of them is in view.
+    g.clusters = m.dynamic ? std::vector<MeshClusters::Cluster>{} : MeshClusters::build(m.positions, idx);
     const bool shortIndices = n <= 0xffff;
     g.indexType = shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
 

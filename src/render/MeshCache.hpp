@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/mesh/Mesh.hpp"
+#include "render/MeshClusters.hpp"
 
 namespace ll {
 
@@ -17,8 +18,10 @@ struct GpuMesh {
     GLsizei indexCount = 0, edgeCount = 0;
     GLenum indexType = GL_UNSIGNED_INT;  // 16-bit where every vertex fits, for both index lists
     bool colored = false;                // per-vertex colours in attribute 12
+    bool closed = false;                 // a closed solid: its back faces never show
     glm::vec3 center{0.0f};
     float radius = 0;
+    std::vector<MeshClusters::Cluster> clusters;  // runs of the triangle list by place; none if small
 };
 
 // Uploads each shared mesh once (a dynamic one again whenever its revision moves) and drops the

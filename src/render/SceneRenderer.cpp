@@ -254,6 +254,9 @@ std::vector<unsigned char> cloudTile(int size) {
 
 constexpr float kLeastCaster = 0.25f;    // bounding radius, world units
 constexpr float kEdgeDistance = 220.0f;  // crease lines further away only flicker
+// Triangles and lines per slice handed to the rasteriser's threads: a slice's own cost (the
+// tiles it loads back) is small beside what it lets run side by side.
+constexpr long kFlushEvery = 6000;
 
 struct Plane {
     glm::vec3 n;
@@ -275,6 +278,11 @@ bool sphereVisible(const Plane planes[6], const glm::vec3& c, float r, int count
     for (int i = 0; i < count; ++i)
         if (glm::dot(planes[i].n, c) + planes[i].d < -r) return false;
     return true;
+}
+
+// Planes as a cluster test takes them.
+void copyPlanes(const Plane planes[6], glm::vec4 out[6]) {
+    for (int i = 0; i < 6; ++i) out[i] = glm::vec4(planes[i].n, planes[i].d);
 }
 
 float maxScale(const glm::mat4& m) {
@@ -471,7 +479,8 @@ void SceneRenderer::collect(Runtime& rt, const glm::vec3& eye) {
                 glm::vec3 center = glm::vec3(model * glm::vec4(g->center, 1.0f));
                 float radius = g->radius * maxScale(model);
                 float dist = glm::distance(center, eye);
-                Item it{mr, g, model, center, radius, dist, 0};
+                const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+                Item it{mr, g, model, center, radius, dist, 0, mirrored};
                 items_.push_back(it);
             } else if (auto* sky = dynamic_cast<const SkyLook*>(c.get())) {
                 if (!skyLook_) skyLook_ = sky;
@@ -519,33 +528,45 @@ glm::mat4 SceneRenderer::shadowPass(const glm::vec3& eye, const glm::vec3& forwa
             sphereVisible(planes, it.center, it.radius))
             casters.push_back(&it);
     stats_.shadowCasters = static_cast<int>(casters.size());
-    drawBatched(casters, Pass::Shadow);
+    ClusterView view;
+    copyPlanes(planes, view.planes);
+    view.planeCount = 6;
+    drawBatched(casters, Pass::Shadow, false, &view);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_DEPTH_CLAMP);
     return lightVP;
 }
 
-void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass) {
+void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass, bool viewMirrored,
+                                const ClusterView* view) {
     // Items that share a mesh (and, when lit, a texture) go in one instanced draw; groups keep
     // the order of their first member, so near-first sorting still helps the depth test.
+    // Closed solids drawn opaque skip their back faces: the software rasteriser sets up every
+    // triangle it is handed, and half of a solid's face away from the eye (or the sun).
+    enum Cull { None, FrontCcw, FrontCw };
     struct Group {
         const GpuMesh* mesh;
         GLuint texture;
         int taps;
+        Cull cull;
         std::vector<const Item*> members;
     };
     std::vector<Group> groups;
-    std::map<std::tuple<const GpuMesh*, GLuint, int>, size_t> index;
+    std::map<std::tuple<const GpuMesh*, GLuint, int, int>, size_t> index;
     const bool lit = pass == Pass::Lit || pass == Pass::Clear;
+    const bool culls = pass == Pass::Lit || pass == Pass::Shadow;
     for (const Item* it : items) {
         GLuint tex = lit ? textures_.surface(it->renderer->texture) : 0;
         const int taps = lit ? it->shadowTaps : 0;
+        const Cull cull = !culls || !it->mesh->closed    ? None
+                          : it->mirrored != viewMirrored ? FrontCw
+                                                         : FrontCcw;
         if (pass == Pass::Clear) {
-            groups.push_back({it->mesh, tex, taps, {it}});  // blending needs the far-to-near order kept
+            groups.push_back({it->mesh, tex, taps, cull, {it}});  // blending needs the far-to-near order kept
             continue;
         }
-        auto [pos, fresh] = index.try_emplace({it->mesh, tex, taps}, groups.size());
-        if (fresh) groups.push_back({it->mesh, tex, taps, {}});
+        auto [pos, fresh] = index.try_emplace({it->mesh, tex, taps, cull}, groups.size());
+        if (fresh) groups.push_back({it->mesh, tex, taps, cull, {}});
         groups[pos->second].members.push_back(it);
     }
     instances_.clear();
@@ -569,10 +590,11 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
 
     size_t first = 0;
     GLuint boundTex = ~0u;
+    Cull culling = None;
     for (auto& g : groups) {
         const auto count = static_cast<GLsizei>(g.members.size());
         const bool edges = pass == Pass::Edges;
-        if (pass != Pass::Shadow && !litProgram(pass, g.texture != 0, g.taps)) return;
+        if (pass != Pass::Shadow && !litProgram(pass, g.texture != 0, g.taps)) break;
         bindInstances(edges ? g.mesh->edgeVao : g.mesh->vao, buffer, first);
         first += g.members.size();
         // Meshes without colours of their own take white; a coloured draw may leave it undefined.
@@ -582,16 +604,84 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
             glBindTexture(GL_TEXTURE_2D, g.texture);
             boundTex = g.texture;
         }
-        if (edges) {
+        if (g.cull != culling) {
+            if (g.cull == None) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                if (culling == None) glEnable(GL_CULL_FACE);
+                glFrontFace(g.cull == FrontCw ? GL_CW : GL_CCW);
+            }
+            culling = g.cull;
+        }
+        long handed = 0;
+        const bool clustered = view && !edges && !g.mesh->clusters.empty();
+        if (clustered) {
+            for (size_t j = 0; j < g.members.size(); ++j) {
+                bindInstances(g.mesh->vao, buffer, first - g.members.size() + j);
+                handed += drawClusters(*g.mesh, *g.members[j], *view);
+            }
+            (pass == Pass::Shadow ? stats_.shadowTriangles : stats_.triangles) += handed;
+        } else if (edges) {
             glDrawElementsInstanced(GL_LINES, g.mesh->edgeCount, g.mesh->indexType, nullptr, count);
-            stats_.lines += static_cast<long>(g.mesh->edgeCount / 2) * count;
+            handed = static_cast<long>(g.mesh->edgeCount / 2) * count;
+            stats_.lines += handed;
         } else {
             glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, g.mesh->indexType, nullptr, count);
-            (pass == Pass::Shadow ? stats_.shadowTriangles : stats_.triangles) +=
-                static_cast<long>(g.mesh->indexCount / 3) * count;
+            handed = static_cast<long>(g.mesh->indexCount / 3) * count;
+            (pass == Pass::Shadow ? stats_.shadowTriangles : stats_.triangles) += handed;
         }
-        ++stats_.batches;
+        if (!clustered) ++stats_.batches;
+        // The software driver starts rasterising only what has been flushed: handing the
+        // picture over in slices keeps its threads drawing while this one sets up the rest.
+        if (pass != Pass::Shadow && (unflushed_ += handed) >= kFlushEvery) flushSlice();
     }
+    if (pass == Pass::Lit || pass == Pass::Edges) flushSlice();
+    if (culling != None) {
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+    }
+}
+
+long SceneRenderer::drawClusters(const GpuMesh& mesh, const Item& item, const ClusterView& view) {
+    const float scale = maxScale(item.model);
+    const size_t indexSize = mesh.indexType == GL_UNSIGNED_SHORT ? sizeof(uint16_t) : sizeof(uint32_t);
+    long handed = 0;
+    uint32_t runFirst = 0, runCount = 0;
+    auto drawRun = [&] {
+        if (runCount == 0) return;
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(runCount), mesh.indexType,
+                                reinterpret_cast<void*>(static_cast<size_t>(runFirst) * indexSize), 1);
+        handed += runCount / 3;
+        ++stats_.batches;
+        runCount = 0;
+    };
+    // Trim left out beyond its own distance is left out by the cluster as well.
+    const float detail = item.renderer->detailDistance;
+    const float far = view.far > 0 && detail > 0 ? std::min(view.far, detail) : view.far;
+    for (const MeshClusters::Cluster& c : mesh.clusters) {
+        const glm::vec3 center = glm::vec3(item.model * glm::vec4(c.center, 1.0f));
+        const float radius = c.radius * scale;
+        bool seen = far <= 0 || glm::distance(center, view.eye) - radius <= far;
+        for (int i = 0; i < view.planeCount && seen; ++i)
+            seen = glm::dot(glm::vec3(view.planes[i]), center) + view.planes[i].w >= -radius;
+        if (!seen) continue;
+        // Neighbouring runs that are both seen go in one draw.
+        if (runCount > 0 && runFirst + runCount == c.first) {
+            runCount += c.count;
+        } else {
+            drawRun();
+            runFirst = c.first;
+            runCount = c.count;
+        }
+    }
+    drawRun();
+    return handed;
+}
+
+void SceneRenderer::flushSlice() {
+    if (unflushed_ == 0) return;
+    glFlush();
+    unflushed_ = 0;
 }
 
 void SceneRenderer::bindInstances(GLuint vao, GLuint buffer, size_t first) {
@@ -625,6 +715,7 @@ void SceneRenderer::bindInstances(GLuint vao, GLuint buffer, size_t first) {
 
 void SceneRenderer::draw(Runtime& rt, int w, int h) {
     stats_ = {};
+    unflushed_ = 0;
     ++frames_;
     if (frames_ % 120 == 0) meshes_.collect();
     GLint target = 0;
@@ -725,7 +816,12 @@ void SceneRenderer::draw(Runtime& rt, int w, int h) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.0f, 1.0f);
     }
-    drawBatched(opaque, Pass::Lit);
+    ClusterView seen;
+    copyPlanes(planes, seen.planes);
+    seen.planeCount = 6;
+    seen.eye = eye;
+    seen.far = drawDistance;
+    drawBatched(opaque, Pass::Lit, glm::determinant(glm::mat3(view)) < 0.0f, &seen);
     glDisable(GL_POLYGON_OFFSET_FILL);
     if (quality_.edges) {
         std::vector<const Item*> lined;

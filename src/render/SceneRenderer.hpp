@@ -56,6 +56,7 @@ class SceneRenderer {
         float radius;
         float viewDistance;
         int shadowTaps;  // lookups into the shadow map per pixel: 0 outside its area, 4 close up
+        bool mirrored;   // the model turns its triangles' winding over
     };
     struct TextItem {
         const Text3D* text;
@@ -84,8 +85,22 @@ class SceneRenderer {
     };
     // The lit program for this pass, group and quality, built on first use.
     GlProgram* litProgram(Pass pass, bool textured, int shadowTaps);
-    void drawBatched(const std::vector<const Item*>& items, Pass pass);
+    // What a pass sees, to leave out the clusters of long meshes outside it: planes (n, d) with
+    // n.p + d >= 0 inside, and the draw distance from the eye when far > 0.
+    struct ClusterView {
+        glm::vec4 planes[6];
+        int planeCount = 0;
+        glm::vec3 eye{0.0f};
+        float far = 0;
+    };
+    // viewMirrored: the view turns the winding over (the main camera's does).
+    void drawBatched(const std::vector<const Item*>& items, Pass pass, bool viewMirrored = false,
+                     const ClusterView* view = nullptr);
+    // The runs of a clustered mesh's triangles that view sees, one instance at a time.
+    long drawClusters(const GpuMesh& mesh, const Item& item, const ClusterView& view);
     void bindInstances(GLuint vao, GLuint buffer, size_t first);
+    // Sends what has been drawn since the last slice on to be rasterised.
+    void flushSlice();
     void drawTexts(const glm::mat4& view, const glm::mat4& viewProj, const glm::vec3& eye);
     void destroyShadowMap();
     void makeShadowMap(int size);
@@ -113,6 +128,7 @@ class SceneRenderer {
     const SkyLook* skyLook_ = nullptr;
     glm::vec3 sun_ = lightDirection;  // this frame's direction towards the sun
     int frames_ = 0;
+    long unflushed_ = 0;  // triangles and lines drawn since the last flush
 };
 
 }  // namespace ll

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/mesh/MeshBuilder.hpp"
 
@@ -47,6 +48,50 @@ const MeshCase kMeshes[] = {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Generated, ::testing::ValuesIn(kMeshes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The window skips the back faces of closed meshes: a mesh called closed that is not would
+// show holes, so every way of getting it wrong is in the table.
+TEST(MeshBuilder, ClosedOnlyWhenEveryEdgeIsRunBothWays) {
+    auto dropped = MeshBuilder::box({1, 1, 1});
+    dropped->indices.resize(dropped->indices.size() - 3);
+    auto turned = MeshBuilder::box({1, 1, 1});
+    std::swap(turned->indices[1], turned->indices[2]);
+    auto mirrored = std::make_shared<Mesh>();
+    MeshBuilder::append(*mirrored, *MeshBuilder::cone(1, 2), glm::mat4(1.0f));
+    MeshBuilder::append(*mirrored, *MeshBuilder::box({1, 2, 3}),
+                        glm::scale(glm::translate(glm::mat4(1.0f), {5, 0, 0}), {-1, 2, 1}));
+    auto inverted = MeshBuilder::box({1, 1, 1});
+    for (size_t i = 0; i < inverted->indices.size(); i += 3)
+        std::swap(inverted->indices[i + 1], inverted->indices[i + 2]);
+    auto pastEnd = MeshBuilder::box({1, 1, 1});
+    pastEnd->indices.back() = 999;
+    const std::vector<glm::vec3> line = {{0, 0, 0}, {0, 1, 10}, {3, 2, 20}}, up(3, glm::vec3(0, 1, 0));
+    const struct {
+        const char* name;
+        std::shared_ptr<Mesh> mesh;
+        bool closed;
+    } cases[] = {
+        {"box", MeshBuilder::box({2, 3, 4}), true},
+        {"cylinder", MeshBuilder::cylinder(0.4f, 0.3f, 12, 0), true},
+        {"sphere", MeshBuilder::sphere(1.0f), true},
+        {"capsule", MeshBuilder::capsule(0.5f, 2.0f), true},
+        {"cone", MeshBuilder::cone(1.0f, 3.0f), true},
+        {"ramp", MeshBuilder::ramp(10, 20, 4), true},
+        {"curved ramp", MeshBuilder::curvedRamp(10, 30, 35), true},
+        {"sweep", MeshBuilder::sweep(line, up, 8, 0.5f), true},
+        {"mirrored parts", mirrored, true},
+        {"flat quad", MeshBuilder::quad(4, 4, 1), false},
+        // Its sides meet the one-piece bottom in T-junctions: left drawn from both sides.
+        {"solid profile", MeshBuilder::solidProfile(6, {{0, 0}, {4, 1}, {8, 3}}, -1), false},
+        {"loop with open rails", MeshBuilder::loop(20, 10, 12), false},
+        {"box short of a triangle", dropped, false},
+        {"box with a triangle turned", turned, false},
+        {"box turned inside out", inverted, false},
+        {"index past the vertices", pastEnd, false},
+        {"empty", std::make_shared<Mesh>(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MeshBuilder::isClosed(*c.mesh), c.closed) << c.name;
+}
 
 TEST(MeshBuilder, LoopEntersAndLeavesLevelHeadingForwardOnSeparateLanes) {
     const float r = 20, w = 10, offset = 12;

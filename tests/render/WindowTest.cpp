@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "engine/mesh/MeshBuilder.hpp"
 #include "engine/services/Device.hpp"
 #include "engine/services/Log.hpp"
 #include "engine/ui/Button.hpp"
@@ -165,6 +166,64 @@ TEST_F(WindowTest, DrawOnlyMeshesLetTheirArraysGoOnceUploadedAndLookTheSame) {
     ASSERT_TRUE(Physics::raycast(rt, {4, 5, 0}, {0, -1, 0}, 10.0f, hit));
     EXPECT_EQ(hit.object, &solid.object());
     EXPECT_FALSE(Physics::raycast(rt, {0.5f, 5, 0.5f}, {0, -1, 0}, 10.0f, hit));
+}
+
+// Closed solids are drawn without their back faces. The face towards the camera is green and
+// the rest red: were the front faces the ones left out (a mirrored model or the mirrored view
+// taken the wrong way round), the far red face would show through. A sheet has no back to skip.
+TEST_F(WindowTest, SolidsShowTheirNearFaceHoweverTheyAreTurned) {
+    auto painted = test::boxMesh({2, 2, 2});
+    for (size_t i = 0; i < painted->positions.size(); ++i)
+        painted->colors.push_back(painted->normals[i].z < -0.5f ? glm::vec4(0.1f, 0.8f, 0.1f, 1)
+                                                                : glm::vec4(0.8f, 0.1f, 0.1f, 1));
+    auto& box = test::addBox(rt, "Box", {0, 1, 0}, {1, 1, 1}, glm::vec4(1.0f));
+    box.mesh = painted;
+    test::addCamera(rt);
+    const struct {
+        const char* name;
+        glm::vec3 scale;
+        float rollDeg;
+    } cases[] = {
+        {"as built", {1, 1, 1}, 0},
+        {"mirrored across x", {-1, 1, 1}, 0},
+        {"mirrored across x and y", {-1, -1, 1}, 0},
+        {"mirrored and rolled over", {1, -1, 1}, 180},
+    };
+    for (const auto& c : cases) {
+        box.object().localScale = c.scale;
+        box.object().setLocalEuler({0, 0, c.rollDeg});
+        step();
+        const glm::ivec3 mid = shot().at(kW / 2, kH / 2 - 10);
+        EXPECT_GT(mid.y, mid.x + 40) << c.name << ": " << mid.x << "," << mid.y << "," << mid.z;
+    }
+    // A flat sheet seen from behind.
+    box.object().setActive(false);
+    auto sheet = std::make_shared<Mesh>();
+    sheet->positions = {{-2, -1, 0}, {2, -1, 0}, {2, 3, 0}, {-2, 3, 0}};
+    sheet->normals.assign(4, glm::vec3(0, 0, 1));
+    sheet->uvs.assign(4, glm::vec2(0.0f));
+    sheet->indices = {0, 1, 2, 0, 2, 3};
+    test::addBox(rt, "Sheet", {0, 0, 0}, {1, 1, 1}, {0.1f, 0.1f, 0.9f, 1}).mesh = sheet;
+    step();
+    const glm::ivec3 mid = shot().at(kW / 2, kH / 2 - 10);
+    EXPECT_GT(mid.z, mid.x + 40) << mid.x << "," << mid.y << "," << mid.z;
+}
+
+// A long mesh is drawn a stretch at a time: the stretch under the camera shows, the stretches
+// behind it are left out. The mesh lies far from its object's origin, so a stretch placed by its
+// own coordinates instead of the object's would not be seen.
+TEST_F(WindowTest, LongMeshesDrawTheStretchInView) {
+    std::vector<glm::vec3> centre, up;
+    for (float z = 1000; z <= 2500; z += 1.0f) centre.push_back({0, 0, z}), up.push_back({0, 1, 0});
+    auto road = MeshBuilder::sweep(centre, up, 6, 0.5f);
+    const long whole = static_cast<long>(road->indices.size() / 3);
+    test::addBox(rt, "Road", {0, 0, -1700}, {1, 1, 1}, {0.9f, 0.1f, 0.1f, 1}).mesh = road;
+    test::addCamera(rt);
+    step(2);
+    const glm::ivec3 mid = shot().at(kW / 2, kH / 2 - 10);
+    EXPECT_GT(mid.x, mid.y + 40) << mid.x << "," << mid.y << "," << mid.z;
+    EXPECT_GT(win->stats().triangles, 0);
+    EXPECT_LT(win->stats().triangles, whole / 2);
 }
 
 TEST_F(WindowTest, NoCameraStillDrawsTheUi) {

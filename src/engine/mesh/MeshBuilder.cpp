@@ -1,7 +1,9 @@
 #include "engine/mesh/MeshBuilder.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace ll {
 
@@ -405,6 +407,49 @@ std::shared_ptr<Mesh> MeshBuilder::quad(float width, float length, float uvTile)
     m->uvs = {{0, 0}, {u, 0}, {u, v}, {0, v}};
     m->indices = {0, 2, 1, 0, 3, 2};
     return m;
+}
+
+bool MeshBuilder::isClosed(const Mesh& m) {
+    using Key = std::array<long long, 3>;
+    auto key = [&](uint32_t i) {
+        const glm::vec3& p = m.positions[i];
+        return Key{std::llround(p.x * 1000.0), std::llround(p.y * 1000.0), std::llround(p.z * 1000.0)};
+    };
+    struct EdgeHash {
+        size_t operator()(const std::pair<Key, Key>& e) const {
+            size_t h = 1469598103934665603ull;
+            for (const Key* k : {&e.first, &e.second})
+                for (long long v : *k) h = (h ^ static_cast<size_t>(v)) * 1099511628211ull;
+            return h;
+        }
+    };
+    // Per undirected edge: times run low-to-high minus times run high-to-low.
+    std::unordered_map<std::pair<Key, Key>, int, EdgeHash> balance;
+    const size_t n = m.positions.size();
+    if (m.indices.size() < 3 || m.indices.size() % 3 != 0) return false;
+    const bool normals = m.normals.size() >= n;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        // A part turned inside out is closed too, but its far side is the one that would show.
+        const uint32_t i0 = m.indices[t], i1 = m.indices[t + 1], i2 = m.indices[t + 2];
+        if (i0 >= n || i1 >= n || i2 >= n) return false;
+        const glm::vec3 face =
+            glm::cross(m.positions[i1] - m.positions[i0], m.positions[i2] - m.positions[i0]);
+        if (normals && glm::dot(face, m.normals[i0] + m.normals[i1] + m.normals[i2]) < 0.0f) return false;
+        for (int e = 0; e < 3; ++e) {
+            const uint32_t a = m.indices[t + static_cast<size_t>(e)],
+                           b = m.indices[t + static_cast<size_t>((e + 1) % 3)];
+            if (a >= n || b >= n) return false;
+            Key ka = key(a), kb = key(b);
+            if (ka == kb) continue;  // a collapsed corner of a degenerate triangle
+            if (ka < kb)
+                ++balance[{ka, kb}];
+            else
+                --balance[{kb, ka}];
+        }
+    }
+    for (const auto& [edge, runs] : balance)
+        if (runs != 0) return false;
+    return true;
 }
 
 }  // namespace ll

@@ -57,6 +57,9 @@ class MeshBuilder {
     static std::shared_ptr<Mesh> cone(float radius, float height, int segments = 8);
     // Flat square of the given edge at y = 0, facing up, uvs in units of uvTile.
     static std::shared_ptr<Mesh> quad(float width, float length, float uvTile);
+    // True when every edge (by position, to a millimetre) is run as often one way as the other:
+    // closed solids wound consistently, whose back faces can never be seen and need not be drawn.
+    static bool isClosed(const Mesh& m);
 };
 
 }  // namespace ll
