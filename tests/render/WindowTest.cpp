@@ -48,16 +48,20 @@ struct Picture {
 
 class WindowTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        driverLeaks = std::make_unique<test::DriverLeaksIgnored>();
-        rt.log().setEchoLevel(LogLevel::Off);
+    // A small window stepped by hand, offscreen where there is no display.
+    static Window::Options smallWindow() {
         Window::Options o;
         o.offscreenAllowed = true;
         o.realtime = false;
         o.width = kW;
         o.height = kH;
+        return o;
+    }
+    void SetUp() override {
+        driverLeaks = std::make_unique<test::DriverLeaksIgnored>();
+        rt.log().setEchoLevel(LogLevel::Off);
         std::string error;
-        win = Window::open(rt, o, error);
+        win = Window::open(rt, smallWindow(), error);
         if (!win) GTEST_SKIP() << "no OpenGL window here: " << error;
     }
     void TearDown() override {
@@ -143,13 +147,8 @@ TEST_F(WindowTest, DrawOnlyMeshesLetTheirArraysGoOnceUploadedAndLookTheSame) {
     test::addCamera(twin);
     Picture reference;
     {
-        Window::Options o;
-        o.offscreenAllowed = true;
-        o.realtime = false;
-        o.width = kW;
-        o.height = kH;
         std::string error;
-        auto other = Window::open(twin, o, error);
+        auto other = Window::open(twin, smallWindow(), error);
         ASSERT_TRUE(other) << error;
         other->frame(1.0f / 60.0f);
         ASSERT_TRUE(other->capture(reference.rgb, reference.w, reference.h));
