@@ -13,17 +13,14 @@ namespace ll {
 
 namespace {
 
-using PointKey = std::array<long long, 3>;
-PointKey quantize(const glm::vec3& p) {
-    return {std::llround(p.x * 1000.0), std::llround(p.y * 1000.0), std::llround(p.z * 1000.0)};
-}
+using PointKey = MeshBuilder::PointKey;
 
 // Boundary edges and edges between faces meeting at more than ~25 degrees. Edges are matched
 // by their quantised end points through one sorted list of (edge, face) pairs: a node-based map
 // of every edge of a merged scenery mesh took tens of megabytes while a level loaded.
 std::vector<uint32_t> creaseEdges(const Mesh& m, const std::vector<uint32_t>& idx) {
     std::vector<PointKey> keys(m.positions.size());
-    for (size_t i = 0; i < keys.size(); ++i) keys[i] = quantize(m.positions[i]);
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = MeshBuilder::pointKey(m.positions[i]);
     const size_t faces = idx.size() / 3;
     std::vector<glm::vec3> normals(faces);
     struct Side {
@@ -123,12 +120,7 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const Mesh>& mesh) {
         // The driver holds its own copy now, so the arrays go at once: a level's first frame
         // uploads it all, and would otherwise hold both copies of every piece of scenery.
         // Meshes are made mutable and only shared as const for drawing, so this is sound.
-        auto& m = const_cast<Mesh&>(*mesh);
-        std::vector<glm::vec3>().swap(m.positions);
-        std::vector<glm::vec3>().swap(m.normals);
-        std::vector<glm::vec2>().swap(m.uvs);
-        std::vector<uint32_t>().swap(m.indices);
-        std::vector<glm::vec4>().swap(m.colors);
+        const_cast<Mesh&>(*mesh).freeTriangles();
         ++released_;
     }
     return g;
@@ -257,7 +249,9 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
         g.edgeCount = static_cast<GLsizei>(edges.size());
     }
     glBindVertexArray(0);
-    // Static meshes go up once, at a level's start: the scratch keeps no merged scenery's size.
+    // Static meshes go up once, at a level's start: the scratch keeps no merged scenery's size,
+    // while rebuilt effects keep theirs.
+    if (m.dynamic) return;
     std::vector<uint32_t>().swap(indexScratch_);
     std::vector<uint16_t>().swap(shortScratch_);
     std::vector<glm::vec3>().swap(normalScratch_);

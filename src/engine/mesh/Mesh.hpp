@@ -33,6 +33,14 @@ struct Mesh {
         colors.clear();
         indices.clear();
     }
+    // Empties every array and gives its memory back.
+    void freeTriangles() {
+        std::vector<glm::vec3>().swap(positions);
+        std::vector<glm::vec3>().swap(normals);
+        std::vector<glm::vec2>().swap(uvs);
+        std::vector<uint32_t>().swap(indices);
+        std::vector<glm::vec4>().swap(colors);
+    }
 };
 
 }  // namespace ll

@@ -410,11 +410,8 @@ std::shared_ptr<Mesh> MeshBuilder::quad(float width, float length, float uvTile)
 }
 
 bool MeshBuilder::isClosed(const Mesh& m) {
-    using Key = std::array<long long, 3>;
-    auto key = [&](uint32_t i) {
-        const glm::vec3& p = m.positions[i];
-        return Key{std::llround(p.x * 1000.0), std::llround(p.y * 1000.0), std::llround(p.z * 1000.0)};
-    };
+    using Key = PointKey;
+    auto key = [&](uint32_t i) { return pointKey(m.positions[i]); };
     struct EdgeHash {
         size_t operator()(const std::pair<Key, Key>& e) const {
             size_t h = 1469598103934665603ull;
@@ -438,7 +435,6 @@ bool MeshBuilder::isClosed(const Mesh& m) {
         for (int e = 0; e < 3; ++e) {
             const uint32_t a = m.indices[t + static_cast<size_t>(e)],
                            b = m.indices[t + static_cast<size_t>((e + 1) % 3)];
-            if (a >= n || b >= n) return false;
             Key ka = key(a), kb = key(b);
             if (ka == kb) continue;  // a collapsed corner of a degenerate triangle
             if (ka < kb)

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cmath>
 #include <glm/glm.hpp>
 #include <memory>
 #include <vector>
@@ -60,6 +62,11 @@ class MeshBuilder {
     // True when every edge (by position, to a millimetre) is run as often one way as the other:
     // closed solids wound consistently, whose back faces can never be seen and need not be drawn.
     static bool isClosed(const Mesh& m);
+    // A position to the millimetre, so corners that meet match although their floats differ.
+    using PointKey = std::array<long long, 3>;
+    static PointKey pointKey(const glm::vec3& p) {
+        return {std::llround(p.x * 1000.0), std::llround(p.y * 1000.0), std::llround(p.z * 1000.0)};
+    }
 };
 
 }  // namespace ll

@@ -495,9 +495,7 @@ void roadDressing(Object& o, glm::vec3 s, bool road, glm::vec4 base) {
     // Markings and kerbs are only drawn: the box under them is what the car drives on.
     Object& top = o.addChild("RoadTop");
     auto& r = top.addComponent<MeshRenderer>();
-    auto markings = roadTop(s.x - 1.4f, s.z);
-    markings->drawOnly = true;
-    r.mesh = std::move(markings);
+    r.mesh = drawOnly(roadTop(s.x - 1.4f, s.z));
     r.texture = "road";
     r.castShadows = false;
     r.edges = false;
@@ -506,9 +504,7 @@ void roadDressing(Object& o, glm::vec3 s, bool road, glm::vec4 base) {
     for (bool odd : {false, true}) {
         Object& k = o.addChild(odd ? "KerbWhite" : "KerbRed");
         auto& kr = k.addComponent<MeshRenderer>();
-        auto kerb = kerbs(s.x, s.z, odd);
-        kerb->drawOnly = true;
-        kr.mesh = std::move(kerb);
+        kr.mesh = drawOnly(kerbs(s.x, s.z, odd));
         kr.color = odd ? glm::vec4(0.95f, 0.95f, 0.95f, 1) : glm::vec4(0.85f, 0.12f, 0.1f, 1);
         kr.castShadows = false;
         kr.edges = false;
