@@ -105,6 +105,7 @@ void AudioMixer::mix(float* out, int frames) {
         const double n = static_cast<double>(s.size());
         const double step = std::clamp(v.pitch, 0.05f, 4.0f) * rateRatio;
         const float gain = std::clamp(v.volume, 0.0f, 1.0f) * masterVolume;
+        const float scale = gain / Clip::kFull;
         if (gain <= 0.0f) {
             // Silent (a muted loop): keep its place without mixing it.
             v.position += step * frames;
@@ -121,7 +122,8 @@ void AudioMixer::mix(float* out, int frames) {
             size_t a = static_cast<size_t>(v.position);
             size_t b = a + 1 < s.size() ? a + 1 : (v.loop ? 0 : a);
             float f = static_cast<float>(v.position - static_cast<double>(a));
-            float x = (s[a] + (s[b] - s[a]) * f) * gain;
+            const float sa = s[a], sb = s[b];
+            float x = (sa + (sb - sa) * f) * scale;
             peak = std::max(peak, std::abs(x));
             out[2 * i] += x;
             out[2 * i + 1] += x;

@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace ll {
 
 namespace {
 
 constexpr float kTau = 6.28318530718f;
+
+// A clip as it is synthesised, in floats; it is kept in 16 bits.
+struct Raw {
+    std::vector<float> samples;
+    bool loopable = false;
+};
 
 struct Noise {
     uint32_t s = 0x12345678u;
@@ -39,9 +46,9 @@ float midi(int note) {
     return 440.0f * std::pow(2.0f, (note - 69) / 12.0f);
 }
 
-std::shared_ptr<Clip> engine() {
+std::unique_ptr<Raw> engine() {
     // 55 Hz and its 5 Hz wobble fit whole cycles in 1 s, so the loop has no click.
-    auto c = std::make_shared<Clip>();
+    auto c = std::make_unique<Raw>();
     c->loopable = true;
     c->samples.resize(ClipSynth::kRate);
     for (int i = 0; i < ClipSynth::kRate; ++i) {
@@ -54,10 +61,10 @@ std::shared_ptr<Clip> engine() {
     return c;
 }
 
-std::shared_ptr<Clip> music() {
+std::unique_ptr<Raw> music() {
     // Eight bars at 120 bpm: C, A minor, F, G, twice, with bass, a plucked arpeggio and a hat.
     const float beat = 0.5f;
-    auto c = std::make_shared<Clip>();
+    auto c = std::make_unique<Raw>();
     c->loopable = true;
     const int total = frames(beat * 32);
     c->samples.assign(total + frames(2.0f), 0.0f);
@@ -86,8 +93,8 @@ std::shared_ptr<Clip> music() {
 
 // An engine loop of one second: whole cycles of `base` Hz and of the wobble, so it repeats without
 // a seam. `odd` favours odd harmonics (a lumpy twin or a diesel), `buzz` adds a rasp on top.
-std::shared_ptr<Clip> engineVoice(float base, float wobble, float odd, float buzz, float drive) {
-    auto c = std::make_shared<Clip>();
+std::unique_ptr<Raw> engineVoice(float base, float wobble, float odd, float buzz, float drive) {
+    auto c = std::make_unique<Raw>();
     c->loopable = true;
     c->samples.resize(ClipSynth::kRate);
     for (int i = 0; i < ClipSynth::kRate; ++i) {
@@ -103,8 +110,8 @@ std::shared_ptr<Clip> engineVoice(float base, float wobble, float odd, float buz
 }
 
 // Looped noise through a band of two one-pole filters; the end is cross-faded into the start.
-std::shared_ptr<Clip> noiseLoop(float seconds, float lowCut, float highCut, float gain) {
-    auto c = std::make_shared<Clip>();
+std::unique_ptr<Raw> noiseLoop(float seconds, float lowCut, float highCut, float gain) {
+    auto c = std::make_unique<Raw>();
     c->loopable = true;
     const int n = frames(seconds), fade = frames(0.05f);
     std::vector<float> raw(n + fade);
@@ -126,9 +133,9 @@ std::shared_ptr<Clip> noiseLoop(float seconds, float lowCut, float highCut, floa
 
 // The driving loop: eight bars at 128 bpm in A minor, with a pushing bass, a stab on the
 // off-beats, kick and hat. Tails past the end are folded onto the start, as in the menu loop.
-std::shared_ptr<Clip> driveMusic() {
+std::unique_ptr<Raw> driveMusic() {
     const float beat = 60.0f / 128.0f;
-    auto c = std::make_shared<Clip>();
+    auto c = std::make_unique<Raw>();
     c->loopable = true;
     const int total = frames(beat * 32);
     c->samples.assign(total + frames(1.5f), 0.0f);
@@ -190,9 +197,7 @@ void thud(std::vector<float>& s, float low, float noiseGain, float thudGain, flo
     }
 }
 
-}  // namespace
-
-std::shared_ptr<const Clip> ClipSynth::make(const std::string& name) {
+std::unique_ptr<Raw> synth(const std::string& name) {
     if (name == "engine") return engine();
     if (name == "music") return music();
     if (name == "drive") return driveMusic();
@@ -202,7 +207,7 @@ std::shared_ptr<const Clip> ClipSynth::make(const std::string& name) {
     if (name == "engine_bike") return engineVoice(75.0f, 15.0f, 0.3f, 0.14f, 2.0f);
     if (name == "engine_plane") return engineVoice(50.0f, 25.0f, 0.15f, 0.2f, 1.4f);
     if (name == "tyres") return noiseLoop(1.0f, 0.08f, 0.35f, 0.8f);
-    auto c = std::make_shared<Clip>();
+    auto c = std::make_unique<Raw>();
     auto& s = c->samples;
     Noise noise;
     if (name == "checkpoint") {
@@ -223,7 +228,7 @@ std::shared_ptr<const Clip> ClipSynth::make(const std::string& name) {
         s.assign(frames(0.8f), 0.0f);
         float low = 0;
         for (size_t i = 0; i < s.size(); ++i) {
-            float t = static_cast<float>(i) / kRate;
+            float t = static_cast<float>(i) / ClipSynth::kRate;
             low += 0.08f * (noise.next() - low);
             s[i] = (0.6f * noise.next() * std::exp(-t * 9.0f) + 1.5f * low * std::exp(-t * 4.0f) +
                     0.5f * std::sin(kTau * 60.0f * t) * std::exp(-t * 10.0f)) *
@@ -233,7 +238,7 @@ std::shared_ptr<const Clip> ClipSynth::make(const std::string& name) {
         s.assign(frames(1.0f), 0.0f);
         float lp = 0;
         for (size_t i = 0; i < s.size(); ++i) {
-            float t = static_cast<float>(i) / kRate;
+            float t = static_cast<float>(i) / ClipSynth::kRate;
             float k = 0.02f + 0.25f * t;  // the hiss opens up
             lp += k * (noise.next() - lp);
             float env = std::min(1.0f, t * 10.0f) * std::exp(-t * 2.0f);
@@ -257,7 +262,7 @@ std::shared_ptr<const Clip> ClipSynth::make(const std::string& name) {
         s.assign(frames(0.9f), 0.0f);
         float prev = 0;
         for (size_t i = 0; i < s.size(); ++i) {
-            float t = static_cast<float>(i) / kRate;
+            float t = static_cast<float>(i) / ClipSynth::kRate;
             float r = noise.next();
             s[i] = 0.5f * (r - prev) * std::exp(-t * 7.0f);  // bright crackle
             prev = r;
@@ -273,6 +278,20 @@ std::shared_ptr<const Clip> ClipSynth::make(const std::string& name) {
     } else {
         return nullptr;
     }
+    return c;
+}
+
+}  // namespace
+
+std::shared_ptr<const Clip> ClipSynth::make(const std::string& name) {
+    const std::unique_ptr<Raw> raw = synth(name);
+    if (!raw) return nullptr;
+    auto c = std::make_shared<Clip>();
+    c->loopable = raw->loopable;
+    c->samples.resize(raw->samples.size());
+    for (size_t i = 0; i < raw->samples.size(); ++i)
+        c->samples[i] =
+            static_cast<int16_t>(std::lround(std::clamp(raw->samples[i], -1.0f, 1.0f) * Clip::kFull));
     return c;
 }
 

@@ -1,14 +1,19 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace ll {
 
-// A mono clip at the synth's sample rate.
+// A mono clip at the synth's sample rate, in 16 bits: the music alone would take megabytes in
+// floats, for nothing a player could hear.
 struct Clip {
-    std::vector<float> samples;
+    static constexpr float kFull = 32767.0f;  // the sample value of 1.0
+    std::vector<int16_t> samples;
     bool loopable = false;  // made to repeat without a seam
+    float at(size_t i) const { return static_cast<float>(samples[i]) / kFull; }
 };
 
 // The game's sounds, made from oscillators and noise rather than shipped as files:

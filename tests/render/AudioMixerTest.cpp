@@ -36,15 +36,12 @@ TEST(ClipSynth, MakesEveryNamedClipAndLoopsTheLoops) {
         EXPECT_GE(seconds, c.minSeconds);
         EXPECT_LE(seconds, c.maxSeconds);
         float peak = 0;
-        for (float s : clip->samples) {
-            ASSERT_TRUE(std::isfinite(s));
-            peak = std::max(peak, std::abs(s));
-        }
+        for (size_t i = 0; i < clip->samples.size(); ++i) peak = std::max(peak, std::abs(clip->at(i)));
         EXPECT_GT(peak, 0.02f);  // audible
         EXPECT_LE(peak, 1.0f);
         if (c.loop) {
             // No click where the loop wraps.
-            EXPECT_LT(std::abs(clip->samples.back() - clip->samples.front()), 0.1f);
+            EXPECT_LT(std::abs(clip->at(clip->samples.size() - 1) - clip->at(0)), 0.1f);
         }
     }
     EXPECT_FALSE(ClipSynth::make("no-such-sound"));
@@ -147,6 +144,25 @@ TEST_F(AudioMixerTest, LongClipsNobodyPlaysAreDroppedAndComeBack) {
     std::vector<float> out(2 * 512);
     mixer.mix(out.data(), 512);
     EXPECT_GT(mixer.peakOf("music"), 0.0f);
+}
+
+TEST_F(AudioMixerTest, MixPlaysTheClipAtItsOwnLevel) {
+    // At the clip's own rate the mix is the clip times the volume, on both sides: the samples are
+    // kept in 16 bits and must come back at full scale.
+    auto& a = source("engine", true);
+    a.volume = 0.5f;
+    a.play();
+    frames(1);
+    const auto clip = ClipSynth::make("engine");
+    std::vector<float> out(2 * 512, 0.0f);
+    mixer.mix(out.data(), 512);
+    float loudest = 0;
+    for (int i = 0; i < 512; ++i) {
+        ASSERT_NEAR(out[2 * i], 0.5f * clip->at(static_cast<size_t>(i)), 1e-6f) << i;
+        ASSERT_EQ(out[2 * i], out[2 * i + 1]);
+        loudest = std::max(loudest, std::abs(out[2 * i]));
+    }
+    EXPECT_GT(loudest, 0.05f);
 }
 
 TEST_F(AudioMixerTest, MixFollowsVolumeAndStaysInRange) {
