@@ -43,7 +43,8 @@ long residentKb(const std::string& library) {
         f >> first >> perms;
         if (first.find('-') != std::string::npos && first.back() != ':') {
             const size_t slash = line.rfind('/');
-            inside = perms == "r-xp" && slash != std::string::npos && line.find(library, slash) != std::string::npos;
+            inside = perms == "r-xp" && slash != std::string::npos &&
+                     line.find(library, slash) != std::string::npos;
         } else if (inside && first == "Rss:") {
             long v = 0;
             f.str(line.substr(4));
