@@ -83,14 +83,10 @@ bool sameBits(const T& a, const T& b) {
 }
 
 void writeObject(Object& o, glm::vec3 p, glm::quat q) {
-    if (!o.parent()) {
-        o.localPosition = p;
-        o.localRotation = q;
-        o.touchTransform();
-    } else {
-        o.setPosition(p);
-        o.setRotation(q);
-    }
+    if (!o.parent())
+        o.setLocalPose(p, q);
+    else
+        o.setPose(p, q);
 }
 
 // A triangle mesh turned into Bullet's tree once per mesh and world.
@@ -956,7 +952,6 @@ void BulletPhysics::step(float dt) {
     lastDt_ = dt;
     const btVector3 g(0, -kGravity, 0);
     // Bodies: follow objects moved by code, apply move requests and settings.
-    std::optional<Object::PoseSweep> sweep(std::in_place);
     for (PhysicsBody* bp : I.bodies) {
         PhysicsBody& p = *bp;
         if (!p.rigidbody) continue;
@@ -1027,7 +1022,6 @@ void BulletPhysics::step(float dt) {
         }
     }
 
-    sweep.reset();  // objects are written from here on
     I.current.clear();
     I.world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
 
@@ -1153,7 +1147,6 @@ int BulletPhysics::raycastFirst(const Ray* rays, size_t n, RayHit& out, const Ob
             // Bodies moved by code this frame must be found where they now are; nothing moves
             // between the rays of one call.
             flush();
-            Object::PoseSweep sweep;
             for (PhysicsBody* p : I.bodies)
                 if (p->rigidbody) pullObjectPose(*p);
             synced = true;

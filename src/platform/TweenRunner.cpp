@@ -61,10 +61,7 @@ void TweenRunner::step(double dt, bool framePass) {
     }
     // Own axes, world units: the offset is turned by the object's world rotation, not scaled.
     if (moved) o.setPosition(o.position() + o.rotation() * move);
-    if (turned) {
-        o.localRotation = glm::normalize(o.localRotation * turn);
-        o.touchTransform();
-    }
+    if (turned) o.setLocalRotation(glm::normalize(o.localRotation() * turn));
 }
 
 }  // namespace ll
