@@ -65,14 +65,14 @@ glm::vec3 worldScale(const glm::mat4& m) {
 
 // Whether the owner is where physics last put it or found it; the stamp answers most asks
 // without comparing matrices.
-bool unmoved(PhysicsBody& p, const Object& o) {
+inline bool unmoved(PhysicsBody& p, const Object& o) {
     const uint64_t stamp = o.worldStamp();
     if (stamp == p.lastStamp) return true;
     if (o.worldMatrix() != p.lastWorld) return false;
     p.lastStamp = stamp;
     return true;
 }
-void remember(PhysicsBody& p, const Object& o) {
+inline void remember(PhysicsBody& p, const Object& o) {
     p.lastWorld = o.worldMatrix();
     p.lastStamp = o.worldStamp();
 }
@@ -228,6 +228,9 @@ struct BulletPhysics::Impl {
     std::vector<Handle<Collider>> queuedColliders;
     bool dispatching = false;
     bool silent = false;  // teardown: pieces go without trigger events
+    // Object::writeCount() when every body last followed its object: no write since, and none
+    // can have been moved by code (new bodies start where their objects are).
+    uint64_t syncedWrites = 0;
 
     void clear() {
         // The world detaches its objects on destruction, so it goes first.
@@ -246,6 +249,7 @@ struct BulletPhysics::Impl {
         pendingExits.clear();
         queuedBodies.clear();
         queuedColliders.clear();
+        syncedWrites = 0;
     }
 
     void build() {
@@ -928,13 +932,14 @@ void BulletPhysics::teleport(PhysicsBody& p, glm::vec3 pos, glm::quat rot) {
     }
 }
 
-void BulletPhysics::pullObjectPose(PhysicsBody& p) {
+bool BulletPhysics::pullObjectPose(PhysicsBody& p) {
     Object* o = p.owner.get();
     auto* body = rigid(p.object.get());
-    if (!o || !body || !p.rigidbody) return;
-    if (unmoved(p, *o)) return;
+    if (!o || !body || !p.rigidbody) return false;
+    if (unmoved(p, *o)) return false;
     impl_->placeBody(p, *body, o->position(), o->rotation(), true);
     remember(p, *o);
+    return true;
 }
 
 glm::vec3 BulletPhysics::bodyPosition(const PhysicsBody& p) const {
@@ -951,13 +956,14 @@ void BulletPhysics::step(float dt) {
     flush();
     lastDt_ = dt;
     const btVector3 g(0, -kGravity, 0);
+    const bool synced = I.syncedWrites == Object::writeCount();
     // Bodies: follow objects moved by code, apply move requests and settings.
     for (PhysicsBody* bp : I.bodies) {
         PhysicsBody& p = *bp;
         if (!p.rigidbody) continue;
         auto* body = rigid(p.object.get());
         Rigidbody& rb = *p.rigidbody;
-        pullObjectPose(p);
+        if (!synced) pullObjectPose(p);
         p.movedThisStep = false;
         if (p.hasMovePos || p.hasMoveRot) {
             glm::vec3 pos = p.hasMovePos ? p.movePos : bodyPosition(p);
@@ -987,6 +993,7 @@ void BulletPhysics::step(float dt) {
             body->setGravity(rb.useGravity && !p.controllerGravity ? g : btVector3(0, 0, 0));
         }
     }
+    I.syncedWrites = Object::writeCount();
     // Statics and triggers: follow their objects when code moved them.
     for (PhysicsBody* sp : I.others) {
         PhysicsBody& p = *sp;
@@ -1147,8 +1154,13 @@ int BulletPhysics::raycastFirst(const Ray* rays, size_t n, RayHit& out, const Ob
             // Bodies moved by code this frame must be found where they now are; nothing moves
             // between the rays of one call.
             flush();
-            for (PhysicsBody* p : I.bodies)
-                if (p->rigidbody) pullObjectPose(*p);
+            if (I.syncedWrites != Object::writeCount()) {
+                // The step refreshes the boxes of what it moves; a ray before it needs them now.
+                for (PhysicsBody* p : I.bodies)
+                    if (p->rigidbody && pullObjectPose(*p) && p->object->getBroadphaseHandle())
+                        I.world->updateSingleAabb(p->object.get());
+                I.syncedWrites = Object::writeCount();
+            }
             synced = true;
             if (n > 1) {
                 lo = hi = rays[i].origin;

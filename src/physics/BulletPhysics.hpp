@@ -70,8 +70,9 @@ class BulletPhysics : public PhysicsSystem {
     void refreshCollider(Collider& c);
     void setKinematic(PhysicsBody& b, bool on);
     void teleport(PhysicsBody& b, glm::vec3 p, glm::quat q);
-    // Pushes the owner's pose into the body if code moved the object since physics last wrote it.
-    void pullObjectPose(PhysicsBody& b);
+    // Pushes the owner's pose into the body if code moved the object since physics last wrote
+    // it; true when it did.
+    bool pullObjectPose(PhysicsBody& b);
     glm::vec3 bodyPosition(const PhysicsBody& b) const;  // of the owner object
     glm::quat bodyRotation(const PhysicsBody& b) const;
     btDiscreteDynamicsWorld* dynamicsWorld();

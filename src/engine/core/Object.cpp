@@ -118,9 +118,8 @@ glm::mat4 Object::localMatrix() const {
 
 uint64_t Object::writes_ = 1;
 
-const Object::WorldCache& Object::world() const {
+const Object::WorldCache& Object::derive() const {
     WorldCache& w = world_;
-    if (w.writes == writes_) return w;
     const WorldCache* up = parent_ ? &parent_->world() : nullptr;
     const uint64_t parentStamp = up ? up->stamp : 0;
     w.writes = writes_;
@@ -144,9 +143,17 @@ const Object::WorldCache& Object::world() const {
     return w;
 }
 
+const glm::mat4& Object::worldInverse() const {
+    const WorldCache& w = world();
+    if (w.inverseStamp != w.stamp) {
+        world_.inverse = glm::inverse(w.matrix);
+        world_.inverseStamp = w.stamp;
+    }
+    return w.inverse;
+}
+
 void Object::setPosition(const glm::vec3& world) {
-    setLocalPosition(parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f))
-                             : world);
+    setLocalPosition(parent_ ? glm::vec3(parent_->worldInverse() * glm::vec4(world, 1.0f)) : world);
 }
 
 void Object::setRotation(const glm::quat& world) {

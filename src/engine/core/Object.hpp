@@ -79,6 +79,9 @@ class Object {
     // Changes whenever the world pose may have changed (this object's or an ancestor's local
     // pose, or the parent), so a caller can skip work for objects that stayed put.
     uint64_t worldStamp() const { return world().stamp; }
+    // Counts every local write and reparenting of any object: while it stands still, no pose
+    // anywhere has changed.
+    static uint64_t writeCount() { return writes_; }
     void setPosition(const glm::vec3& world);
     void setRotation(const glm::quat& world);
     void setPose(const glm::vec3& world, const glm::quat& worldRotation);
@@ -153,7 +156,11 @@ class Object {
         uint64_t parentStamp = 0;
         uint64_t stamp = 0;   // 0: never derived
         uint64_t writes = 0;  // the count of writes when it was last checked
+        // The matrix's inverse, for children placed in world terms; derived when first asked.
+        glm::mat4 inverse{1.0f};
+        uint64_t inverseStamp = 0;
     };
+    const glm::mat4& worldInverse() const;
     // Every local write and reparenting, across all objects: while it stands still, a pose
     // checked once holds without walking up the chain again.
     static uint64_t writes_;
@@ -161,7 +168,9 @@ class Object {
         localDirty_ = true;
         ++writes_;
     }
-    const WorldCache& world() const;
+    // Asked far more often than anything moves: the check stays inline, the walk up does not.
+    const WorldCache& world() const { return world_.writes == writes_ ? world_ : derive(); }
+    const WorldCache& derive() const;
     void attach(std::unique_ptr<Component> c);
     void refreshActive(bool parentActive);
 
