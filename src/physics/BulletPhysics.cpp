@@ -1009,8 +1009,8 @@ void BulletPhysics::step(float dt) {
             p.carrierSeen = true;
             p.carrierPos = bp;
             p.carrierRot = br;
+            // Always awake, so the step brings its box along.
             p.object->setWorldTransform(btTransform(bt(br * p.relRot), bt(bp + br * p.relPos)));
-            I.world->updateSingleAabb(p.object.get());
             continue;
         }
         if (unmoved(p, *o)) {
