@@ -231,6 +231,8 @@ struct BulletPhysics::Impl {
     // Object::writeCount() when every body last followed its object: no write since, and none
     // can have been moved by code (new bodies start where their objects are).
     uint64_t syncedWrites = 0;
+    // Object::watchedWriteCount() after the last pass over statics and volumes.
+    uint64_t staticsWrites = 0;
 
     void clear() {
         // The world detaches its objects on destruction, so it goes first.
@@ -250,6 +252,7 @@ struct BulletPhysics::Impl {
         queuedBodies.clear();
         queuedColliders.clear();
         syncedWrites = 0;
+        staticsWrites = 0;
     }
 
     void build() {
@@ -505,6 +508,8 @@ struct BulletPhysics::Impl {
         world->addCollisionObject(co.get(), group, mask);
         p->object = std::move(co);
         wake(*p);
+        // The step looks at the pose of a piece of its own only when something it hangs from moved.
+        if (!carrier) o.watchPose();
         remember(*p, o);
         c.piece_ = p;
         c.world_ = token;
@@ -994,7 +999,9 @@ void BulletPhysics::step(float dt) {
         }
     }
     I.syncedWrites = Object::writeCount();
-    // Statics and triggers: follow their objects when code moved them.
+    // Statics and triggers: follow their objects when code moved them. Nothing they hang from
+    // was written since the last pass: none moved.
+    const bool staticsStill = I.staticsWrites == Object::watchedWriteCount();
     for (PhysicsBody* sp : I.others) {
         PhysicsBody& p = *sp;
         Object* o = p.owner.get();
@@ -1013,7 +1020,7 @@ void BulletPhysics::step(float dt) {
             p.object->setWorldTransform(btTransform(bt(br * p.relRot), bt(bp + br * p.relPos)));
             continue;
         }
-        if (unmoved(p, *o)) {
+        if (staticsStill || unmoved(p, *o)) {
             if (p.wakeSteps && --p.wakeSteps == 0) p.object->setActivationState(ISLAND_SLEEPING);
             continue;
         }
@@ -1028,6 +1035,7 @@ void BulletPhysics::step(float dt) {
             p.wakeSteps = 1;
         }
     }
+    I.staticsWrites = Object::watchedWriteCount();
 
     I.current.clear();
     I.world->stepSimulation(dt, kSubsteps, dt / kSubsteps);

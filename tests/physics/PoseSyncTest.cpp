@@ -73,15 +73,17 @@ const Move kMoves[] = {
      {20, 10, 0}},
 };
 
+// Whether a ray down onto the point meets the object's collider half a metre above it.
+bool solidAt(Runtime& rt, const Object& o, glm::vec3 p) {
+    RayHit hit;
+    return Physics::raycast(rt, p + glm::vec3(0, 3, 0), {0, -1, 0}, 6.0f, hit) && hit.object == &o &&
+           std::abs(hit.point.y - (p.y + 0.5f)) < 0.01f;
+}
+
 // The second value: whether a ray asks for the crate before the physics step does.
 class MovedObject : public PhysicsTest, public ::testing::WithParamInterface<std::tuple<Move, bool>> {
   public:
-    // Whether a ray down onto the point meets the crate just above it.
-    bool crateAt(const Object& crate, glm::vec3 p) {
-        RayHit hit;
-        return Physics::raycast(rt, p + glm::vec3(0, 3, 0), {0, -1, 0}, 6.0f, hit) && hit.object == &crate &&
-               std::abs(hit.point.y - (p.y + 0.5f)) < 0.01f;
-    }
+    bool crateAt(const Object& crate, glm::vec3 p) { return solidAt(rt, crate, p); }
 };
 
 TEST_P(MovedObject, TheBodyFollows) {
@@ -116,6 +118,64 @@ INSTANTIATE_TEST_SUITE_P(Writes, MovedObject,
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "_RayFirst" : "");
                          });
+
+// A static collider is looked at only when something it hangs from was written, including
+// objects that came above it later.
+TEST_F(PhysicsTest, StaticPiecesFollowWhatTheyHangFrom) {
+    Object& rack = rt.createObject("Rack");
+    Object& other = rt.createObject("Other");
+    other.setLocalPosition({20, 0, 0});
+    Object& block = rack.addChild("Block");
+    block.setLocalPosition({0, 10, 0});
+    block.addComponent<BoxCollider>().size = {1, 1, 1};
+    Object& top = rt.createObject("Top");
+    Object& bystander = rt.createObject("Bystander");
+    run(0.1f);
+    const struct {
+        const char* what;
+        std::function<void()> move;
+        glm::vec3 at;
+    } steps[] = {
+        {"nothing", [] {}, {0, 10, 0}},
+        {"an object elsewhere",
+         [&] {
+             bystander.setLocalPosition({1, 1, 1});
+         },
+         {0, 10, 0}},
+        {"itself",
+         [&] {
+             block.setLocalPosition({0, 10, 4});
+         },
+         {0, 10, 4}},
+        {"its parent",
+         [&] {
+             rack.setLocalPosition({3, 0, 0});
+         },
+         {3, 10, 4}},
+        {"moved under another parent", [&] { block.setParent(&other, false); }, {20, 10, 4}},
+        {"the new parent",
+         [&] {
+             other.setLocalPosition({-20, 0, 0});
+         },
+         {-20, 10, 4}},
+        {"a parent put above the new parent", [&] { other.setParent(&top, false); }, {-20, 10, 4}},
+        {"that one",
+         [&] {
+             top.setLocalPosition({0, 5, 0});
+         },
+         {-20, 15, 4}},
+    };
+    glm::vec3 was = steps[0].at;
+    for (const auto& s : steps) {
+        s.move();
+        run(0.1f);
+        EXPECT_TRUE(solidAt(rt, block, s.at)) << s.what;
+        if (s.at != was) {
+            EXPECT_FALSE(solidAt(rt, block, was)) << s.what;
+        }
+        was = s.at;
+    }
+}
 
 // Drawing poses are written into the objects between steps; taking those for moves by code would
 // drag an interpolated body back to where it was drawn.

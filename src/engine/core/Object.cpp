@@ -108,6 +108,7 @@ void Object::setParent(Object* newParent, bool keepWorld) {
     }
     // A new chain above: the world pose is derived again (the local values may be the same).
     localMoved();
+    if (watched_ && parent_) parent_->watchPose();
     if (inWorld_) refreshActive(parent_ ? parent_->activeInWorld_ : true);
 }
 
@@ -117,6 +118,11 @@ glm::mat4 Object::localMatrix() const {
 }
 
 uint64_t Object::writes_ = 1;
+uint64_t Object::watchedWrites_ = 1;
+
+void Object::watchPose() {
+    for (Object* o = this; o && !o->watched_; o = o->parent_) o->watched_ = true;
+}
 
 const Object::WorldCache& Object::derive() const {
     WorldCache& w = world_;

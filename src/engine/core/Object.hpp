@@ -82,6 +82,11 @@ class Object {
     // Counts every local write and reparenting of any object: while it stands still, no pose
     // anywhere has changed.
     static uint64_t writeCount() { return writes_; }
+    // Marks this object and everything above it: their writes count in watchedWriteCount(), so
+    // whatever follows this object's pose (a static piece of the physics world) can skip its
+    // check while that count stands still.
+    void watchPose();
+    static uint64_t watchedWriteCount() { return watchedWrites_; }
     void setPosition(const glm::vec3& world);
     void setRotation(const glm::quat& world);
     void setPose(const glm::vec3& world, const glm::quat& worldRotation);
@@ -164,9 +169,11 @@ class Object {
     // Every local write and reparenting, across all objects: while it stands still, a pose
     // checked once holds without walking up the chain again.
     static uint64_t writes_;
+    static uint64_t watchedWrites_;
     void localMoved() {
         localDirty_ = true;
         ++writes_;
+        if (watched_) ++watchedWrites_;
     }
     // Asked far more often than anything moves: the check stays inline, the walk up does not.
     const WorldCache& world() const { return world_.writes == writes_ ? world_ : derive(); }
@@ -188,6 +195,7 @@ class Object {
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     mutable bool localDirty_ = true;
+    bool watched_ = false;  // so is every object above it
     mutable WorldCache world_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
