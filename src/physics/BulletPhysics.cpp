@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -1029,7 +1030,13 @@ void BulletPhysics::step(float dt) {
 
     sweep.reset();  // objects are written from here on
     I.current.clear();
-    I.world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
+    if (timingBullet_) {
+        const auto t0 = std::chrono::steady_clock::now();
+        I.world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
+        bulletSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    } else {
+        I.world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
+    }
 
     for (PhysicsBody* bp : I.bodies) {
         PhysicsBody& p = *bp;
@@ -1100,10 +1107,6 @@ void BulletPhysics::triggerListenersChanged(Object& o) {
     for (auto* list : {&I.bodies, &I.others})
         for (PhysicsBody* p : *list)
             if (p->owner.get() == &o && p->listening != now) I.relisten(*p, now);
-}
-
-void BulletPhysics::stepBulletOnly(float dt) {
-    impl_->world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
 }
 
 void BulletPhysics::setInterpolation(float alpha) {
