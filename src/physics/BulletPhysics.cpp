@@ -796,6 +796,7 @@ void BulletPhysics::addBody(Rigidbody& rb) {
     auto p = I.newPiece(PhysicsBody::Kind::Body, rb.object());
     p->rigidbody = &rb;
     rb.body_ = p;
+    rb.bodyPtr_ = p.get();
     rb.world_ = I.token;
     I.rebuildBody(*p, nullptr);
     auto* body = rigid(p->object.get());
@@ -815,6 +816,7 @@ void BulletPhysics::removeBody(Rigidbody& rb, bool notify) {
     I.silent = !notify;
     auto p = rb.body_.lock();
     rb.body_.reset();
+    rb.bodyPtr_ = nullptr;
     if (!p) return;
     auto* body = rigid(p->object.get());
     if (body && !rb.isKinematic()) {

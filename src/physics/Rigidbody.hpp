@@ -62,11 +62,14 @@ class Rigidbody : public ComponentOf<Rigidbody>, public MovableBody {
   private:
     friend class BulletPhysics;
     friend class VehicleRig;
-    std::shared_ptr<PhysicsBody> body() const;
+    // The body while it is in the world. Scripts ask a body several times a frame, so this reads
+    // the world's handles rather than taking a share of the body each time.
+    PhysicsBody* body() const;
     bool kinematic_ = false;
     // Held until the body exists.
     glm::vec3 pendingVelocity_{0.0f}, pendingAngular_{0.0f};
     std::weak_ptr<PhysicsBody> body_;
+    PhysicsBody* bodyPtr_ = nullptr;  // what body_ points to, valid while body_ has not expired
     std::weak_ptr<const void> world_;
 };
 
