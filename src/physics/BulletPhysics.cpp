@@ -949,6 +949,12 @@ glm::vec3 BulletPhysics::bodyPosition(const PhysicsBody& p) const {
     return gl(t.getOrigin()) - gl(t.getRotation()) * p.comOffset;
 }
 
+void BulletPhysics::bodyPose(const PhysicsBody& p, glm::vec3& position, glm::quat& rotation) const {
+    const btTransform& t = p.object->getWorldTransform();
+    rotation = gl(t.getRotation());
+    position = gl(t.getOrigin()) - rotation * p.comOffset;
+}
+
 glm::quat BulletPhysics::bodyRotation(const PhysicsBody& p) const {
     return gl(p.object->getWorldTransform().getRotation());
 }

@@ -75,6 +75,7 @@ class BulletPhysics : public PhysicsSystem {
     void pullObjectPose(PhysicsBody& b);
     glm::vec3 bodyPosition(const PhysicsBody& b) const;  // of the owner object
     glm::quat bodyRotation(const PhysicsBody& b) const;
+    void bodyPose(const PhysicsBody& b, glm::vec3& position, glm::quat& rotation) const;
     btDiscreteDynamicsWorld* dynamicsWorld();
     std::shared_ptr<const void> token() const;
     // What a ray hit stands for, and whether it lies under root.

@@ -212,6 +212,18 @@ glm::quat Rigidbody::rotation() const {
     return w.bodyRotation(*p);
 }
 
+void Rigidbody::pose(glm::vec3& position, glm::quat& rotation) const {
+    auto p = body();
+    if (!p) {
+        rotation = object().rotation();
+        position = object().position();
+        return;
+    }
+    BulletPhysics& w = *Physics::of(object().runtime());
+    w.pullObjectPose(*p);
+    w.bodyPose(*p, position, rotation);
+}
+
 void Rigidbody::teleport(glm::vec3 pos, glm::quat q) {
     auto p = body();
     pendingVelocity_ = pendingAngular_ = glm::vec3(0.0f);

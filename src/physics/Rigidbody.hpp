@@ -49,6 +49,7 @@ class Rigidbody : public ComponentOf<Rigidbody>, public MovableBody {
     // The simulated pose of the object (not the blended drawing pose).
     glm::vec3 position() const override;
     glm::quat rotation() const override;
+    void pose(glm::vec3& position, glm::quat& rotation) const override;
     // At once, with zero velocity: for scripts and resets.
     void teleport(glm::vec3 p, glm::quat q);
     bool simulated() const;  // in a physics world right now
