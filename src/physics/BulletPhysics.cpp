@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -800,6 +801,7 @@ void BulletPhysics::addBody(Rigidbody& rb) {
     auto p = I.newPiece(PhysicsBody::Kind::Body, rb.object());
     p->rigidbody = &rb;
     rb.body_ = p;
+    rb.bodyPtr_ = p.get();
     rb.world_ = I.token;
     I.rebuildBody(*p, nullptr);
     auto* body = rigid(p->object.get());
@@ -819,6 +821,7 @@ void BulletPhysics::removeBody(Rigidbody& rb, bool notify) {
     I.silent = !notify;
     auto p = rb.body_.lock();
     rb.body_.reset();
+    rb.bodyPtr_ = nullptr;
     if (!p) return;
     auto* body = rigid(p->object.get());
     if (body && !rb.isKinematic()) {
@@ -952,6 +955,12 @@ glm::vec3 BulletPhysics::bodyPosition(const PhysicsBody& p) const {
     return gl(t.getOrigin()) - gl(t.getRotation()) * p.comOffset;
 }
 
+void BulletPhysics::bodyPose(const PhysicsBody& p, glm::vec3& position, glm::quat& rotation) const {
+    const btTransform& t = p.object->getWorldTransform();
+    rotation = gl(t.getRotation());
+    position = gl(t.getOrigin()) - rotation * p.comOffset;
+}
+
 glm::quat BulletPhysics::bodyRotation(const PhysicsBody& p) const {
     return gl(p.object->getWorldTransform().getRotation());
 }
@@ -1038,7 +1047,13 @@ void BulletPhysics::step(float dt) {
     I.staticsWrites = Object::watchedWriteCount();
 
     I.current.clear();
-    I.world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
+    if (timingBullet_) {
+        const auto t0 = std::chrono::steady_clock::now();
+        I.world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
+        bulletSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    } else {
+        I.world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
+    }
 
     for (PhysicsBody* bp : I.bodies) {
         PhysicsBody& p = *bp;
@@ -1109,10 +1124,6 @@ void BulletPhysics::triggerListenersChanged(Object& o) {
     for (auto* list : {&I.bodies, &I.others})
         for (PhysicsBody* p : *list)
             if (p->owner.get() == &o && p->listening != now) I.relisten(*p, now);
-}
-
-void BulletPhysics::stepBulletOnly(float dt) {
-    impl_->world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
 }
 
 void BulletPhysics::setInterpolation(float alpha) {
