@@ -34,7 +34,7 @@ void BM_SceneLoad500(benchmark::State& state) {
             Object& group = r.createObject("group");
             for (int j = 0; j < 9; ++j) {
                 Object& o = group.addChild("piece");
-                o.localPosition = {float(i), 0, float(j)};
+                o.setLocalPosition({float(i), 0, float(j)});
                 o.addComponent<Spinner>();
                 o.addComponent<MeshRenderer>();
             }

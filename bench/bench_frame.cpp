@@ -1,7 +1,8 @@
-// The game's frame against the bare Bullet step of the same world, on the real levels: the
-// autopilot drives each level for a while, then every iteration times one game frame holding one
-// physics step (hooks, syncs, triggers, HUD) and one bare step of the same Bullet world. The
-// ratio is what the game adds around Bullet. Also a headless frame with 16 vehicles driving.
+// The game's frame against the bare Bullet step inside it, on the real levels: the autopilot
+// drives each level for a while, then every iteration times one game frame holding one physics
+// step (hooks, syncs, triggers, HUD) and, within it, Bullet's own step of the world. The ratio is
+// what the game adds around Bullet; a bare step taken between the frames would run the game's
+// world at twice its speed. Also a headless frame with 16 vehicles driving.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -75,15 +76,14 @@ void ratio(benchmark::State& state, const char* mode) {
     int n = 0;
     for (auto _ : state) {
         ll::BulletPhysics& world = *ll::Physics::of(s.rt);
-        auto t0 = Clock::now();
+        world.timeBulletSteps(true);
+        const double bullet0 = world.bulletSeconds();
+        const auto t0 = Clock::now();
         s.rt.frame(kStep);
         const double g = since(t0);
-        t0 = Clock::now();
-        world.stepBulletOnly(kStep);
-        const double b = since(t0);
         state.SetIterationTime(g);
         game += g;
-        bare += b;
+        bare += world.bulletSeconds() - bullet0;
         // Back to the start now and then, before the run ends or the vehicle leaves the level.
         if (++n % 400 == 0 && !s.drive(mode, level, 8.0f)) {
             state.SkipWithError("level could not be set up again");

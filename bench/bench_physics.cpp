@@ -21,7 +21,7 @@ using namespace ll;
 
 void buildLevel(Runtime& rt) {
     Object& ground = rt.createObject("Ground");
-    ground.localPosition = {0, -0.5f, 1000};
+    ground.setLocalPosition({0, -0.5f, 1000});
     ground.addComponent<BoxCollider>().size = {200, 1, 2400};
     auto ramp = MeshBuilder::ramp(10, 20, 3);
     int made = 1;
@@ -29,15 +29,15 @@ void buildLevel(Runtime& rt) {
         float z = 20.0f + 8.0f * static_cast<float>(i);
         float x = (i % 2 ? -1.0f : 1.0f) * (20.0f + static_cast<float>(i % 7) * 6.0f);
         Object& o = rt.createObject("Piece");
-        o.localPosition = {x, 1, z};
+        o.setLocalPosition({x, 1, z});
         if (i % 10 == 0) {
-            o.localPosition.y = 0;
+            o.setLocalPosition({x, 0, z});
             o.addComponent<MeshCollider>().mesh = ramp;
         } else if (i % 10 == 5) {
             auto& t = o.addComponent<BoxCollider>();
             t.size = {40, 6, 2};
             t.isTrigger = true;
-            o.localPosition.x = 0;
+            o.setLocalPosition({0, 1, z});
         } else {
             o.addComponent<BoxCollider>().size = {2, 2, 2};
         }
@@ -57,7 +57,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     std::vector<CarPhysics*> cars;
     for (int i = 0; i < state.range(0); ++i) {
         Object& v = rt.instantiate(tpl);
-        v.localPosition = {static_cast<float>(i % 4) * 5.0f - 7.5f, 0.8f, static_cast<float>(i / 4) * 8.0f};
+        v.setLocalPosition({static_cast<float>(i % 4) * 5.0f - 7.5f, 0.8f, static_cast<float>(i / 4) * 8.0f});
         cars.push_back(v.getComponent<CarPhysics>());
     }
     for (int i = 0; i < 50; ++i) {

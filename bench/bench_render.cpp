@@ -53,7 +53,7 @@ std::shared_ptr<Mesh> boxMesh(glm::vec3 size) {
 void buildScene(Runtime& rt) {
     std::shared_ptr<const Mesh> box = boxMesh({2, 2, 2});
     Object& ground = rt.createObject("Ground");
-    ground.localPosition = {0, -0.5f, 60};
+    ground.setLocalPosition({0, -0.5f, 60});
     auto& g = ground.addComponent<MeshRenderer>();
     g.mesh = boxMesh({240, 1, 240});
     g.color = {0.35f, 0.6f, 0.3f, 1};
@@ -62,7 +62,7 @@ void buildScene(Runtime& rt) {
         // Two rows along a track with some scatter, as obstacles and props line a level.
         float z = static_cast<float>(i / 6) * 4.0f;
         float x = static_cast<float>(i % 6 - 3) * 5.0f + 2.5f + std::sin(static_cast<float>(i)) * 1.5f;
-        o.localPosition = {x, 1.0f + static_cast<float>(i % 3), z};
+        o.setLocalPosition({x, 1.0f + static_cast<float>(i % 3), z});
         o.setLocalEuler({0, static_cast<float>(i * 17 % 90), 0});
         auto& mr = o.addComponent<MeshRenderer>();
         mr.mesh = box;
@@ -70,7 +70,7 @@ void buildScene(Runtime& rt) {
         if (i % 10 == 0) mr.texture = "stripes";
     }
     Object& cam = rt.createObject("Camera");
-    cam.localPosition = {0, 6, -12};
+    cam.setLocalPosition({0, 6, -12});
     cam.setLocalEuler({12, 0, 0});
     cam.addComponent<Camera>();
     auto& bar = rt.createObject("TimeBar").addComponent<Image>();

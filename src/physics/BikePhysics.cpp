@@ -243,19 +243,19 @@ void BikePhysics::onPhysicsStep() {
 void BikePhysics::drawWheels() {
     if (wheelRest_.size() != wheels.size()) {
         wheelRest_.clear();
-        for (auto& h : wheels) wheelRest_.push_back(h.get() ? h.get()->localPosition : glm::vec3(0.0f));
+        for (auto& h : wheels) wheelRest_.push_back(h.get() ? h.get()->localPosition() : glm::vec3(0.0f));
     }
     Object* fork = frontFork.get();
-    if (fork) fork->localRotation = glm::angleAxis(rig_->steer(0), kUp);
+    if (fork) fork->setLocalRotation(glm::angleAxis(rig_->steer(0), kUp));
     const float rest = bikeSetting.suspensionRestLength;
     for (size_t i = 0; i < wheels.size() && i < 2; ++i)
         if (Object* w = wheels[i].get()) {
             const int k = static_cast<int>(i);
             // Drawn where the ray puts it: up by the spring's compression, down to full reach in the air.
             const float drop = rig_->contact(k) ? rest * (1.0f - rig_->compression(k)) : rest;
-            w->localPosition = wheelRest_[i] - glm::vec3(0.0f, drop, 0.0f);
+            w->setLocalPosition(wheelRest_[i] - glm::vec3(0.0f, drop, 0.0f));
             const glm::quat spin = glm::angleAxis(rig_->rotation(k), glm::vec3(1, 0, 0));
-            w->localRotation = i == 0 && !fork ? glm::angleAxis(rig_->steer(k), kUp) * spin : spin;
+            w->setLocalRotation(i == 0 && !fork ? glm::angleAxis(rig_->steer(k), kUp) * spin : spin);
         }
 }
 
@@ -275,7 +275,7 @@ void BikePhysics::onFrame() {
     }
     float dt = runtime().time().deltaTime;
     lean_ += (target - lean_) * std::min(1.0f, 6.0f * dt);
-    body->localRotation = glm::angleAxis(-lean_, glm::vec3(0, 0, 1));
+    body->setLocalRotation(glm::angleAxis(-lean_, glm::vec3(0, 0, 1)));
 }
 
 }  // namespace ll

@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -65,14 +66,14 @@ glm::vec3 worldScale(const glm::mat4& m) {
 
 // Whether the owner is where physics last put it or found it; the stamp answers most asks
 // without comparing matrices.
-bool unmoved(PhysicsBody& p, const Object& o) {
+inline bool unmoved(PhysicsBody& p, const Object& o) {
     const uint64_t stamp = o.worldStamp();
     if (stamp == p.lastStamp) return true;
     if (o.worldMatrix() != p.lastWorld) return false;
     p.lastStamp = stamp;
     return true;
 }
-void remember(PhysicsBody& p, const Object& o) {
+inline void remember(PhysicsBody& p, const Object& o) {
     p.lastWorld = o.worldMatrix();
     p.lastStamp = o.worldStamp();
 }
@@ -83,14 +84,10 @@ bool sameBits(const T& a, const T& b) {
 }
 
 void writeObject(Object& o, glm::vec3 p, glm::quat q) {
-    if (!o.parent()) {
-        o.localPosition = p;
-        o.localRotation = q;
-        o.touchTransform();
-    } else {
-        o.setPosition(p);
-        o.setRotation(q);
-    }
+    if (!o.parent())
+        o.setLocalPose(p, q);
+    else
+        o.setPose(p, q);
 }
 
 // A triangle mesh turned into Bullet's tree once per mesh and world.
@@ -232,6 +229,11 @@ struct BulletPhysics::Impl {
     std::vector<Handle<Collider>> queuedColliders;
     bool dispatching = false;
     bool silent = false;  // teardown: pieces go without trigger events
+    // Object::writeCount() when every body last followed its object: no write since, and none
+    // can have been moved by code (new bodies start where their objects are).
+    uint64_t syncedWrites = 0;
+    // Object::watchedWriteCount() after the last pass over statics and volumes.
+    uint64_t staticsWrites = 0;
 
     void clear() {
         // The world detaches its objects on destruction, so it goes first.
@@ -250,6 +252,8 @@ struct BulletPhysics::Impl {
         pendingExits.clear();
         queuedBodies.clear();
         queuedColliders.clear();
+        syncedWrites = 0;
+        staticsWrites = 0;
     }
 
     void build() {
@@ -505,6 +509,8 @@ struct BulletPhysics::Impl {
         world->addCollisionObject(co.get(), group, mask);
         p->object = std::move(co);
         wake(*p);
+        // The step looks at the pose of a piece of its own only when something it hangs from moved.
+        if (!carrier) o.watchPose();
         remember(*p, o);
         c.piece_ = p;
         c.world_ = token;
@@ -795,6 +801,7 @@ void BulletPhysics::addBody(Rigidbody& rb) {
     auto p = I.newPiece(PhysicsBody::Kind::Body, rb.object());
     p->rigidbody = &rb;
     rb.body_ = p;
+    rb.bodyPtr_ = p.get();
     rb.world_ = I.token;
     I.rebuildBody(*p, nullptr);
     auto* body = rigid(p->object.get());
@@ -814,6 +821,7 @@ void BulletPhysics::removeBody(Rigidbody& rb, bool notify) {
     I.silent = !notify;
     auto p = rb.body_.lock();
     rb.body_.reset();
+    rb.bodyPtr_ = nullptr;
     if (!p) return;
     auto* body = rigid(p->object.get());
     if (body && !rb.isKinematic()) {
@@ -932,18 +940,25 @@ void BulletPhysics::teleport(PhysicsBody& p, glm::vec3 pos, glm::quat rot) {
     }
 }
 
-void BulletPhysics::pullObjectPose(PhysicsBody& p) {
+bool BulletPhysics::pullObjectPose(PhysicsBody& p) {
     Object* o = p.owner.get();
     auto* body = rigid(p.object.get());
-    if (!o || !body || !p.rigidbody) return;
-    if (unmoved(p, *o)) return;
+    if (!o || !body || !p.rigidbody) return false;
+    if (unmoved(p, *o)) return false;
     impl_->placeBody(p, *body, o->position(), o->rotation(), true);
     remember(p, *o);
+    return true;
 }
 
 glm::vec3 BulletPhysics::bodyPosition(const PhysicsBody& p) const {
     const btTransform& t = p.object->getWorldTransform();
     return gl(t.getOrigin()) - gl(t.getRotation()) * p.comOffset;
+}
+
+void BulletPhysics::bodyPose(const PhysicsBody& p, glm::vec3& position, glm::quat& rotation) const {
+    const btTransform& t = p.object->getWorldTransform();
+    rotation = gl(t.getRotation());
+    position = gl(t.getOrigin()) - rotation * p.comOffset;
 }
 
 glm::quat BulletPhysics::bodyRotation(const PhysicsBody& p) const {
@@ -955,14 +970,14 @@ void BulletPhysics::step(float dt) {
     flush();
     lastDt_ = dt;
     const btVector3 g(0, -kGravity, 0);
+    const bool synced = I.syncedWrites == Object::writeCount();
     // Bodies: follow objects moved by code, apply move requests and settings.
-    std::optional<Object::PoseSweep> sweep(std::in_place);
     for (PhysicsBody* bp : I.bodies) {
         PhysicsBody& p = *bp;
         if (!p.rigidbody) continue;
         auto* body = rigid(p.object.get());
         Rigidbody& rb = *p.rigidbody;
-        pullObjectPose(p);
+        if (!synced) pullObjectPose(p);
         p.movedThisStep = false;
         if (p.hasMovePos || p.hasMoveRot) {
             glm::vec3 pos = p.hasMovePos ? p.movePos : bodyPosition(p);
@@ -992,7 +1007,10 @@ void BulletPhysics::step(float dt) {
             body->setGravity(rb.useGravity && !p.controllerGravity ? g : btVector3(0, 0, 0));
         }
     }
-    // Statics and triggers: follow their objects when code moved them.
+    I.syncedWrites = Object::writeCount();
+    // Statics and triggers: follow their objects when code moved them. Nothing they hang from
+    // was written since the last pass: none moved.
+    const bool staticsStill = I.staticsWrites == Object::watchedWriteCount();
     for (PhysicsBody* sp : I.others) {
         PhysicsBody& p = *sp;
         Object* o = p.owner.get();
@@ -1007,11 +1025,11 @@ void BulletPhysics::step(float dt) {
             p.carrierSeen = true;
             p.carrierPos = bp;
             p.carrierRot = br;
+            // Always awake, so the step brings its box along.
             p.object->setWorldTransform(btTransform(bt(br * p.relRot), bt(bp + br * p.relPos)));
-            I.world->updateSingleAabb(p.object.get());
             continue;
         }
-        if (unmoved(p, *o)) {
+        if (staticsStill || unmoved(p, *o)) {
             if (p.wakeSteps && --p.wakeSteps == 0) p.object->setActivationState(ISLAND_SLEEPING);
             continue;
         }
@@ -1026,10 +1044,16 @@ void BulletPhysics::step(float dt) {
             p.wakeSteps = 1;
         }
     }
+    I.staticsWrites = Object::watchedWriteCount();
 
-    sweep.reset();  // objects are written from here on
     I.current.clear();
-    I.world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
+    if (timingBullet_) {
+        const auto t0 = std::chrono::steady_clock::now();
+        I.world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
+        bulletSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    } else {
+        I.world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
+    }
 
     for (PhysicsBody* bp : I.bodies) {
         PhysicsBody& p = *bp;
@@ -1102,10 +1126,6 @@ void BulletPhysics::triggerListenersChanged(Object& o) {
             if (p->owner.get() == &o && p->listening != now) I.relisten(*p, now);
 }
 
-void BulletPhysics::stepBulletOnly(float dt) {
-    impl_->world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
-}
-
 void BulletPhysics::setInterpolation(float alpha) {
     auto& I = *impl_;
     alpha = std::clamp(alpha, 0.0f, 1.0f);
@@ -1153,9 +1173,13 @@ int BulletPhysics::raycastFirst(const Ray* rays, size_t n, RayHit& out, const Ob
             // Bodies moved by code this frame must be found where they now are; nothing moves
             // between the rays of one call.
             flush();
-            Object::PoseSweep sweep;
-            for (PhysicsBody* p : I.bodies)
-                if (p->rigidbody) pullObjectPose(*p);
+            if (I.syncedWrites != Object::writeCount()) {
+                // The step refreshes the boxes of what it moves; a ray before it needs them now.
+                for (PhysicsBody* p : I.bodies)
+                    if (p->rigidbody && pullObjectPose(*p) && p->object->getBroadphaseHandle())
+                        I.world->updateSingleAabb(p->object.get());
+                I.syncedWrites = Object::writeCount();
+            }
             synced = true;
             if (n > 1) {
                 lo = hi = rays[i].origin;

@@ -31,9 +31,10 @@ class BulletPhysics : public PhysicsSystem {
     void step(float dt) override;
     void setInterpolation(float alpha) override;
     void triggerListenersChanged(Object& o) override;
-    // Bullet's own step of the world alone, without the syncs and triggers around it: what the
-    // benchmarks weigh the game's step against.
-    void stepBulletOnly(float dt);
+    // Time spent in Bullet's own step of the world inside step(), without the syncs and triggers
+    // around it: what the benchmarks weigh the game's frame against. Off unless asked for.
+    void timeBulletSteps(bool on) { timingBullet_ = on; }
+    double bulletSeconds() const { return bulletSeconds_; }
     Runtime& runtime() const;
 
     // Internal steps per fixed step; a power of two keeps the split exact.
@@ -70,10 +71,12 @@ class BulletPhysics : public PhysicsSystem {
     void refreshCollider(Collider& c);
     void setKinematic(PhysicsBody& b, bool on);
     void teleport(PhysicsBody& b, glm::vec3 p, glm::quat q);
-    // Pushes the owner's pose into the body if code moved the object since physics last wrote it.
-    void pullObjectPose(PhysicsBody& b);
+    // Pushes the owner's pose into the body if code moved the object since physics last wrote
+    // it; true when it did.
+    bool pullObjectPose(PhysicsBody& b);
     glm::vec3 bodyPosition(const PhysicsBody& b) const;  // of the owner object
     glm::quat bodyRotation(const PhysicsBody& b) const;
+    void bodyPose(const PhysicsBody& b, glm::vec3& position, glm::quat& rotation) const;
     btDiscreteDynamicsWorld* dynamicsWorld();
     std::shared_ptr<const void> token() const;
     // What a ray hit stands for, and whether it lies under root.
@@ -85,6 +88,8 @@ class BulletPhysics : public PhysicsSystem {
   private:
     std::unique_ptr<Impl> impl_;
     float lastDt_ = 0.02f;
+    bool timingBullet_ = false;
+    double bulletSeconds_ = 0;
 };
 
 }  // namespace ll

@@ -181,9 +181,9 @@ void CarPhysics::onFrame() {
         int k = static_cast<int>(i);
         float drop = suspensionRestLength * (1.0f - rig.compression(k));
         if (!rig.contact(k)) drop = suspensionRestLength;
-        w->localPosition = mounts[i] - glm::vec3(0, drop, 0);
-        w->localRotation =
-            glm::angleAxis(rig.steer(k), kUp) * glm::angleAxis(rig.rotation(k), glm::vec3(1, 0, 0));
+        w->setLocalPosition(mounts[i] - glm::vec3(0, drop, 0));
+        w->setLocalRotation(glm::angleAxis(rig.steer(k), kUp) *
+                            glm::angleAxis(rig.rotation(k), glm::vec3(1, 0, 0)));
     }
 }
 

@@ -145,7 +145,7 @@ void PlanePhysics::onFrame() {
     if (!rig_) return;
     if (wheelRest_.size() != wheels.size()) {
         wheelRest_.clear();
-        for (auto& h : wheels) wheelRest_.push_back(h.get() ? h.get()->localPosition : glm::vec3(0.0f));
+        for (auto& h : wheels) wheelRest_.push_back(h.get() ? h.get()->localPosition() : glm::vec3(0.0f));
     }
     const VehicleRig& rig = *rig_.rig;
     for (size_t i = 0; i < wheels.size() && static_cast<int>(i) < rig.wheelCount(); ++i)
@@ -153,8 +153,8 @@ void PlanePhysics::onFrame() {
             const int k = static_cast<int>(i);
             // The legs are built at full reach; the springs push them up as the ground takes the weight.
             const float up = rig.contact(k) ? kGearRest * rig.compression(k) : 0.0f;
-            w->localPosition = wheelRest_[i] + glm::vec3(0.0f, up, 0.0f);
-            w->localRotation = glm::angleAxis(rig.steer(k), kUp);
+            w->setLocalPosition(wheelRest_[i] + glm::vec3(0.0f, up, 0.0f));
+            w->setLocalRotation(glm::angleAxis(rig.steer(k), kUp));
         }
 }
 

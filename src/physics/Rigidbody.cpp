@@ -40,7 +40,7 @@ Rigidbody::~Rigidbody() {
     if (auto* w = Physics::of(object().runtime())) w->removeBody(*this, false);
 }
 
-std::shared_ptr<PhysicsBody> Rigidbody::body() const {
+PhysicsBody* Rigidbody::body() const {
     if (world_.expired()) {
         // Not in the world yet: it may be waiting to join.
         if (!isActiveAndEnabled()) return nullptr;
@@ -49,7 +49,7 @@ std::shared_ptr<PhysicsBody> Rigidbody::body() const {
         w->flush();
         if (world_.expired()) return nullptr;
     }
-    return body_.lock();
+    return body_.expired() ? nullptr : bodyPtr_;
 }
 
 bool Rigidbody::simulated() const {
@@ -199,15 +199,29 @@ bool Rigidbody::movePending() const {
 glm::vec3 Rigidbody::position() const {
     auto p = body();
     if (!p) return object().position();
-    Physics::of(object().runtime())->pullObjectPose(*p);
-    return Physics::of(object().runtime())->bodyPosition(*p);
+    BulletPhysics& w = *Physics::of(object().runtime());
+    w.pullObjectPose(*p);
+    return w.bodyPosition(*p);
 }
 
 glm::quat Rigidbody::rotation() const {
     auto p = body();
     if (!p) return object().rotation();
-    Physics::of(object().runtime())->pullObjectPose(*p);
-    return Physics::of(object().runtime())->bodyRotation(*p);
+    BulletPhysics& w = *Physics::of(object().runtime());
+    w.pullObjectPose(*p);
+    return w.bodyRotation(*p);
+}
+
+void Rigidbody::pose(glm::vec3& position, glm::quat& rotation) const {
+    auto p = body();
+    if (!p) {
+        rotation = object().rotation();
+        position = object().position();
+        return;
+    }
+    BulletPhysics& w = *Physics::of(object().runtime());
+    w.pullObjectPose(*p);
+    w.bodyPose(*p, position, rotation);
 }
 
 void Rigidbody::teleport(glm::vec3 pos, glm::quat q) {

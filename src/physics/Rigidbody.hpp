@@ -49,6 +49,7 @@ class Rigidbody : public ComponentOf<Rigidbody>, public MovableBody {
     // The simulated pose of the object (not the blended drawing pose).
     glm::vec3 position() const override;
     glm::quat rotation() const override;
+    void pose(glm::vec3& position, glm::quat& rotation) const override;
     // At once, with zero velocity: for scripts and resets.
     void teleport(glm::vec3 p, glm::quat q);
     bool simulated() const;  // in a physics world right now
@@ -62,11 +63,14 @@ class Rigidbody : public ComponentOf<Rigidbody>, public MovableBody {
   private:
     friend class BulletPhysics;
     friend class VehicleRig;
-    std::shared_ptr<PhysicsBody> body() const;
+    // The body while it is in the world. Scripts ask a body several times a frame, so this reads
+    // the world's handles rather than taking a share of the body each time.
+    PhysicsBody* body() const;
     bool kinematic_ = false;
     // Held until the body exists.
     glm::vec3 pendingVelocity_{0.0f}, pendingAngular_{0.0f};
     std::weak_ptr<PhysicsBody> body_;
+    PhysicsBody* bodyPtr_ = nullptr;  // what body_ points to, valid while body_ has not expired
     std::weak_ptr<const void> world_;
 };
 

@@ -122,7 +122,7 @@ std::unique_ptr<VehicleRig> VehicleRig::create(Rigidbody& rb, const Tuning& t,
                                                const std::vector<Wheel>& wheels, Assist assist) {
     BulletPhysics* w = Physics::of(rb.runtime());
     if (!w || !rb.simulated()) return nullptr;
-    std::shared_ptr<PhysicsBody> b = rb.body();
+    std::shared_ptr<PhysicsBody> b = rb.body_.lock();
     auto* chassis = btRigidBody::upcast(b->object.get());
     if (!chassis) return nullptr;
 

@@ -54,17 +54,16 @@ void TweenRunner::step(double dt, bool framePass) {
     Object& o = object();
     if (auto* rb = o.getComponent<MovableBody>(); rb && rb->isKinematic()) {
         // Moved through the body, so it travels there during the step and pushes what it meets.
-        const glm::quat q = rb->rotation();
-        if (moved) rb->movePosition(rb->position() + q * move);
+        glm::vec3 at;
+        glm::quat q;
+        rb->pose(at, q);
+        if (moved) rb->movePosition(at + q * move);
         if (turned) rb->moveRotation(glm::normalize(q * turn));
         return;
     }
     // Own axes, world units: the offset is turned by the object's world rotation, not scaled.
     if (moved) o.setPosition(o.position() + o.rotation() * move);
-    if (turned) {
-        o.localRotation = glm::normalize(o.localRotation * turn);
-        o.touchTransform();
-    }
+    if (turned) o.setLocalRotation(glm::normalize(o.localRotation() * turn));
 }
 
 }  // namespace ll

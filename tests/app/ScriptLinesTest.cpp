@@ -35,7 +35,9 @@ int lastLine(const Line& l) {
 }
 
 ProgramRun play(const Line& l) {
-    auto dir = freshDir(std::string("script-lines/") + l.name);
+    // Rows of the two suites share names and may run at once: each suite has its own folders.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto dir = freshDir(std::string("script-lines/") + test->test_suite_name() + "/" + l.name);
     writeFile(dir / "s.llscript", std::string(preamble(l.scene)) + l.text + "\n");
     std::vector<std::string> args = {"--headless",
                                      "--data-dir",

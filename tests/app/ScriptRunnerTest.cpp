@@ -48,8 +48,8 @@ TEST_P(FoundNan, NeverMatches) {
     Object& t = rt.createObject("target");
     h.amount = nan;
     h.target = &t;
-    t.localPosition = {nan, nan, nan};
-    t.localRotation = glm::quat(nan, nan, nan, nan);
+    t.setLocalPosition({nan, nan, nan});
+    t.setLocalRotation(glm::quat(nan, nan, nan, nan));
 
     ScriptRunner s;
     std::string error;

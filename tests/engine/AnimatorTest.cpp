@@ -38,11 +38,11 @@ class AnimatorTest : public ::testing::Test {
         Object& torso = root.addChild("Torso");
         // An arm along +X: shoulder at (1,0,0), elbow 1 further, hand 1 further, bent a little.
         Object& upper = root.addChild("RightUpperArm");
-        upper.localPosition = {1, 0, 0};
+        upper.setLocalPosition({1, 0, 0});
         Object& fore = upper.addChild("RightForearm");
-        fore.localPosition = {1, 0, 0.1f};
+        fore.setLocalPosition({1, 0, 0.1f});
         Object& hand = fore.addChild("RightHand");
-        hand.localPosition = {1, 0, -0.1f};
+        hand.setLocalPosition({1, 0, -0.1f});
         anim = &root.addComponent<Animator>();
         anim->drives.push_back({"Torso", "speed", 60.0f, true, {30.0f, 0.0f, 0.0f}});
         anim->drives.push_back({"Torso", "grounded", 1.0f, false, {-10.0f, 0.0f, 0.0f}});

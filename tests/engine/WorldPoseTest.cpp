@@ -13,12 +13,12 @@ namespace {
 
 // The pose derived afresh through the whole chain, the way it was before any caching.
 glm::mat4 chain(const Object& o) {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), o.localPosition) * glm::mat4_cast(o.localRotation);
-    m = glm::scale(m, o.localScale);
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), o.localPosition()) * glm::mat4_cast(o.localRotation());
+    m = glm::scale(m, o.localScale());
     return o.parent() ? chain(*o.parent()) * m : m;
 }
 glm::quat chainRotation(const Object& o) {
-    return o.parent() ? chainRotation(*o.parent()) * o.localRotation : o.localRotation;
+    return o.parent() ? chainRotation(*o.parent()) * o.localRotation() : o.localRotation();
 }
 
 struct Tree {
@@ -28,12 +28,12 @@ struct Tree {
     Object& c = b.addChild("c");
     Object& other = rt.createObject("other");
     Tree() {
-        a.localPosition = {1, 2, 3};
-        b.localPosition = {0, 1, 0};
-        b.localRotation = glm::angleAxis(0.5f, glm::vec3(0, 1, 0));
-        c.localPosition = {0, 0, 2};
-        other.localPosition = {10, 0, 0};
-        other.localScale = glm::vec3(2.0f);
+        a.setLocalPosition({1, 2, 3});
+        b.setLocalPosition({0, 1, 0});
+        b.setLocalRotation(glm::angleAxis(0.5f, glm::vec3(0, 1, 0)));
+        c.setLocalPosition({0, 0, 2});
+        other.setLocalPosition({10, 0, 0});
+        other.setLocalScale(glm::vec3(2.0f));
     }
 };
 
@@ -42,12 +42,15 @@ TEST(WorldPose, EveryChangeReachesTheObjectAndItsDescendants) {
         const char* what;
         std::function<void(Tree&)> change;
     } cases[] = {
-        {"root position written directly", [](Tree& t) { t.a.localPosition.x += 5; }},
+        {"root position written directly",
+         [](Tree& t) {
+             t.a.translateLocal({5, 0, 0});
+         }},
         {"middle rotation written directly",
-         [](Tree& t) { t.b.localRotation = glm::angleAxis(1.2f, glm::vec3(1, 0, 0)); }},
+         [](Tree& t) { t.b.setLocalRotation(glm::angleAxis(1.2f, glm::vec3(1, 0, 0))); }},
         {"root scale",
          [](Tree& t) {
-             t.a.localScale = {1, 3, 1};
+             t.a.setLocalScale({1, 3, 1});
          }},
         {"leaf moved through the world setter",
          [](Tree& t) {
@@ -80,11 +83,11 @@ TEST(WorldPose, StampStaysWhileNothingMovesAndASiblingMoveLeavesItAlone) {
     Object& sibling = t.a.addChild("sibling");
     const uint64_t s = t.c.worldStamp();
     EXPECT_EQ(t.c.worldStamp(), s);
-    t.c.localPosition = t.c.localPosition;  // the same values: nothing moved
+    t.c.setLocalPosition(t.c.localPosition());  // the same values: nothing moved
     EXPECT_EQ(t.c.worldStamp(), s);
-    sibling.localPosition = {9, 9, 9};
+    sibling.setLocalPosition({9, 9, 9});
     EXPECT_EQ(t.c.worldStamp(), s);
-    t.a.localPosition.y = -1;
+    t.a.setLocalPosition({1, -1, 3});
     EXPECT_NE(t.c.worldStamp(), s);
 }
 

@@ -134,7 +134,7 @@ const DriveCase kCases[] = {
              bike.accelFwd = 0.5f;
              bike.steerAmount = 0.6f;
              lowest = std::min(lowest, upright(v));
-             lean = std::max(lean, -glm::roll(bike.bikeSetting.MainBody->localRotation));
+             lean = std::max(lean, -glm::roll(bike.bikeSetting.MainBody->localRotation()));
          });
          EXPECT_FALSE(bike.crash);
          EXPECT_GT(lowest, 0.98f);  // the body stays up ...

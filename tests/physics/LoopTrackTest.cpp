@@ -45,9 +45,9 @@ TEST_P(LoopTrack, VehicleGoesRoundAndLeavesUprightOnTheExitLane) {
     const float radius = 20, width = 10, offset = 12, at = 150;
     box("Entry", {0, -0.5f, at - 75}, {12, 1, 150});
     Object& loop = rt.createObject("Loop");
-    loop.localPosition = {0, 0, at};
+    loop.setLocalPosition({0, 0, at});
     loop.addComponent<MeshCollider>().mesh = MeshBuilder::loop(radius, width, offset);
-    const glm::vec3 exit = loop.localPosition + MeshBuilder::loopExit(radius, offset);
+    const glm::vec3 exit = loop.localPosition() + MeshBuilder::loopExit(radius, offset);
     box("Exit", {exit.x, -0.5f, exit.z + 60}, {12, 1, 120});
 
     Object& v = vehicle(specs[run.vehicle], {0, 0, at - 60});

@@ -51,7 +51,7 @@ class PhysicsTest : public ::testing::Test {
 
     Object& box(const std::string& name, glm::vec3 at, glm::vec3 size, bool trigger = false) {
         Object& o = rt.createObject(name);
-        o.localPosition = at;
+        o.setLocalPosition(at);
         auto& c = o.addComponent<BoxCollider>();
         c.size = size;
         c.isTrigger = trigger;
@@ -81,8 +81,8 @@ class PhysicsTest : public ::testing::Test {
     Object& vehicle(const VehicleSpec& s, glm::vec3 at = {0, 0, 0}, float heading = 0.0f) {
         Object& tpl = VehicleBuilder::build(rt, s);
         Object& v = rt.instantiate(tpl);
-        v.localPosition = at + glm::vec3(0, VehicleBuilder::rideHeight(s) + 0.05f, 0);
-        v.localRotation = glm::angleAxis(glm::radians(heading), glm::vec3(0, 1, 0));
+        v.setLocalPosition(at + glm::vec3(0, VehicleBuilder::rideHeight(s) + 0.05f, 0));
+        v.setLocalRotation(glm::angleAxis(glm::radians(heading), glm::vec3(0, 1, 0)));
         return v;
     }
     void run(float seconds) {

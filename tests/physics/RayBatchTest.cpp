@@ -15,11 +15,11 @@ class RayWorld : public PhysicsTest {
     void build() {
         ground();
         Object& loop = rt.createObject("Loop");
-        loop.localPosition = {0, 0, 30};
+        loop.setLocalPosition({0, 0, 30});
         loop.addComponent<MeshCollider>().mesh = MeshBuilder::loop(8.0f, 6.0f, 2.0f);
         for (int i = 0; i < 6; ++i) {
             Object& b = box("Step" + std::to_string(i), {-12.0f + 2.0f * i, 0.5f, 8.0f}, {2, 1, 2});
-            b.localRotation = glm::angleAxis(glm::radians(i % 2 ? 0.0f : 17.0f), glm::vec3(0, 1, 0));
+            b.setLocalRotation(glm::angleAxis(glm::radians(i % 2 ? 0.0f : 17.0f), glm::vec3(0, 1, 0)));
         }
         car = &vehicle(spec(VehicleKind::Car), {6, 0, 6}, 30.0f);
         run(0.5f);

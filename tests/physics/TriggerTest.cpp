@@ -15,7 +15,7 @@ class Triggers : public PhysicsTest {
     void build(float gateYaw = 0.0f) {
         ground();
         gate = &box("Gate", {0, 2, 30}, {6, 4, 6}, true);
-        gate->localRotation = glm::angleAxis(glm::radians(gateYaw), glm::vec3(0, 1, 0));
+        gate->setLocalRotation(glm::angleAxis(glm::radians(gateYaw), glm::vec3(0, 1, 0)));
         gate->tag = "Checkpoint";
         atGate = &gate->addComponent<TriggerCounter>();
         car = &vehicle(spec(VehicleKind::Car));
@@ -66,8 +66,8 @@ TEST_F(Triggers, OverlapIsTheExactShapeNotItsBox) {
     // A 20 x 20 gate turned by 45 degrees: a car parked in a corner of its bounding box is
     // outside the gate itself.
     build();
-    gate->localScale = {20.0f / 6.0f, 1.0f, 20.0f / 6.0f};
-    gate->localRotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+    gate->setLocalScale({20.0f / 6.0f, 1.0f, 20.0f / 6.0f});
+    gate->setLocalRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0)));
     gate->getComponent<BoxCollider>()->refresh();
     auto& rb = *car->getComponent<Rigidbody>();
     float y = car->position().y;
@@ -211,13 +211,13 @@ TEST_F(KinematicAndVolume, ARestingKinematicBodySleepsAndStillMeetsVolumesThatCo
     run(3.0f);
     EXPECT_TRUE(rb->isSleeping()) << "unmoved for three seconds";
     // A volume moved onto it by code, and one that appears around it.
-    volume->localPosition = {8, 2, 0};
+    volume->setLocalPosition({8, 2, 0});
     run(0.2f);
     EXPECT_EQ(atBrick.log, (std::vector<std::string>{"enter Volume"}));
     box("Second", {8, 2, 0}, {3, 3, 3}, true);
     run(0.2f);
     EXPECT_EQ(atBrick.log, (std::vector<std::string>{"enter Volume", "enter Second"}));
-    volume->localPosition = {0, 2, 0};
+    volume->setLocalPosition({0, 2, 0});
     run(0.2f);
     EXPECT_EQ(atBrick.log.back(), "exit Volume");
     // A move wakes it, and it goes on carrying what it carries.

@@ -81,7 +81,7 @@ TEST_P(ThinPlatform, FastBodyDoesNotPassThrough) {
         o = &vehicle(spec(VehicleKind::Car), {0, 6, 0});
     } else {
         o = &rt.createObject("Ball");
-        o->localPosition = {0, 6, 0};
+        o->setLocalPosition({0, 6, 0});
         o->addComponent<SphereCollider>().radius = 0.5f;
         o->addComponent<Rigidbody>().continuousCollision = true;
     }
@@ -101,9 +101,9 @@ TEST_F(PhysicsTest, CarAtNitroSpeedGoesRoundAVerticalLoop) {
     ground();
     const float radius = 20, width = 10, offset = 12, at = 90;
     Object& loop = rt.createObject("Loop");
-    loop.localPosition = {0, 0, at};
+    loop.setLocalPosition({0, 0, at});
     loop.addComponent<MeshCollider>().mesh = MeshBuilder::loop(radius, width, offset);
-    glm::vec3 exit = loop.localPosition + MeshBuilder::loopExit(radius, offset);
+    glm::vec3 exit = loop.localPosition() + MeshBuilder::loopExit(radius, offset);
 
     Object& car = vehicle(spec(VehicleKind::Car));
     car.getComponent<CarPhysics>()->topSpeed = 60;

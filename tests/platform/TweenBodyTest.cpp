@@ -14,7 +14,7 @@ namespace {
 
 Object& box(Runtime& rt, const char* name, glm::vec3 at, glm::vec3 size) {
     Object& o = rt.createObject(name);
-    o.localPosition = at;
+    o.setLocalPosition(at);
     o.addComponent<BoxCollider>().size = size;
     auto& rb = o.addComponent<Rigidbody>();
     rb.useGravity = false;

@@ -65,7 +65,7 @@ class TweenerTest : public ::testing::Test {
 
 TEST_F(TweenerTest, MoveByRunsInGameTimeAlongTheObjectsOwnAxisAndPausesInPlace) {
     Object& o = rt.createObject("slider");
-    o.localPosition = {1, 2, 3};
+    o.setLocalPosition({1, 2, 3});
     o.setEuler({0, 90, 0});  // its own x axis points along world -z
     const glm::vec3 start = o.position(), axis = o.right();
     ASSERT_TRUE(Tweener::MoveBy(o, Tweener::Hash("x", 4, "time", 1, "delay", 0.5, "looptype", "pingPong")));
@@ -93,16 +93,16 @@ TEST_F(TweenerTest, MoveByRunsInGameTimeAlongTheObjectsOwnAxisAndPausesInPlace) 
 TEST_F(TweenerTest, RotateByTurnsAboutItsOwnAxisAndComposesWithOtherTweens) {
     Object& o = rt.createObject("spinner");
     o.setEuler({90, 0, 0});  // pitched: its own y axis points along world +z
-    const glm::quat start = o.localRotation;
+    const glm::quat start = o.localRotation();
     ASSERT_TRUE(Tweener::RotateBy(o, Tweener::Hash("Y", 0.25, "Time", 2)));  // 90 degrees over 2 s
     // Along the turning axis, which the turn leaves where it is.
     ASSERT_TRUE(Tweener::MoveBy(o, Tweener::Hash("y", 1.0f, "time", 2)));
     const double t0 = rt.time().time;
     runTo(t0, 1.0);
-    EXPECT_LT(angleDeg(o.localRotation, start * glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0))),
+    EXPECT_LT(angleDeg(o.localRotation(), start * glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0))),
               0.05f);
     runTo(t0, 5.0);
-    EXPECT_LT(angleDeg(o.localRotation, start * glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0))),
+    EXPECT_LT(angleDeg(o.localRotation(), start * glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0))),
               0.05f);
     EXPECT_TRUE(o.getComponent<TweenRunner>()->tweens().empty()) << "one pass, then done";
     EXPECT_NEAR(glm::length(o.position() - glm::vec3(0, 0, 1)), 0.0f, 1e-3f)

@@ -183,7 +183,7 @@ TEST_F(DrivingSoundTest, EveryCueSoundsWhenItsEventHappens) {
     // Into a wall at speed: a knock, louder the harder.
     frames(60);
     Object& wall = rt.createObject("TestWall");
-    wall.localPosition = {0, 1.5f, 70};
+    wall.setLocalPosition({0, 1.5f, 70});
     wall.addComponent<BoxCollider>().size = {12, 3, 1};
     frames(1);
     rb->teleport({0, 1.2f, 60}, glm::quat(1, 0, 0, 0));

@@ -53,7 +53,7 @@ inline std::shared_ptr<Mesh> boxMesh(glm::vec3 size) {
 
 inline MeshRenderer& addBox(Runtime& rt, const char* name, glm::vec3 pos, glm::vec3 size, glm::vec4 color) {
     Object& o = rt.createObject(name);
-    o.localPosition = pos;
+    o.setLocalPosition(pos);
     auto& mr = o.addComponent<MeshRenderer>();
     mr.mesh = boxMesh(size);
     mr.color = color;
@@ -63,7 +63,7 @@ inline MeshRenderer& addBox(Runtime& rt, const char* name, glm::vec3 pos, glm::v
 // A camera above and behind the origin, looking down onto it.
 inline Camera& addCamera(Runtime& rt, glm::vec3 pos = {0, 6, -14}, glm::vec3 eulerDeg = {20, 0, 0}) {
     Object& o = rt.createObject("Camera");
-    o.localPosition = pos;
+    o.setLocalPosition(pos);
     o.setLocalEuler(eulerDeg);
     return o.addComponent<Camera>();
 }

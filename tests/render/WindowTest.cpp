@@ -115,7 +115,7 @@ TEST_F(WindowTest, SceneIsDrawnAndChangesWithTheWorld) {
     glm::ivec3 mid = a.at(kW / 2, kH / 2 - 10);
     EXPECT_GT(mid.x, mid.y + 40) << mid.x << "," << mid.y << "," << mid.z;
 
-    box.object().localPosition.x = 4;
+    box.object().setLocalPosition({4, box.object().localPosition().y, box.object().localPosition().z});
     box.color = {0.1f, 0.1f, 0.9f, 1};
     step();
     Picture b = shot();
@@ -143,7 +143,7 @@ TEST_F(WindowTest, DrawOnlyMeshesLetTheirArraysGoOnceUploadedAndLookTheSame) {
     twin.log().setEchoLevel(LogLevel::Off);
     test::addBox(twin, "Ground", {0, -0.5f, 10}, {40, 1, 40}, {0.3f, 0.6f, 0.3f, 1});
     for (auto* r : {&plain, &paint, &solid})
-        test::addBox(twin, r->object().name.c_str(), r->object().localPosition, {2, 2, 2}, r->color);
+        test::addBox(twin, r->object().name.c_str(), r->object().localPosition(), {2, 2, 2}, r->color);
     test::addCamera(twin);
     Picture reference;
     {
@@ -189,7 +189,7 @@ TEST_F(WindowTest, SolidsShowTheirNearFaceHoweverTheyAreTurned) {
         {"mirrored and rolled over", {1, -1, 1}, 180},
     };
     for (const auto& c : cases) {
-        box.object().localScale = c.scale;
+        box.object().setLocalScale(c.scale);
         box.object().setLocalEuler({0, 0, c.rollDeg});
         step();
         const glm::ivec3 mid = shot().at(kW / 2, kH / 2 - 10);

@@ -12,6 +12,11 @@ class MovableBody {
     // The simulated pose, not the blended drawing pose.
     virtual glm::vec3 position() const = 0;
     virtual glm::quat rotation() const = 0;
+    // Both at once, where the body can answer them together.
+    virtual void pose(glm::vec3& position, glm::quat& rotation) const {
+        rotation = this->rotation();
+        position = this->position();
+    }
     // Applied at the next physics step.
     virtual void movePosition(glm::vec3 p) = 0;
     virtual void moveRotation(glm::quat q) = 0;

@@ -12,10 +12,6 @@
 namespace ll {
 
 namespace {
-template <class T>
-bool sameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 float wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);
     if (r < 0) r += 360.0f;
@@ -110,64 +106,70 @@ void Object::setParent(Object* newParent, bool keepWorld) {
         setPosition(wp);
         setRotation(wr);
     }
+    // A new chain above: the world pose is derived again (the local values may be the same).
+    localMoved();
+    if (watched_ && parent_) parent_->watchPose();
     if (inWorld_) refreshActive(parent_ ? parent_->activeInWorld_ : true);
 }
 
 glm::mat4 Object::localMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation);
-    return glm::scale(m, localScale);
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
+    return glm::scale(m, localScale_);
 }
 
-uint64_t Object::sweep_ = 0;
+uint64_t Object::writes_ = 1;
+uint64_t Object::watchedWrites_ = 1;
 
-Object::PoseSweep::PoseSweep() : outer_(sweep_ == 0) {
-    static uint64_t next = 0;
-    if (outer_) sweep_ = ++next;
-}
-Object::PoseSweep::~PoseSweep() {
-    if (outer_) sweep_ = 0;
+void Object::watchPose() {
+    for (Object* o = this; o && !o->watched_; o = o->parent_) o->watched_ = true;
 }
 
-const Object::WorldCache& Object::world() const {
-    if (sweep_ != 0 && world_.sweep == sweep_) return world_;
+const Object::WorldCache& Object::derive() const {
+    WorldCache& w = world_;
     const WorldCache* up = parent_ ? &parent_->world() : nullptr;
     const uint64_t parentStamp = up ? up->stamp : 0;
-    WorldCache& w = world_;
-    w.sweep = sweep_;
-    if (w.stamp != 0 && w.parentStamp == parentStamp && sameBits(w.localPosition, localPosition) &&
-        sameBits(w.localRotation, localRotation) && sameBits(w.localScale, localScale))
-        return w;
+    w.writes = writes_;
+    if (!localDirty_ && w.parentStamp == parentStamp) return w;
     // The same arithmetic as deriving it afresh through the chain, so cached values are exact.
     const glm::mat4 local = localMatrix();
     if (up) {
         w.matrix = up->matrix * local;
-        w.position = glm::vec3(up->matrix * glm::vec4(localPosition, 1.0f));
-        w.rotation = up->rotation * localRotation;
+        w.position = glm::vec3(up->matrix * glm::vec4(localPosition_, 1.0f));
+        w.rotation = up->rotation * localRotation_;
     } else {
         w.matrix = local;
-        w.position = localPosition;
-        w.rotation = localRotation;
+        w.position = localPosition_;
+        w.rotation = localRotation_;
     }
-    w.localPosition = localPosition;
-    w.localRotation = localRotation;
-    w.localScale = localScale;
     w.parentStamp = parentStamp;
+    localDirty_ = false;
     // Unique across objects, so a new parent never looks like the old one.
     static uint64_t nextStamp = 0;
     w.stamp = ++nextStamp;
     return w;
 }
 
+const glm::mat4& Object::worldInverse() const {
+    const WorldCache& w = world();
+    if (w.inverseStamp != w.stamp) {
+        world_.inverse = glm::inverse(w.matrix);
+        world_.inverseStamp = w.stamp;
+    }
+    return w.inverse;
+}
+
 void Object::setPosition(const glm::vec3& world) {
-    localPosition =
-        parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f)) : world;
-    touchTransform();
+    setLocalPosition(parent_ ? glm::vec3(parent_->worldInverse() * glm::vec4(world, 1.0f)) : world);
 }
 
 void Object::setRotation(const glm::quat& world) {
-    localRotation =
-        parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
-    touchTransform();
+    setLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world)
+                             : glm::normalize(world));
+}
+
+void Object::setPose(const glm::vec3& world, const glm::quat& worldRotation) {
+    setPosition(world);
+    setRotation(worldRotation);
 }
 
 glm::vec3 Object::transformPoint(const glm::vec3& local) const {
@@ -175,11 +177,10 @@ glm::vec3 Object::transformPoint(const glm::vec3& local) const {
 }
 
 glm::vec3 Object::localEuler() const {
-    return toEuler(localRotation);
+    return toEuler(localRotation_);
 }
 void Object::setLocalEuler(const glm::vec3& deg) {
-    localRotation = fromEuler(deg);
-    touchTransform();
+    setLocalRotation(fromEuler(deg));
 }
 glm::vec3 Object::euler() const {
     return toEuler(rotation());

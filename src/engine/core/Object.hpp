@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -47,9 +48,30 @@ class Object {
     Object& addChild(std::string childName);
 
     // --- transform (local values are stored; world values derived and cached)
-    glm::vec3 localPosition{0.0f};
-    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 localScale{1.0f};
+    const glm::vec3& localPosition() const { return localPosition_; }
+    const glm::quat& localRotation() const { return localRotation_; }
+    const glm::vec3& localScale() const { return localScale_; }
+    // A write that leaves the bits as they were moves nothing, so the stamps stay.
+    void setLocalPosition(const glm::vec3& p) {
+        if (sameBits(p, localPosition_)) return;
+        localPosition_ = p;
+        localMoved();
+    }
+    void setLocalRotation(const glm::quat& q) {
+        if (sameBits(q, localRotation_)) return;
+        localRotation_ = q;
+        localMoved();
+    }
+    void setLocalScale(const glm::vec3& s) {
+        if (sameBits(s, localScale_)) return;
+        localScale_ = s;
+        localMoved();
+    }
+    void setLocalPose(const glm::vec3& p, const glm::quat& q) {
+        setLocalPosition(p);
+        setLocalRotation(q);
+    }
+    void translateLocal(const glm::vec3& d) { setLocalPosition(localPosition_ + d); }
     glm::mat4 localMatrix() const;
     glm::mat4 worldMatrix() const { return world().matrix; }
     glm::vec3 position() const { return world().position; }
@@ -57,20 +79,17 @@ class Object {
     // Changes whenever the world pose may have changed (this object's or an ancestor's local
     // pose, or the parent), so a caller can skip work for objects that stayed put.
     uint64_t worldStamp() const { return world().stamp; }
-    // While one lives, no transform is written: each object checks its pose once, however many
-    // of its descendants ask (a pass over every body that shares a few parents).
-    class PoseSweep {
-      public:
-        PoseSweep();
-        ~PoseSweep();
-        PoseSweep(const PoseSweep&) = delete;
-        PoseSweep& operator=(const PoseSweep&) = delete;
-
-      private:
-        bool outer_;
-    };
+    // Counts every local write and reparenting of any object: while it stands still, no pose
+    // anywhere has changed.
+    static uint64_t writeCount() { return writes_; }
+    // Marks this object and everything above it: their writes count in watchedWriteCount(), so
+    // whatever follows this object's pose (a static piece of the physics world) can skip its
+    // check while that count stands still.
+    void watchPose();
+    static uint64_t watchedWriteCount() { return watchedWrites_; }
     void setPosition(const glm::vec3& world);
     void setRotation(const glm::quat& world);
+    void setPose(const glm::vec3& world, const glm::quat& worldRotation);
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
@@ -83,9 +102,6 @@ class Object {
     void setEuler(const glm::vec3& deg);
     // Rotation about the vertical axis, degrees.
     float heading() const { return euler().y; }
-    // Bumped on every transform write through the setters, so bodies can follow moved objects.
-    void touchTransform() { ++transformVersion_; }
-    unsigned transformVersion() const { return transformVersion_; }
 
     // --- components
     template <class T, class... A>
@@ -132,22 +148,36 @@ class Object {
     mutable std::vector<Lookup> lookups_;
     // The components or their destroyed flags changed.
     void componentsChanged() { lookups_.clear(); }
-    // The world pose as last derived, with the inputs it came from. The local fields are written
-    // directly all over the game, so the cache checks them (bit for bit) instead of relying on a
-    // flag every writer would have to raise; a parent's new pose shows in its stamp.
+    template <class T>
+    static bool sameBits(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
+    // The world pose as last derived. It holds while the object's own local pose is unchanged
+    // and its parent's stamp is the one it was derived from; a parent's move shows in its stamp.
     struct WorldCache {
         glm::mat4 matrix{1.0f};
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 position{0.0f};
-        glm::vec3 localPosition{0.0f};
-        glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 localScale{1.0f};
         uint64_t parentStamp = 0;
-        uint64_t stamp = 0;  // 0: never derived
-        uint64_t sweep = 0;  // the sweep it was last checked in
+        uint64_t stamp = 0;   // 0: never derived
+        uint64_t writes = 0;  // the count of writes when it was last checked
+        // The matrix's inverse, for children placed in world terms; derived when first asked.
+        glm::mat4 inverse{1.0f};
+        uint64_t inverseStamp = 0;
     };
-    static uint64_t sweep_;  // the running sweep, 0 when none
-    const WorldCache& world() const;
+    const glm::mat4& worldInverse() const;
+    // Every local write and reparenting, across all objects: while it stands still, a pose
+    // checked once holds without walking up the chain again.
+    static uint64_t writes_;
+    static uint64_t watchedWrites_;
+    void localMoved() {
+        localDirty_ = true;
+        ++writes_;
+        if (watched_) ++watchedWrites_;
+    }
+    // Asked far more often than anything moves: the check stays inline, the walk up does not.
+    const WorldCache& world() const { return world_.writes == writes_ ? world_ : derive(); }
+    const WorldCache& derive() const;
     void attach(std::unique_ptr<Component> c);
     void refreshActive(bool parentActive);
 
@@ -161,7 +191,11 @@ class Object {
     bool template_ = false;
     bool survive_ = false;
     bool destroying_ = false;
-    unsigned transformVersion_ = 0;
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+    mutable bool localDirty_ = true;
+    bool watched_ = false;  // so is every object above it
     mutable WorldCache world_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

@@ -109,9 +109,9 @@ std::unique_ptr<Object> Runtime::cloneTree(const Object& src, CloneContext& ctx)
     auto o = std::make_unique<Object>(*this, src.name);
     o->tag = src.tag;
     o->active_ = src.active_;
-    o->localPosition = src.localPosition;
-    o->localRotation = src.localRotation;
-    o->localScale = src.localScale;
+    o->setLocalPosition(src.localPosition());
+    o->setLocalRotation(src.localRotation());
+    o->setLocalScale(src.localScale());
     ctx.objects[&src] = o.get();
     for (auto& c : src.children_) {
         if (c->destroying_) continue;

@@ -54,7 +54,7 @@ Object* Animator::part(const std::string& name) const {
 void Animator::recordRest() {
     rest_.clear();
     auto keep = [&](const std::string& n) {
-        if (Object* p = part(n)) rest_.emplace(n, p->localRotation);
+        if (Object* p = part(n)) rest_.emplace(n, p->localRotation());
     };
     for (auto& d : drives) keep(d.part);
     for (auto& l : limbs) {
@@ -75,7 +75,7 @@ void Animator::onAnimationPass() {
 void Animator::applyPose() {
     // Back to rest first, so neither the pose nor the IK adds up over frames.
     for (auto& [n, q] : rest_)
-        if (Object* p = part(n)) p->localRotation = q;
+        if (Object* p = part(n)) p->setLocalRotation(q);
     std::map<std::string, glm::vec3> offsets;
     for (auto& d : drives) {
         float v = 0.0f;
@@ -91,9 +91,8 @@ void Animator::applyPose() {
         Object* p = part(n);
         if (!p) continue;
         // A drive added after creation: its part's pose now is its rest.
-        auto it = rest_.try_emplace(n, p->localRotation).first;
-        p->localRotation = it->second * eulerQuat(e);
-        p->touchTransform();
+        auto it = rest_.try_emplace(n, p->localRotation()).first;
+        p->setLocalRotation(it->second * eulerQuat(e));
     }
 }
 
@@ -105,7 +104,7 @@ void Animator::solve(const Limb& limb, const Goal& g) {
     if (!upper || !lower || !end) return;
     for (auto [n, p] :
          {std::pair{&limb.upper, upper}, std::pair{&limb.lower, lower}, std::pair{&limb.end, end}})
-        rest_.try_emplace(*n, p->localRotation);
+        rest_.try_emplace(*n, p->localRotation());
     if (g.positionWeight > 0.0f) {
         const glm::vec3 a = upper->position(), b = lower->position(), c = end->position();
         const glm::vec3 t = glm::mix(c, g.position, g.positionWeight);

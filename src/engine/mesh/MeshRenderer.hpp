@@ -28,7 +28,7 @@ class MeshRenderer : public ComponentOf<MeshRenderer> {
     static MeshRenderer& addPart(Object& parent, const std::string& name, std::shared_ptr<const Mesh> mesh,
                                  glm::vec3 localPosition, glm::vec4 colour) {
         Object& o = parent.addChild(name);
-        o.localPosition = localPosition;
+        o.setLocalPosition(localPosition);
         auto& r = o.addComponent<MeshRenderer>();
         r.mesh = std::move(mesh);
         r.color = colour;

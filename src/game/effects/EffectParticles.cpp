@@ -56,6 +56,7 @@ void EffectParticles::fitPool() {
     // Only when the quality changes: the pool and the mesh are sized once for it.
     pool_.resize(want);
     next_ = next_ % want;
+    span_ = want;
     if (!mesh_) return;
     const size_t corners = shape == Shape::Shard ? 3 : 4;
     mesh_->positions.reserve(want * corners);
@@ -71,6 +72,7 @@ void EffectParticles::emit(glm::vec3 at, glm::vec3 velocity, float size, float l
     if (pool_.empty() || life <= 0.0f) return;
     Particle& p = pool_[next_];
     next_ = (next_ + 1) % pool_.size();
+    span_ = std::min(span_ + 1, pool_.size());
     p.position = at;
     p.velocity = velocity;
     p.colour = colour;
@@ -86,19 +88,28 @@ void EffectParticles::emit(glm::vec3 at, glm::vec3 velocity, float size, float l
 void EffectParticles::onLateFrame() {
     fitPool();
     const float dt = runtime().time().deltaTime;
+    const size_t n = pool_.size();
+    if (n == 0) {
+        alive = 0;
+        return;
+    }
+    // The span in ring order, as one or two runs of the pool.
+    const size_t first = (next_ + n - span_) % n;
+    const size_t firstEnd = std::min(first + span_, n), wrapped = first + span_ - firstEnd;
+    auto live = [](const Particle& p) { return p.age < p.life; };
     // Only an emit brings one to life, so an empty pool stays empty without a look at it.
-    const bool any =
-        mayLive_ && std::any_of(pool_.begin(), pool_.end(), [](const Particle& p) { return p.age < p.life; });
+    const bool any = mayLive_ && (std::any_of(pool_.begin() + first, pool_.begin() + firstEnd, live) ||
+                                  std::any_of(pool_.begin(), pool_.begin() + wrapped, live));
     if (!any && !drawn_) {
         alive = 0;
         return;
     }
     alive = 0;
     const float keep = std::max(0.0f, 1.0f - drag * dt);
-    for (Particle& p : pool_) {
-        if (p.age >= p.life) continue;
+    auto fly = [&](Particle& p) {
+        if (p.age >= p.life) return;
         p.age += dt;
-        if (p.age >= p.life) continue;
+        if (p.age >= p.life) return;
         p.velocity.y -= gravity * dt;
         p.velocity *= keep;
         p.position += p.velocity * dt;
@@ -110,7 +121,11 @@ void EffectParticles::onLateFrame() {
             p.velocity.z *= 0.6f;
         }
         ++alive;
-    }
+    };
+    for (size_t i = first; i < firstEnd; ++i) fly(pool_[i]);
+    for (size_t i = 0; i < wrapped; ++i) fly(pool_[i]);
+    // The dead at the span's old end are out of it; a slot comes back only through an emit.
+    for (size_t i = first; span_ > 0 && !live(pool_[i]); i = (i + 1) % n) --span_;
     // Built again only while something shows or to clear the last of it.
     stale_ = stale_ || alive > 0 || drawn_;
     drawn_ = alive > 0;

@@ -63,6 +63,9 @@ class EffectParticles : public ComponentOf<EffectParticles> {
     void append(const Particle& p, glm::vec3 eye, glm::vec3 right, glm::vec3 up) const;
     std::vector<Particle> pool_;
     size_t next_ = 0;
+    // Every live particle lies in the span of the ring that ends just before next_: the update
+    // walks that and lets the dead at its old end go, not the whole pool.
+    size_t span_ = 0;
     std::shared_ptr<Mesh> mesh_;
     bool drawn_ = false;          // some flew at the last update, so the mesh may hold them
     bool mayLive_ = false;        // one was emitted, or some flew at the last update

@@ -89,8 +89,7 @@ void SkidMarks::forEachShowing(double now, F&& f) const {
     // Laid in ring order at a clock that never runs back, the pieces from next_ on grow younger,
     // so the ones still showing are the youngest few: walk back over those only, then visit them
     // in ring index order as the full pass would.
-    size_t live = 0;
-    while (live < n && static_cast<float>(now - ring_[(next_ + n - 1 - live) % n].born) < fade) ++live;
+    const size_t live = youngestShowing(now, nullptr);
     const size_t first = (next_ + n - live) % n;
     if (first + live <= n) {
         for (size_t i = first; i < first + live; ++i) visit(ring_[i]);
@@ -98,6 +97,21 @@ void SkidMarks::forEachShowing(double now, F&& f) const {
         for (size_t i = 0; i < first + live - n; ++i) visit(ring_[i]);
         for (size_t i = first; i < n; ++i) visit(ring_[i]);
     }
+}
+
+// How many of the youngest pieces, walking back from the newest, are younger than the fade; of
+// those, how many were laid by now (a clock set back leaves some from its future).
+size_t SkidMarks::youngestShowing(double now, size_t* laid) const {
+    const size_t n = ring_.size();
+    size_t live = 0, past = 0;
+    for (size_t i = next_; live < n; ++live) {
+        i = (i == 0 ? n : i) - 1;
+        const float age = static_cast<float>(now - ring_[i].born);
+        if (!(age < fade)) break;
+        if (age >= 0.0f) ++past;
+    }
+    if (laid) *laid = past;
+    return live;
 }
 
 void SkidMarks::onLateFrame() {
@@ -108,7 +122,13 @@ void SkidMarks::onLateFrame() {
     // Even the youngest piece has faded and the mesh is already empty: nothing to show.
     if (!drawn_ && static_cast<float>(now - newest_) >= fade) return;
     updatedAt_ = now;
-    forEachShowing(now, [&](const Piece&, float) { ++pieces; });
+    if (ordered_ && !ring_.empty()) {
+        size_t laid = 0;
+        youngestShowing(now, &laid);
+        pieces = static_cast<int>(laid);
+    } else {
+        forEachShowing(now, [&](const Piece&, float) { ++pieces; });
+    }
     stale_ = stale_ || pieces > 0 || drawn_;
     drawn_ = pieces > 0;
 }

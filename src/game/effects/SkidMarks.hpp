@@ -56,6 +56,7 @@ class SkidMarks : public ComponentOf<SkidMarks> {
     // Calls f(piece, age) for each piece still showing at `now`, in ring index order.
     template <class F>
     void forEachShowing(double now, F&& f) const;
+    size_t youngestShowing(double now, size_t* laid) const;
     // Builds the mesh when the marks changed since: only a reader that draws asks.
     void fillMesh() const;
     std::vector<Piece> ring_;

@@ -34,14 +34,14 @@ void GateBurst::fire() {
             o = &r.object();
         }
         o->setActive(true);
-        o->localScale = glm::vec3(1.0f);
+        o->setLocalScale(glm::vec3(1.0f));
         // Evenly round a cone upwards, the same every time.
         const float a = static_cast<float>(i) * 2.39996f,
                     up = 0.6f + 0.4f * std::fmod(static_cast<float>(i) * 0.618f, 1.0f);
-        o->localPosition = {std::cos(a) * 0.5f, 0.0f, std::sin(a) * 0.5f};
+        o->setLocalPosition({std::cos(a) * 0.5f, 0.0f, std::sin(a) * 0.5f});
         state_.push_back(
             {glm::vec3(std::cos(a) * (1.0f - up) * 1.6f, up, std::sin(a) * (1.0f - up) * 1.6f) * speed,
-             glm::vec3(200.0f + 40.0f * static_cast<float>(i % 5), 90.0f * static_cast<float>(i % 3), 0)});
+             glm::vec2(200.0f + 40.0f * static_cast<float>(i % 5), 90.0f * static_cast<float>(i % 3))});
     }
 }
 
@@ -66,10 +66,13 @@ void GateBurst::onFrame() {
         p.velocity.y -= 9.8f * 0.5f * dt;  // paper falls slower than a car
         p.velocity *= 1.0f - 0.6f * dt;
         p.velocity.y = std::max(p.velocity.y, -2.5f);  // and flutters down rather than drops
-        o->localPosition += p.velocity * dt;
-        o->setLocalEuler(p.spin * age_);
+        o->translateLocal(p.velocity * dt);
+        // Tumbles about x and y only: the two turns of the Euler rotation, without its idle third.
+        const glm::vec2 turn = glm::radians(glm::vec2(p.spin) * age_);
+        o->setLocalRotation(glm::angleAxis(turn.y, glm::vec3(0, 1, 0)) *
+                            glm::angleAxis(turn.x, glm::vec3(1, 0, 0)));
         // Shrinks away over its last moments instead of vanishing in mid-air.
-        o->localScale = glm::vec3(std::clamp((life - age_) / (0.35f * life), 0.0f, 1.0f));
+        o->setLocalScale(glm::vec3(std::clamp((life - age_) / (0.35f * life), 0.0f, 1.0f)));
     }
     if (over) age_ = -1.0f;
 }

@@ -25,7 +25,8 @@ class GateBurst : public ComponentOf<GateBurst> {
   private:
     void fire();
     struct Piece {
-        glm::vec3 velocity, spin;
+        glm::vec3 velocity;
+        glm::vec2 spin;  // degrees a second about x and y
     };
     std::vector<Piece> state_;
     float age_ = -1.0f;

@@ -612,7 +612,7 @@ std::shared_ptr<Mesh> halfPipeMesh(float width, float length, float radius, floa
 void gateBanner(Object& o, float width, float height, bool finish, glm::vec4 c) {
     const float rise = std::min(2.0f, height * 0.3f), postH = height - rise;
     Object& b = o.addChild("Banner");
-    b.localPosition = {0, postH - 0.9f, 0};
+    b.setLocalPosition({0, postH - 0.9f, 0});
     auto& r = b.addComponent<MeshRenderer>();
     r.mesh = MeshBuilder::box({width - 0.9f, 1.5f, 0.2f});
     r.color = finish ? glm::vec4(1.0f) : glm::vec4(glm::vec3(c) * 0.35f, 1.0f);
@@ -621,7 +621,7 @@ void gateBanner(Object& o, float width, float height, bool finish, glm::vec4 c) 
     if (finish) return;  // the chequers say it
     for (float side : {-1.0f, 1.0f}) {
         Object& t = b.addChild("Word");
-        t.localPosition = {0, 0, side * 0.12f};
+        t.setLocalPosition({0, 0, side * 0.12f});
         auto& w = t.addComponent<Text3D>();
         w.text = "CHECKPOINT";
         w.characterSize = 0.11f;
@@ -633,7 +633,7 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
     const std::string type = p["type"];
     const std::string name = p.contains("name") ? p["name"].get<std::string>() : type + std::to_string(index);
     Object& o = root.addChild(name);
-    o.localPosition = v3(p, "position", glm::vec3(0.0f));
+    o.setLocalPosition(v3(p, "position", glm::vec3(0.0f)));
     if (p.contains("rotation"))
         o.setLocalEuler(v3(p, "rotation", glm::vec3(0.0f)));
     else
@@ -672,7 +672,7 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         meshCollider(o, mesh);
         TrackMarkings::dress(o, path.centre, path.normal, w, path.kickerFrom, true);
         Object& tower = o.addChild("Tower");
-        tower.localPosition = {0, (h - 0.6f) * 0.5f, top * 0.5f};
+        tower.setLocalPosition({0, (h - 0.6f) * 0.5f, top * 0.5f});
         const glm::vec3 ts{w, h - 0.6f, top};
         draw(tower, meshes.box(ts), {0.45f, 0.45f, 0.5f, 1});
         boxCollider(tower, ts, glm::vec3(0.0f), false);
@@ -691,7 +691,7 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
             Object& v = o.addChild("LoopVolume");
             v.tag = "loop";
             const glm::vec3 size{std::abs(off) + w + 2.0f, 2.0f * r + 2.0f, 2.0f * r + 2.0f};
-            v.localPosition = {off * 0.5f, r + 1.0f, 0.0f};
+            v.setLocalPosition({off * 0.5f, r + 1.0f, 0.0f});
             boxCollider(v, size, glm::vec3(0.0f), true);
         }
     } else if (TrackPath::hasCentreLine(type)) {
@@ -745,9 +745,9 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         const std::string hinge = p.contains("hinge") ? p["hinge"].get<std::string>() : "start";
         // The object sits on the hinge, so the mover turns the span about it.
         const float at = hinge == "start" ? 0.0f : hinge == "middle" ? 0.5f : 1.0f;
-        o.localPosition += o.localRotation * glm::vec3(0, 0, s.z * at);
+        o.translateLocal(o.localRotation() * glm::vec3(0, 0, s.z * at));
         Object& span = o.addChild("Span");
-        span.localPosition = {0, 0, s.z * (0.5f - at)};
+        span.setLocalPosition({0, 0, s.z * (0.5f - at)});
         auto mesh = std::make_shared<Mesh>();
         MeshBuilder::append(*mesh, *meshes.box(s), {0, -s.y * 0.5f, 0});
         const glm::vec4 base = colour(p, {0.5f, 0.36f, 0.22f, 1});
@@ -772,14 +772,14 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
             // The first child: what the finish switches on when reached.
             Object& fx = o.addChild("FinishEffect");
             fx.setActive(false);
-            fx.localPosition = {0, h * 0.8f, 0};
+            fx.setLocalPosition({0, h * 0.8f, 0});
             auto& burst = fx.addComponent<GateBurst>();
             burst.pieces = 48;
             burst.speed = 12.0f;
         } else {
             // Beside the gate, which goes away once passed.
             Object& fx = root.addChild(name + "Burst");
-            fx.localPosition = o.localPosition + glm::vec3(0, h * 0.8f, 0);
+            fx.setLocalPosition(o.localPosition() + glm::vec3(0, h * 0.8f, 0));
             fx.addComponent<GateBurst>().gate = &o;
         }
         gateBanner(o, w, h, finish, gc);
@@ -805,7 +805,7 @@ bool buildPiece(Runtime& rt, Object& root, const json& p, int index, MeshCache& 
         for (int row = 0; row < rows; ++row)
             for (int col = 0; col < cols; ++col) {
                 Object& piece = o.addChild("Piece" + std::to_string(row * cols + col));
-                piece.localPosition = {-w * 0.5f + ps.x * (col + 0.5f), ps.y * (row + 0.5f), 0};
+                piece.setLocalPosition({-w * 0.5f + ps.x * (col + 0.5f), ps.y * (row + 0.5f), 0});
                 draw(piece, meshes.box(ps * 0.98f), c);
                 boxCollider(piece, ps * 0.98f, glm::vec3(0.0f), false);
                 auto& rb = piece.addComponent<Rigidbody>();

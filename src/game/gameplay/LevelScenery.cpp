@@ -431,7 +431,7 @@ void LevelScenery::build(Object& root, const LevelData& data) {
     const glm::vec2 mid = 0.5f * (lo + hi);
 
     Object& ground = root.addChild("Land");
-    ground.localPosition = {mid.x, groundY, mid.y};
+    ground.setLocalPosition({mid.x, groundY, mid.y});
     auto& g = ground.addComponent<MeshRenderer>();
     g.mesh = MeshBuilder::quad(6000.0f, 6000.0f, 6.0f);
     g.color = glm::vec4(look.ground, 1.0f);

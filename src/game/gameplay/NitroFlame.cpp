@@ -28,7 +28,7 @@ NitroFlame& NitroFlame::build(Object& flame, float width, float length) {
         r.glow = 1.0f;
         r.castShadows = false;
         r.edges = false;
-        r.object().localScale = inner ? glm::vec3(0.2f, 0.2f, 1.2f) : glm::vec3(0.38f, 0.38f, 1.8f);
+        r.object().setLocalScale(inner ? glm::vec3(0.2f, 0.2f, 1.2f) : glm::vec3(0.38f, 0.38f, 1.8f));
     }
     auto streak = MeshBuilder::box({0.05f, 0.05f, 3.0f});
     for (int i = 0; i < kStreaks; ++i) {
@@ -54,13 +54,13 @@ void NitroFlame::onFrame() {
             const float f = 1.0f + 0.25f * std::sin(t_ * 41.0f + static_cast<float>(i) * 1.7f) +
                             0.15f * std::sin(t_ * 23.0f);
             const float base = i == 1 ? 1.2f : 1.8f, w = i == 1 ? 0.2f : 0.38f;
-            c->localScale = {w * (0.9f + 0.1f * f), w * (0.9f + 0.1f * f), base * f};
+            c->setLocalScale({w * (0.9f + 0.1f * f), w * (0.9f + 0.1f * f), base * f});
         } else {
             // Streaks run back past the vehicle and start again in front.
-            glm::vec3 p = c->localPosition;
+            glm::vec3 p = c->localPosition();
             p.z -= 60.0f * runtime().time().deltaTime;
             if (p.z < -8.0f) p.z += 12.0f;
-            c->localPosition = p;
+            c->setLocalPosition(p);
         }
     }
 }

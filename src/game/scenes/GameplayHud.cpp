@@ -109,8 +109,8 @@ Object& fallbackCar(Runtime& rt, int i) {
     auto& body = car.addComponent<MeshRenderer>();
     body.mesh = MeshBuilder::box({1.9f, 1.0f, 4.2f});
     body.color = {0.9f, 0.25f, 0.2f, 1.0f};
-    car.addChild("CameraTarget").localPosition = {0, 1.0f, 0};
-    car.addChild("FixedView").localPosition = {0, 1.6f, -0.4f};
+    car.addChild("CameraTarget").setLocalPosition({0, 1.0f, 0});
+    car.addChild("FixedView").setLocalPosition({0, 1.6f, -0.4f});
     return car;
 }
 
@@ -400,7 +400,7 @@ void GameplayHud::buildScene(Runtime& rt, Kind kind) {
         auto& ps = car->addComponent<pointScript>();
         auto& nitro = car->addComponent<VehicleNitro>();
         Object& flame = car->addChild("NitroParticles");
-        flame.localPosition = {0, 0.5f, -2.6f};
+        flame.setLocalPosition({0, 0.5f, -2.6f});
         flame.setActive(false);
         NitroFlame::build(flame, 2.0f, 4.5f);
         nitro.NitroParticles = &flame;

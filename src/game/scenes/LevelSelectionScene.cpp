@@ -72,19 +72,19 @@ void buildGarageWorld(Runtime& rt, BusSelectionScript& garage, CameraRotate& cam
     auto& fr = floor.addComponent<MeshRenderer>();
     fr.mesh = MeshBuilder::cylinder(9.0f, 0.2f, 48, 1);
     fr.color = {0.22f, 0.24f, 0.3f, 1.0f};
-    floor.localPosition = {0, -0.1f, 0};
+    floor.setLocalPosition({0, -0.1f, 0});
     Object& table = world.addChild("Turntable");
     auto& tr = table.addChild("Plate").addComponent<MeshRenderer>();
     tr.mesh = MeshBuilder::cylinder(5.5f, 0.1f, 48, 1);
     tr.color = {0.55f, 0.58f, 0.65f, 1.0f};
-    tr.object().localPosition = {0, 0.05f, 0};
+    tr.object().setLocalPosition({0, 0.05f, 0});
     auto& turn = world.addComponent<VehicleRotationScript>();
     turn.target = &table;
     turn.speed = 30;
     garage.turntable = &table;
     garage.carpos = &table.addChild("CarPos");
     Object& aim = world.addChild("CameraTarget");
-    aim.localPosition = {0, 1.0f, 0};
+    aim.setLocalPosition({0, 1.0f, 0});
     cam.targetObject = &aim;
     flow.garageWorld = &world;
 

@@ -88,7 +88,7 @@ void TrialGhost::tryLoad() {
     const VehicleSpec& spec = specs[static_cast<size_t>(trial->vehicle)];
     Object& root = rt.createObject("Ghost");
     Object& drawn = VehicleBuilder::buildModel(rt, spec, root);
-    drawn.localPosition = {0.0f, -VehicleBuilder::modelLift(spec), 0.0f};
+    drawn.setLocalPosition({0.0f, -VehicleBuilder::modelLift(spec), 0.0f});
     makeSeeThrough(root);
     model = &root;
     ghostMillis = static_cast<int>(best_.millis);

@@ -14,8 +14,7 @@ void AirplaneController::onFrame() {
     if (!plane) return;
     const float s = plane->speed();
     auto spin = [](Object& o, glm::vec3 axis, float deg) {
-        o.localRotation = o.localRotation * glm::angleAxis(glm::radians(deg), axis);
-        o.touchTransform();
+        o.setLocalRotation(o.localRotation() * glm::angleAxis(glm::radians(deg), axis));
     };
     for (auto& t : tyres)
         if (Object* o = t.get()) spin(*o, {1, 0, 0}, s / 10.0f);

@@ -34,8 +34,8 @@ void BikeAnimation1::onCreate() {
     if (Object* b = myBike.get()) BikeScript = b->getComponent<BikePhysics>();
     if (Object* p = player.get()) {
         animator = p->getComponentInChildren<Animator>();
-        myPosition = p->localPosition;
-        myRotation = p->localRotation;
+        myPosition = p->localPosition();
+        myRotation = p->localRotation();
     }
     if (Animator* a = animator.get()) a->addIkListener(*this);
     DisableRagdoll(true);
@@ -97,9 +97,8 @@ void BikeAnimation1::onFrame() {
         Object* seat = bike->bikeSetting.MainBody.get();
         if (p && seat) {
             if (p->parent() != seat) p->setParent(seat, false);
-            p->localPosition = myPosition;
-            p->localRotation = myRotation;
-            p->touchTransform();
+            p->setLocalPosition(myPosition);
+            p->setLocalRotation(myRotation);
         }
         if (bike->crash) {
             if (Rigidbody* rb = bikeRigidbody.get()) {

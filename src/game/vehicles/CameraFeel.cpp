@@ -112,11 +112,14 @@ bool CameraFeel::predictLanding(const Object& v, glm::vec3& at) {
     const Rigidbody* rb = v.getComponent<Rigidbody>();
     if (!rb) return false;
     const glm::vec3 v0 = rb->velocity();
-    // The arc in tenths of a second, cast as one batch: the world holds still between them.
-    Ray rays[32];
+    // The arc in fifths of a second, cast as one batch: the world holds still between them. Each
+    // chord runs within 5 cm of the curve, closer than the view can tell, and each costs a walk
+    // of the meshes under it.
+    Ray rays[16];
     size_t n = 0;
     glm::vec3 prev = v.position();
-    for (float t = 0.1f; t <= 3.0f && n < std::size(rays); t += 0.1f) {
+    for (int k = 1; k <= 15; ++k) {
+        const float t = 0.2f * static_cast<float>(k);
         glm::vec3 p = v.position() + v0 * t + glm::vec3(0.0f, -0.5f * kGravity * t * t, 0.0f);
         glm::vec3 d = p - prev;
         float len = glm::length(d);

@@ -19,7 +19,7 @@ void PlanePropeller::onFrame() {
         // The hub turns by the airspeed in degrees each frame; the rotor's share stays under the cap.
         const float hub = plane ? plane->speed() : 0.0f;
         const float turn = std::clamp(revs * 360.0f * dt, 0.0f, std::max(0.0f, kMaxFrameTurn - hub));
-        r->localRotation = r->localRotation * glm::angleAxis(glm::radians(turn), glm::vec3(0, 0, 1));
+        r->setLocalRotation(r->localRotation() * glm::angleAxis(glm::radians(turn), glm::vec3(0, 0, 1)));
     }
     if (MeshRenderer* b = blur.get())
         b->color.a = blurAlpha * std::clamp((revs - 0.25f * fullRevs) / (0.75f * fullRevs), 0.0f, 1.0f);

@@ -28,11 +28,11 @@ const glm::vec4 kSkin{0.93f, 0.76f, 0.6f, 1.0f};
 Object& part(Object& parent, const std::string& name, glm::vec3 pos, glm::vec3 meshSize, glm::vec3 meshCenter,
              glm::vec4 color) {
     Object& o = parent.addChild(name);
-    o.localPosition = pos;
+    o.setLocalPosition(pos);
     if (meshSize.x > 0.0f) {
         // The drawn piece hangs below its joint, so it is a child of its own.
         Object& look = o.addChild(name + "Mesh");
-        look.localPosition = meshCenter;
+        look.setLocalPosition(meshCenter);
         auto& mr = look.addComponent<MeshRenderer>();
         mr.mesh = MeshBuilder::box(meshSize);
         mr.color = color;
@@ -56,7 +56,7 @@ bool named(const Object& o, std::initializer_list<const char*> words) {
 // The rider's seated half-size: the body sits on the seat point, hands on the bars ahead.
 Object& buildRider(Object& seat, glm::vec3 at) {
     Object& rider = seat.addChild("Rider");
-    rider.localPosition = at;
+    rider.setLocalPosition(at);
     Object& hips = part(rider, "Hips", {0, 0, 0}, {0.34f, 0.16f, 0.26f}, {0, 0.05f, 0}, kDark);
     Object& torso = part(hips, "Torso", {0, 0.1f, 0}, {0.36f, 0.5f, 0.22f}, {0, 0.25f, 0}, kSuit);
     torso.setLocalEuler({20.0f, 0.0f, 0.0f});  // a rider leans toward the bars
@@ -115,17 +115,17 @@ void RiderBuilder::equipBike(Object& bike) {
         half = box->size * 0.5f;
         centre = box->center;
     }
-    const glm::vec3 toSeat = seat == &bike ? glm::vec3(0.0f) : seat->localPosition;
+    const glm::vec3 toSeat = seat == &bike ? glm::vec3(0.0f) : seat->localPosition();
     glm::vec3 seatLocal = centre + glm::vec3(0.0f, half.y + 0.1f, -0.3f * half.z) - toSeat;
-    if (Object* s = seat->findChild("Seat")) seatLocal = s->localPosition + glm::vec3(0.0f, 0.06f, 0.1f);
+    if (Object* s = seat->findChild("Seat")) seatLocal = s->localPosition() + glm::vec3(0.0f, 0.06f, 0.1f);
     glm::vec3 bars = seatLocal + glm::vec3(0.0f, 0.2f, 0.8f);
-    if (Object* b = seat->findChild("Bars")) bars = b->localPosition;
+    if (Object* b = seat->findChild("Bars")) bars = b->localPosition();
     Object& rider = buildRider(*seat, seatLocal);
 
     // Pin points on the bars and pegs, where the pose already puts hands and feet.
     auto pin = [&](const std::string& name, glm::vec3 offset) -> Object& {
         Object& p = seat->addChild(name);
-        p.localPosition = seatLocal + offset;
+        p.setLocalPosition(seatLocal + offset);
         return p;
     };
     auto& anim1 = bike.addComponent<BikeAnimation1>();
@@ -138,7 +138,7 @@ void RiderBuilder::equipBike(Object& bike) {
     anim1.myBike = &bike;
     anim1.player = &rider;
     Object& probe = bike.addChild("CrashProbe");
-    probe.localPosition = centre + glm::vec3(0.0f, 0.0f, half.z + 0.05f);
+    probe.setLocalPosition(centre + glm::vec3(0.0f, 0.0f, half.z + 0.05f));
     anim1.eventPoint = &probe;
     auto& sound = bike.addComponent<AudioSource>();
     sound.clip = "crash";
@@ -146,22 +146,22 @@ void RiderBuilder::equipBike(Object& bike) {
 
     // Dashboard between the bars, facing the rider.
     Object& dash = seat->addChild("Dashboard");
-    dash.localPosition = bars + glm::vec3(0.0f, 0.12f, -0.04f);
+    dash.setLocalPosition(bars + glm::vec3(0.0f, 0.12f, -0.04f));
     dash.setLocalEuler({-26.0f, 180.0f, 0.0f});
     auto& meter = dash.addComponent<MeterScript>();
     Object& speedText = dash.addChild("SpeedText");
-    speedText.localPosition = {0.06f, 0.0f, 0.0f};
+    speedText.setLocalPosition({0.06f, 0.0f, 0.0f});
     auto& st = speedText.addComponent<Text3D>();
     st.text = std::string("0");  // a literal assigned to a string trips gcc 12's false -Wrestrict
     st.characterSize = 0.05f;
     Object& gearText = dash.addChild("GearText");
-    gearText.localPosition = {-0.08f, 0.0f, 0.0f};
+    gearText.setLocalPosition({-0.08f, 0.0f, 0.0f});
     auto& gt = gearText.addComponent<Text3D>();
     gt.text = std::string("N");
     gt.characterSize = 0.05f;
     Object& needle = dash.addChild("Needle");
     Object& needleLook = needle.addChild("NeedleMesh");
-    needleLook.localPosition = {0.0f, 0.04f, 0.0f};
+    needleLook.setLocalPosition({0.0f, 0.04f, 0.0f});
     auto& nm = needleLook.addComponent<MeshRenderer>();
     nm.mesh = MeshBuilder::box({0.008f, 0.08f, 0.004f});
     nm.color = {1.0f, 0.3f, 0.0f, 1.0f};
@@ -189,7 +189,7 @@ void RiderBuilder::equipPlane(Object& plane) {
             centre = box->center;
         }
         Object& fan = plane.addChild("Propeller");
-        fan.localPosition = centre + glm::vec3(0.0f, 0.0f, half.z + 0.05f);
+        fan.setLocalPosition(centre + glm::vec3(0.0f, 0.0f, half.z + 0.05f));
         auto& mr = fan.addComponent<MeshRenderer>();
         mr.mesh = MeshBuilder::box({1.6f, 0.12f, 0.04f});
         mr.color = kDark;

@@ -36,10 +36,10 @@ constexpr float kBikeRest = 0.3f;
 
 void cameraPoints(Object& root, const VehicleSpec& s, float lookHeight) {
     Object& follow = root.addChild("CameraTarget");
-    follow.localPosition = {0.0f, lookHeight, 0.0f};
+    follow.setLocalPosition({0.0f, lookHeight, 0.0f});
     Object& fixed = root.addChild("FixedView");
-    fixed.localPosition = {0.0f, s.size.y + 2.5f, -s.size.z * 0.5f - 6.0f};
-    fixed.localRotation = glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0));  // looking a little down
+    fixed.setLocalPosition({0.0f, s.size.y + 2.5f, -s.size.z * 0.5f - 6.0f});
+    fixed.setLocalRotation(glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0)));  // looking a little down
 }
 
 float carWheelBase(const VehicleSpec& s) {
@@ -177,7 +177,7 @@ Drawn drawBike(Object& root, const VehicleSpec& s, float lift) {
     float ground = kBikeWheel + kBikeRest;
     // The leaning part pivots on the ground line, like the real bike.
     Object& body = root.addChild("Body");
-    body.localPosition = {0.0f, -ground + lift, 0.0f};
+    body.setLocalPosition({0.0f, -ground + lift, 0.0f});
     d.body = &body;
     float wb = bikeWheelBase(s) * 0.5f;
     part(body, "Frame", {0.0f, ground + 0.3f, 0.0f}, MeshBuilder::box({0.28f, 0.35f, s.size.z * 0.6f}),
@@ -185,13 +185,13 @@ Drawn drawBike(Object& root, const VehicleSpec& s, float lift) {
     part(body, "Tank", {0.0f, ground + 0.55f, 0.2f}, MeshBuilder::box({0.36f, 0.22f, 0.5f}), s.bodyColor);
     part(body, "Seat", {0.0f, ground + 0.55f, -0.3f}, MeshBuilder::box({0.3f, 0.1f, 0.6f}), s.cabinColor);
     // Where the rider's hands go; the drawn bars turn with the fork.
-    body.addChild("Bars").localPosition = {0.0f, ground + 0.75f, wb - 0.15f};
+    body.addChild("Bars").setLocalPosition({0.0f, ground + 0.75f, wb - 0.15f});
     part(body, "Exhaust", {0.18f, ground + 0.05f, -0.35f}, MeshBuilder::cylinder(0.06f, 0.7f, 8, 2),
          {0.7f, 0.7f, 0.72f, 1});
     // The front end turns about the steering head over the front axle: forks raked back from the
     // bars to the axle, the bars, the lamp, the mudguard and the wheel.
     Object& front = body.addChild("FrontEnd");
-    front.localPosition = {0.0f, ground, wb};
+    front.setLocalPosition({0.0f, ground, wb});
     d.fork = &front;
     for (float side : {-1.0f, 1.0f}) {
         auto& fork = MeshRenderer::addPart(front, "Fork", MeshBuilder::box({0.05f, 0.75f, 0.05f}),
@@ -288,7 +288,7 @@ Drawn drawPlane(Object& root, const VehicleSpec& s, const PlanePhysics& gear, fl
     // Propeller: the hub turns with the airspeed; the rotor in it adds the engine's own turn and
     // the disc shows the blur of fast blades.
     Object& prop = root.addChild("Propeller");
-    prop.localPosition = {0.0f, y0, half + 0.05f};
+    prop.setLocalPosition({0.0f, y0, half + 0.05f});
     Object& rotor = prop.addChild("Rotor");
     for (float side : {-1.0f, 1.0f}) {
         Object& blade =
@@ -313,7 +313,7 @@ Drawn drawPlane(Object& root, const VehicleSpec& s, const PlanePhysics& gear, fl
     const glm::vec3 at[3] = {{0.0f, y, gear.noseWheelZ}, {-x, y, gear.mainWheelZ}, {x, y, gear.mainWheelZ}};
     for (int i = 0; i < 3; ++i) {
         Object& leg = root.addChild("Gear" + std::to_string(i));
-        leg.localPosition = at[i];
+        leg.setLocalPosition(at[i]);
         // From the axle up to the airframe, reckoned without the lift so garage and run agree exactly.
         const float top = (i == 0 ? kPlaneBoxY - r : kPlaneBoxY - r * 0.45f) - (gear.wheelHeight - 0.3f);
         const float splay = i == 0 ? 0.0f : (i == 1 ? -1.0f : 1.0f);

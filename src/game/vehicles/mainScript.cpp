@@ -19,8 +19,7 @@ mainScript::Swipe mainScript::classify(glm::vec2 from, glm::vec2 to) {
 void mainScript::act(Swipe s) {
     Object& o = object();
     auto turn = [&](float deg) {
-        o.localRotation = o.localRotation * glm::angleAxis(glm::radians(deg), glm::vec3(0, 1, 0));
-        o.touchTransform();
+        o.setLocalRotation(o.localRotation() * glm::angleAxis(glm::radians(deg), glm::vec3(0, 1, 0)));
     };
     switch (s) {
         case Swipe::Left:

@@ -87,6 +87,41 @@ TEST(EffectParticles, FadeOutAndClearTheMeshOnceThenUploadNothing) {
     EXPECT_GT(fx.mesh()->revision, cleared);
 }
 
+// Lives of every length side by side in a ring that went round: a long one thrown before short
+// ones, and one thrown after them, still fly once the short ones are gone, wherever they lie.
+TEST(EffectParticles, LongLivesFlyOnBesideShortOnesAcrossTheRingsEnd) {
+    Runtime rt;
+    rt.device().setQualityLevel(0);
+    Object& o = rt.createObject("Smoke");
+    auto& fx = EffectParticles::build(o, EffectParticles::Shape::Puff, 48);
+    fx.gravity = 0.0f;
+    fx.drag = 0.0f;
+    rt.frame(kDt);
+    ASSERT_EQ(fx.limit(), 8);
+    auto puff = [&](float x, float life) { fx.emit({x, 1, 0}, {0, 1, 0}, 0.2f, life, glm::vec4(1)); };
+    for (int i = 0; i < 6; ++i) puff(0, 0.05f);  // slots 0..5, gone in a few frames
+    puff(10, 3.0f);                              // slot 6
+    for (int i = 0; i < 3; ++i) puff(0, 0.05f);  // slots 7, 0, 1: over the ring's end
+    puff(20, 3.0f);                              // slot 2
+    frames(rt, 0.5f);
+    EXPECT_EQ(fx.alive, 2);
+    std::vector<glm::vec3> at = centres(*fx.mesh(), 4);
+    ASSERT_EQ(at.size(), 2u);
+    std::sort(at.begin(), at.end(), [](glm::vec3 a, glm::vec3 b) { return a.x < b.x; });
+    for (const glm::vec3& p : at) EXPECT_NEAR(p.y, 1.5f, 0.05f);  // both rose half a second
+    EXPECT_NEAR(at[0].x, 10.0f, 1e-3f);
+    EXPECT_NEAR(at[1].x, 20.0f, 1e-3f);
+    // More short ones after the long ones: the long ones fly on and go at their time.
+    for (int i = 0; i < 3; ++i) puff(0, 0.05f);
+    frames(rt, 1.0f);
+    EXPECT_EQ(fx.alive, 2);
+    frames(rt, 1.6f);
+    EXPECT_EQ(fx.alive, 0);
+    puff(30, 1.0f);
+    rt.frame(kDt);
+    EXPECT_EQ(fx.alive, 1);
+}
+
 TEST(EffectParticles, StopOnTheirFloorAndLieFlatThere) {
     Runtime rt;
     Object& o = rt.createObject("Shards");

@@ -41,7 +41,7 @@ class Effects : public PhysicsTest {
     Object& bar() {
         Object& hurdle = rt.createObject("Bar");
         hurdle.tag = "hurdle";
-        hurdle.localPosition = {0, 1, 3};
+        hurdle.setLocalPosition({0, 1, 3});
         return hurdle;
     }
 };
@@ -94,7 +94,7 @@ TEST_F(Effects, AWallStrikesSparksAndBrakingDoesNot) {
 Object& glassWall(Runtime& rt, glm::vec3 at, int panes) {
     Object& wall = rt.createObject("Glass");
     wall.tag = "mirror";
-    wall.localPosition = at;
+    wall.setLocalPosition(at);
     for (int i = 0; i < panes; ++i)
         MeshRenderer::addPart(wall, "Piece", MeshBuilder::box({1, 1, 0.3f}), {static_cast<float>(i), 0.5f, 0},
                               {0.6f, 0.85f, 1.0f, 0.6f});

@@ -114,8 +114,8 @@ void driveRound(const LevelData& d, const Loop& l, const VehicleSpec& spec, floa
     w.rt.instantiate(*tpl);
     w.rt.frame(1.0f / 60.0f);
     Object& v = w.rt.instantiate(VehicleBuilder::build(w.rt, spec));
-    v.localPosition = l.entry - l.fwd() * back + glm::vec3(0, VehicleBuilder::rideHeight(spec) + 0.05f, 0);
-    v.localRotation = glm::angleAxis(l.heading, glm::vec3(0, 1, 0));
+    v.setLocalPosition(l.entry - l.fwd() * back + glm::vec3(0, VehicleBuilder::rideHeight(spec) + 0.05f, 0));
+    v.setLocalRotation(glm::angleAxis(l.heading, glm::vec3(0, 1, 0)));
     v.addComponent<pointScript>();
     v.addComponent<VehicleNitro>();
     auto* car = v.getComponent<CarPhysics>();

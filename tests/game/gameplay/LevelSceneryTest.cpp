@@ -46,11 +46,11 @@ TEST(LevelScenery, StandsClearOfEveryTrackAndItsLandingsAndBelowTheFall) {
         bool land = false;
         float groundY = 0.0f;
         for (auto& child : root->children())
-            if (child->name == "Land") land = true, groundY = child->localPosition.y;
+            if (child->name == "Land") land = true, groundY = child->localPosition().y;
         for (auto& child : root->children()) {
             const std::string& name = child->name;
             if (name == "Land") {
-                EXPECT_LT(child->localPosition.y, d.fallHeight);
+                EXPECT_LT(child->localPosition().y, d.fallHeight);
                 continue;
             }
             const bool isStilts = name.rfind("Stilts", 0) == 0;

@@ -144,8 +144,8 @@ Drive drive(const Course& c, const VehicleSpec& spec, float speed, float seconds
     rt.frame(1.0f / 60.0f);
     Object& v = rt.instantiate(VehicleBuilder::build(rt, spec));
     const glm::vec3 fwd0 = glm::normalize(c.line[1].at - c.line[0].at);
-    v.localPosition = c.start + fwd0 * 6.0f + glm::vec3(0, VehicleBuilder::rideHeight(spec) + 0.05f, 0);
-    v.localRotation = glm::angleAxis(std::atan2(fwd0.x, fwd0.z), glm::vec3(0, 1, 0));
+    v.setLocalPosition(c.start + fwd0 * 6.0f + glm::vec3(0, VehicleBuilder::rideHeight(spec) + 0.05f, 0));
+    v.setLocalRotation(glm::angleAxis(std::atan2(fwd0.x, fwd0.z), glm::vec3(0, 1, 0)));
     auto* car = v.getComponent<CarPhysics>();
     auto* body = v.getComponent<Rigidbody>();
     if (!car || !body) return r.why = "no car", r;

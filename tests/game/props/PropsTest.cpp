@@ -35,7 +35,7 @@ class PropsTest : public ::testing::Test {
     // The rotation the engine makes of these Euler angles (z, then x, then y).
     glm::quat euler(glm::vec3 deg) {
         scratch.setLocalEuler(deg);
-        return scratch.localRotation;
+        return scratch.localRotation();
     }
     static float angleDeg(const glm::quat& a, const glm::quat& b) {
         return glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(a, b)))));
@@ -50,7 +50,7 @@ TEST_F(PropsTest, HurdleRotationSpinsAboutItsOwnVerticalAtItsSpeed) {
         o.setLocalEuler({10, 30, 0});
         o.addComponent<HurdleRotation>().speed = speed;
         frames(64);  // 1 s
-        EXPECT_LT(angleDeg(o.localRotation, euler({10, 30.0f + speed, 0})), 0.05f) << "speed " << speed;
+        EXPECT_LT(angleDeg(o.localRotation(), euler({10, 30.0f + speed, 0})), 0.05f) << "speed " << speed;
         rt.destroy(o);
     }
 }
@@ -74,18 +74,18 @@ TEST_F(PropsTest, SwingsFollowGameTimeSoEqualSpeedsMoveInStep) {
     danda.addComponent<DandaScript>();
     runTo(0, 0.25 * std::numbers::pi);  // Danda (speed 2) at the top of its swing
     double t = rt.time().time;
-    EXPECT_LT(angleDeg(danda.localRotation, euler({20.0f * float(std::sin(2 * t)), 90, 90})), 0.05f);
+    EXPECT_LT(angleDeg(danda.localRotation(), euler({20.0f * float(std::sin(2 * t)), 90, 90})), 0.05f);
     EXPECT_NEAR(std::sin(2 * t), 1.0, 1e-3);
-    EXPECT_LT(angleDeg(jhula.localRotation, euler({0, 10.0f * float(std::sin(t)) - 90, 90})), 0.05f);
+    EXPECT_LT(angleDeg(jhula.localRotation(), euler({0, 10.0f * float(std::sin(t)) - 90, 90})), 0.05f);
 
     // A swing placed later is in the same phase as the one that was there all along.
     Object& late = rt.createObject("late");
     late.addComponent<JhulaScript>();
     runTo(0, 1.5 * std::numbers::pi);  // Jhula (speed 1) at the bottom of its swing
     t = rt.time().time;
-    EXPECT_LT(angleDeg(jhula.localRotation, euler({0, 10.0f * float(std::sin(t)) - 90, 90})), 0.05f);
-    EXPECT_LT(angleDeg(jhula.localRotation, euler({0, -100, 90})), 0.1f);
-    EXPECT_LT(angleDeg(late.localRotation, jhula.localRotation), 1e-3f);
+    EXPECT_LT(angleDeg(jhula.localRotation(), euler({0, 10.0f * float(std::sin(t)) - 90, 90})), 0.05f);
+    EXPECT_LT(angleDeg(jhula.localRotation(), euler({0, -100, 90})), 0.1f);
+    EXPECT_LT(angleDeg(late.localRotation(), jhula.localRotation()), 1e-3f);
 }
 
 TEST_F(PropsTest, EverythingStandsStillWhilePausedAndResumes) {
@@ -103,20 +103,20 @@ TEST_F(PropsTest, EverythingStandsStillWhilePausedAndResumes) {
     frames(1);
     const double t0 = rt.time().time;
     runTo(t0, 0.5);
-    const glm::quat a = spin.localRotation, b = swing.localRotation;
+    const glm::quat a = spin.localRotation(), b = swing.localRotation();
     const glm::vec3 c = slide.position();
     const glm::vec2 d = tex.getComponent<MeshRenderer>()->textureOffset("_MainTex");
     EXPECT_NEAR(c.z, 1.5f, 1e-3f);
     rt.setTimeScale(0.0f);
     frames(300);
-    EXPECT_EQ(spin.localRotation, a);
-    EXPECT_EQ(swing.localRotation, b);
+    EXPECT_EQ(spin.localRotation(), a);
+    EXPECT_EQ(swing.localRotation(), b);
     EXPECT_EQ(slide.position(), c);
     EXPECT_EQ(tex.getComponent<MeshRenderer>()->textureOffset("_MainTex"), d);
     rt.setTimeScale(1.0f);
     runTo(t0, 1.25);
     EXPECT_NEAR(slide.position().z, 2.25f, 1e-3f) << "on the way back, as if never paused";
-    EXPECT_NE(spin.localRotation, a);
+    EXPECT_NE(spin.localRotation(), a);
 }
 
 TEST_F(PropsTest, ExampleClassScrollsTheMainTextureWithGameTime) {
@@ -144,9 +144,9 @@ TEST_F(PropsTest, RotateWithoutLoopTurnsOnceAndStops) {
     frames(1);
     const double t0 = rt.time().time;
     runTo(t0, 1.5);
-    EXPECT_LT(angleDeg(o.localRotation, glm::angleAxis(glm::radians(45.0f), glm::vec3(1, 0, 0))), 0.05f);
+    EXPECT_LT(angleDeg(o.localRotation(), glm::angleAxis(glm::radians(45.0f), glm::vec3(1, 0, 0))), 0.05f);
     runTo(t0, 6.0);
-    EXPECT_LT(angleDeg(o.localRotation, glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0))), 0.05f);
+    EXPECT_LT(angleDeg(o.localRotation(), glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0))), 0.05f);
     EXPECT_TRUE(o.getComponent<TweenRunner>()->tweens().empty());
 }
 
@@ -155,7 +155,7 @@ TEST_F(PropsTest, RotateWithABadAxisWarnsAndStaysPut) {
     o.addComponent<Rotate>().angle = "w";
     frames(30);
     EXPECT_TRUE(rt.log().contains("not started"));
-    EXPECT_EQ(o.localRotation, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(o.localRotation(), glm::quat(1, 0, 0, 0));
 }
 
 TEST_F(PropsTest, TweenPresetsTurnAboutZOnTheirSchedule) {
@@ -187,7 +187,7 @@ TEST_F(PropsTest, TweenPresetsTurnAboutZOnTheirSchedule) {
         for (const auto& c : p.checks) {
             runTo(t0, c.t, 0.05f);  // frames land on the checked times
             const glm::quat want = glm::angleAxis(glm::radians(360.0f * c.turns), glm::vec3(0, 0, 1));
-            EXPECT_LT(angleDeg(o.localRotation, want), 0.05f) << p.name << " at " << c.t;
+            EXPECT_LT(angleDeg(o.localRotation(), want), 0.05f) << p.name << " at " << c.t;
         }
         rt.destroy(o);
     }

@@ -36,7 +36,7 @@ class ChaseCamera : public ::testing::Test {
         vehicle = &rt.createObject("Vehicle");
         follow = &vehicle->addChild("FollowPoint");
         anchor = &vehicle->addChild("FixedAnchor");
-        anchor->localPosition = {0.5f, 1.2f, -0.3f};
+        anchor->setLocalPosition({0.5f, 1.2f, -0.3f});
         VehicleManagerScript::SelectedVehhicle = vehicle;
         Object& camObj = rt.createObject("Camera");
         cam = &camObj.addComponent<Camera>();

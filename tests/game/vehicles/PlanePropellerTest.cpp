@@ -28,9 +28,9 @@ TEST(PlanePropeller, SpoolsWithTheThrottleAndNeverSeemsToTurnBackwards) {
     auto turnEachFrame = [&](float seconds) {
         float most = 0.0f;
         for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) {
-            const glm::quat before = rotor.localRotation;
+            const glm::quat before = rotor.localRotation();
             rt.frame(1.0f / 60.0f);
-            const glm::quat step = glm::inverse(before) * rotor.localRotation;
+            const glm::quat step = glm::inverse(before) * rotor.localRotation();
             most = std::max(most, glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(step.w)))));
         }
         return most;

@@ -59,20 +59,20 @@ class Rider : public ::testing::Test {
         Object& body = t.addChild("Body");
         bp.bikeSetting.MainBody = &body;
         Object& r = body.addChild("Rider");
-        r.localPosition = {0, 1, -0.2f};
+        r.setLocalPosition({0, 1, -0.2f});
         Object& torso = r.addChild("Torso");
         torso.addComponent<CapsuleCollider>();
         for (const char* side : {"Left", "Right"}) {
             Object& up = torso.addChild(std::string(side) + "UpperArm");
-            up.localPosition = {side[0] == 'L' ? -0.2f : 0.2f, 0.5f, 0};
+            up.setLocalPosition({side[0] == 'L' ? -0.2f : 0.2f, 0.5f, 0});
             Object& fore = up.addChild(std::string(side) + "Forearm");
-            fore.localPosition = {0, -0.1f, 0.3f};
-            fore.addChild(std::string(side) + "Hand").localPosition = {0, -0.1f, 0.3f};
+            fore.setLocalPosition({0, -0.1f, 0.3f});
+            fore.addChild(std::string(side) + "Hand").setLocalPosition({0, -0.1f, 0.3f});
             Object& th = r.addChild(std::string(side) + "Thigh");
-            th.localPosition = {side[0] == 'L' ? -0.1f : 0.1f, 0, 0};
+            th.setLocalPosition({side[0] == 'L' ? -0.1f : 0.1f, 0, 0});
             Object& shin = th.addChild(std::string(side) + "Shin");
-            shin.localPosition = {0, 0, 0.4f};
-            shin.addChild(std::string(side) + "Foot").localPosition = {0, -0.4f, 0.05f};
+            shin.setLocalPosition({0, 0, 0.4f});
+            shin.addChild(std::string(side) + "Foot").setLocalPosition({0, -0.4f, 0.05f});
         }
         r.addComponent<Animator>();
         auto& rrb = r.addComponent<Rigidbody>();
@@ -86,10 +86,10 @@ class Rider : public ::testing::Test {
         a1.IKPoints.rightHand = &body.addChild("GripR");
         a1.IKPoints.leftFoot = &body.addChild("PegL");
         a1.IKPoints.rightFoot = &body.addChild("PegR");
-        a1.IKPoints.leftHand->localPosition = {-0.3f, 1.6f, 0.5f};
-        a1.IKPoints.rightHand->localPosition = {0.3f, 1.6f, 0.5f};
-        a1.IKPoints.leftFoot->localPosition = {-0.2f, 0.5f, 0.3f};
-        a1.IKPoints.rightFoot->localPosition = {0.2f, 0.5f, 0.3f};
+        a1.IKPoints.leftHand->setLocalPosition({-0.3f, 1.6f, 0.5f});
+        a1.IKPoints.rightHand->setLocalPosition({0.3f, 1.6f, 0.5f});
+        a1.IKPoints.leftFoot->setLocalPosition({-0.2f, 0.5f, 0.3f});
+        a1.IKPoints.rightFoot->setLocalPosition({0.2f, 0.5f, 0.3f});
         bikeObj = &rt.instantiate(t);
         bike = bikeObj->getComponent<BikePhysics>();
         anim1 = bikeObj->getComponent<BikeAnimation1>();
@@ -405,7 +405,7 @@ TEST(RiderOnPhysics, AWallThrowsTheRiderOffAndResetSeatsHimAgain) {
     EXPECT_TRUE(rider->getComponent<Rigidbody>()->isKinematic());
     EXPECT_TRUE(a1->animator->enabled());
     EXPECT_FALSE(bp->crash);
-    EXPECT_LT(glm::distance(rider->localPosition, a1->myPosition), 1e-5f);
+    EXPECT_LT(glm::distance(rider->localPosition(), a1->myPosition), 1e-5f);
     EXPECT_FALSE(getOn.object().activeSelf());
 
     // Thrown off again, the button puts him back.

@@ -134,7 +134,7 @@ TEST_F(PhysicsTest, EveryGarageVehicleBuildsAndStandsAtRestOnItsWheels) {
                                                                 : tpl.getComponent<CarPhysics>() != nullptr;
         EXPECT_TRUE(controller) << specs[i].name;
         Object& v = rt.instantiate(tpl);
-        v.localPosition = {static_cast<float>(i) * 15.0f, VehicleBuilder::rideHeight(specs[i]) + 0.05f, 0};
+        v.setLocalPosition({static_cast<float>(i) * 15.0f, VehicleBuilder::rideHeight(specs[i]) + 0.05f, 0});
         spawned.push_back(&v);
     }
     run(3.0f);
