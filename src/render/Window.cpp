@@ -14,7 +14,6 @@
 #include "engine/services/Device.hpp"
 #include "engine/services/Log.hpp"
 #include "render/AudioMixer.hpp"
-#include "render/CodePages.hpp"
 #include "render/Font.hpp"
 #include "render/InputMapper.hpp"
 #include "render/QualityPreset.hpp"
@@ -28,10 +27,6 @@ namespace ll {
 namespace {
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
-// The software rasteriser's shader compiler: its code runs only when a shader is built (at
-// start-up, and in the frames that first draw something in a new way), so its pages are let go
-// of after each part of the frame.
-constexpr const char* kShaderCompiler = "libLLVM";
 }  // namespace
 
 struct Window::Impl {
@@ -64,7 +59,6 @@ struct Window::Impl {
     bool vsyncOn = false;
     int w = 0, h = 0;
     bool drawn = false, closed = false;
-    std::unique_ptr<CodePages> compiler;
     Stats stats;
     std::function<void()> prevDrawHook;
     std::function<void(int)> prevQuality;
@@ -188,8 +182,6 @@ bool Window::Impl::open(std::string& error) {
         drawn = true;
     };
     syncSize();
-    compiler = std::make_unique<CodePages>(kShaderCompiler);
-    compiler->release();
     return true;
 }
 
@@ -257,7 +249,6 @@ void Window::Impl::draw() {
     resizeScene(sw, sh);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     scene->draw(rt, sw, sh);
-    compiler->release();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, full ? GL_NEAREST : GL_LINEAR);
@@ -265,7 +256,6 @@ void Window::Impl::draw() {
     ui->draw(rt, w, h);
     font->endFrame();
     scene->meshes().endFrame();
-    compiler->release();
     stats.fontAtlases = static_cast<int>(font->atlasCount());
     stats.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     stats.meshesDrawn = scene->stats().drawn;
