@@ -310,18 +310,30 @@ BENCHMARK(BM_LevelInWindow)
     ->UseRealTime()
     ->MinTime(2);
 
-// A running process's peak resident memory so far, in KiB; 0 once it has ended.
-double highWaterKb(pid_t pid) {
+// A running process's memory in KiB, 0 once it has ended: its peak resident set so far
+// (VmHWM), and its anonymous and shared resident memory now (RssAnon + RssShmem). The peak counts
+// every file page it has touched, some 50 MB of them the GL driver's shader compiler (clean
+// pages the kernel can take back at any time); the anonymous part is what the game and its
+// libraries allocated.
+struct Memory {
+    double peakKb = 0, ownKb = 0;
+};
+Memory memoryOf(pid_t pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");
     std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6);
-    return 0;
+    Memory m;
+    while (std::getline(f, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) m.peakKb = std::atof(line.c_str() + 6);
+        if (line.rfind("RssAnon:", 0) == 0 || line.rfind("RssShmem:", 0) == 0)
+            m.ownKb += std::atof(line.c_str() + line.find(':') + 1);
+    }
+    return m;
 }
 
 // The game as a player runs it, in a process of its own: the start-up screen, the menus with the
 // quality level stored in the settings, then ladder level 20 driven on the pedal. rss_peak_mb is
-// that process's peak resident memory, window, GL driver and all.
+// that process's peak resident memory, window, GL driver and all; anon_peak_mb the highest of its
+// anonymous and shared memory seen (sampled every 10 ms).
 void BM_GamePeakMemory(benchmark::State& state) {
     namespace fs = std::filesystem;
     const int quality = static_cast<int>(state.range(0));
@@ -350,7 +362,7 @@ void BM_GamePeakMemory(benchmark::State& state) {
     std::vector<char*> argv = {const_cast<char*>(exe.c_str()),       const_cast<char*>("--script"),
                                const_cast<char*>(scriptArg.c_str()), const_cast<char*>("--data-dir"),
                                const_cast<char*>(dataArg.c_str()),   nullptr};
-    double peakMb = 0, wallMs = 0;
+    double peakMb = 0, ownMb = 0, wallMs = 0;
     for (auto _ : state) {
         posix_spawn_file_actions_t io;
         posix_spawn_file_actions_init(&io);
@@ -367,10 +379,12 @@ void BM_GamePeakMemory(benchmark::State& state) {
         // The child's ru_maxrss would be no use: exec takes over the spawning process's peak (this
         // benchmark's, window and all), so the game's own high-water mark is read while it runs.
         int status = 0;
-        double hwmKb = 0;
+        double hwmKb = 0, ownKb = 0;
         pid_t done = 0;
         while ((done = ::waitpid(pid, &status, WNOHANG)) == 0) {
-            hwmKb = std::max(hwmKb, highWaterKb(pid));
+            const Memory m = memoryOf(pid);
+            hwmKb = std::max(hwmKb, m.peakKb);
+            ownKb = std::max(ownKb, m.ownKb);
             ::usleep(10000);
         }
         if (done != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -379,8 +393,10 @@ void BM_GamePeakMemory(benchmark::State& state) {
         }
         wallMs = msSince(t0);
         peakMb = std::max(peakMb, hwmKb / 1024.0);
+        ownMb = std::max(ownMb, ownKb / 1024.0);
     }
     state.counters["rss_peak_mb"] = peakMb;
+    state.counters["anon_peak_mb"] = ownMb;
     state.counters["run_ms"] = wallMs;
     fs::remove_all(dir);
 }
