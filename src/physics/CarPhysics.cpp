@@ -182,8 +182,10 @@ void CarPhysics::onFrame() {
         float drop = suspensionRestLength * (1.0f - rig.compression(k));
         if (!rig.contact(k)) drop = suspensionRestLength;
         w->setLocalPosition(mounts[i] - glm::vec3(0, drop, 0));
-        w->setLocalRotation(glm::angleAxis(rig.steer(k), kUp) *
-                            glm::angleAxis(rig.rotation(k), glm::vec3(1, 0, 0)));
+        // The rear wheels never steer: their roll alone, without a turn by nothing.
+        const glm::quat roll = glm::angleAxis(rig.rotation(k), glm::vec3(1, 0, 0));
+        const float steer = rig.steer(k);
+        w->setLocalRotation(steer == 0.0f ? roll : glm::angleAxis(steer, kUp) * roll);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Object.hpp"
 
@@ -34,7 +35,9 @@ inline void lookAt(Object& o, glm::vec3 p) {
     d /= len;
     float yaw = glm::degrees(std::atan2(d.x, d.z));
     float pitch = glm::degrees(-std::asin(glm::clamp(d.y, -1.0f, 1.0f)));
-    o.setEuler({pitch, yaw, 0.0f});
+    // The Euler turns yaw then pitch, without the roll that is always nothing here.
+    o.setRotation(glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)) *
+                  glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0)));
 }
 
 // The nitro view: field of view toward the player's view plus 30 while nitro burns, else toward

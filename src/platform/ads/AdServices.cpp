@@ -115,16 +115,21 @@ void AdServices::log(const std::string& line) {
 
 void AdServices::onFrame() {
     const double t = now();
-    std::vector<Timer> due;
-    std::erase_if(timers_, [&](Timer& x) {
-        if (x.due > t + 1e-9) return false;
-        due.push_back(std::move(x));
-        return true;
-    });
-    std::sort(due.begin(), due.end(),
-              [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
-    for (auto& x : due) x.fn();
-    overlay_.update(t, automatic(), !choice(runtime()).viewerInWindow);
+    auto isDue = [&](const Timer& x) { return x.due <= t + 1e-9; };
+    // Most frames nothing is due: one look at each timer, no list made.
+    if (std::any_of(timers_.begin(), timers_.end(), isDue)) {
+        std::vector<Timer> due;
+        std::erase_if(timers_, [&](Timer& x) {
+            if (!isDue(x)) return false;
+            due.push_back(std::move(x));
+            return true;
+        });
+        std::sort(due.begin(), due.end(),
+                  [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+        for (auto& x : due) x.fn();
+    }
+    const Choice& c = choice(runtime());
+    overlay_.update(t, c.policy == Policy::Automatic, !c.viewerInWindow);
 }
 
 void AdServices::CloseAd() {
