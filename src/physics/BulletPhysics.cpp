@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <optional>
 #include <set>
 
 #include "engine/core/Object.hpp"
@@ -1047,13 +1046,10 @@ void BulletPhysics::step(float dt) {
     I.staticsWrites = Object::watchedWriteCount();
 
     I.current.clear();
-    if (timingBullet_) {
-        const auto t0 = std::chrono::steady_clock::now();
-        I.world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
-        bulletSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    } else {
-        I.world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
-    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point t0 = timingBullet_ ? Clock::now() : Clock::time_point{};
+    I.world->stepSimulation(dt, kSubsteps, dt / kSubsteps);
+    if (timingBullet_) bulletSeconds_ += std::chrono::duration<double>(Clock::now() - t0).count();
 
     for (PhysicsBody* bp : I.bodies) {
         PhysicsBody& p = *bp;
