@@ -89,12 +89,104 @@ void uploadIndices(const std::vector<uint32_t>& idx, bool shortIndices, std::vec
 
 MeshCache::~MeshCache() {
     for (auto& [k, e] : entries_) release(e.gpu);
+    for (Block& b : blocks_) {
+        if (b.vao) glDeleteVertexArrays(1, &b.vao);
+        if (b.buffer) glDeleteBuffers(1, &b.buffer);
+    }
+}
+
+size_t MeshCache::blocks() const {
+    return static_cast<size_t>(
+        std::count_if(blocks_.begin(), blocks_.end(), [](const Block& b) { return b.buffer != 0; }));
+}
+
+void MeshCache::vertexAttribs() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+}
+
+bool MeshCache::place(GpuMesh& g, size_t vertexCount, const std::vector<uint32_t>& idx,
+                      const std::vector<uint32_t>& edges) {
+    auto slotsFor = [](size_t bytes) {
+        return static_cast<uint32_t>((bytes + sizeof(Vertex) - 1) / sizeof(Vertex));
+    };
+    const auto vertexSlots = static_cast<uint32_t>(vertexCount);
+    const uint32_t indexSlots = slotsFor(idx.size() * sizeof(uint16_t)),
+                   edgeSlots = slotsFor(edges.size() * sizeof(uint16_t));
+    const uint64_t total = uint64_t{vertexSlots} + indexSlots + edgeSlots;
+    if (vertexCount > 0xffff || total > kBlockSlots) return false;
+    const auto count = static_cast<uint32_t>(total);
+    int at = -1;
+    uint32_t first = SlotArena::kNone;
+    for (size_t b = 0; b < blocks_.size() && at < 0; ++b)
+        if (blocks_[b].buffer && (first = blocks_[b].slots.take(count)) != SlotArena::kNone)
+            at = static_cast<int>(b);
+    if (at < 0) {
+        auto spare =
+            std::find_if(blocks_.begin(), blocks_.end(), [](const Block& b) { return b.buffer == 0; });
+        if (spare == blocks_.end()) spare = blocks_.insert(blocks_.end(), Block{});
+        Block& b = *spare;
+        b.slots = SlotArena(kBlockSlots);
+        glGenBuffers(1, &b.buffer);
+        glGenVertexArrays(1, &b.vao);
+        glBindVertexArray(b.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b.buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kBlockSlots * sizeof(Vertex)), nullptr,
+                     GL_STATIC_DRAW);
+        vertexAttribs();
+        glDisableVertexAttribArray(12);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.buffer);
+        glBindVertexArray(0);
+        at = static_cast<int>(spare - blocks_.begin());
+        first = b.slots.take(count);
+    }
+    Block& b = blocks_[static_cast<size_t>(at)];
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, b.buffer);
+    const size_t base = size_t{first} * sizeof(Vertex);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(base),
+                    static_cast<GLsizeiptr>(vertexCount * sizeof(Vertex)), vertexScratch_.data());
+    auto put = [&](const std::vector<uint32_t>& list, size_t offset) {
+        if (list.empty()) return;
+        shortScratch_.assign(list.begin(), list.end());
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset),
+                        static_cast<GLsizeiptr>(shortScratch_.size() * sizeof(uint16_t)),
+                        shortScratch_.data());
+    };
+    g.indexOffset = base + size_t{vertexSlots} * sizeof(Vertex);
+    g.edgeOffset = g.indexOffset + size_t{indexSlots} * sizeof(Vertex);
+    put(idx, g.indexOffset);
+    put(edges, g.edgeOffset);
+    g.vao = b.vao;
+    g.edgeVao = edges.empty() ? 0 : b.vao;
+    g.baseVertex = static_cast<GLint>(first);
+    g.indexType = GL_UNSIGNED_SHORT;
+    g.indexCount = static_cast<GLsizei>(idx.size());
+    g.edgeCount = static_cast<GLsizei>(edges.size());
+    g.colored = false;
+    g.block = at;
+    g.firstSlot = first;
+    g.slots = count;
+    return true;
 }
 
 const GpuMesh* MeshCache::get(const std::shared_ptr<const Mesh>& mesh) {
     if (!mesh) return nullptr;
     if (mesh->refresh) mesh->refresh();
     auto it = entries_.find(mesh.get());
+    if (it == entries_.end() && !collected_) {
+        // New meshes come with a new scene: the last one's copies go first, not seconds later
+        // beside the new ones.
+        collect();
+        collected_ = true;
+    }
     if (it != entries_.end()) {
         // The same address may be a new mesh once the old one died.
         if (it->second.mesh.lock() == mesh) {
@@ -132,6 +224,7 @@ void MeshCache::endFrame() {
     // the scenery.
     if (released_ != trimmedAt_) malloc_trim(0);
     trimmedAt_ = released_;
+    collected_ = false;
 }
 
 void MeshCache::collect() {
@@ -146,6 +239,9 @@ void MeshCache::collect() {
 }
 
 void MeshCache::upload(const Mesh& m, GpuMesh& g) {
+    // A static mesh goes up again only when it was changed, so it starts over; an effect keeps
+    // its own buffers from frame to frame.
+    if (!m.dynamic || g.block >= 0) release(g);
     const size_t n = m.positions.size();
     std::vector<uint32_t>& idx = indexScratch_;
     idx.clear();
@@ -188,6 +284,17 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
     g.radius = 0;
     for (auto& p : m.positions) g.radius = std::max(g.radius, glm::length(p - g.center));
 
+    const bool colored = m.colors.size() >= n;
+    if (!m.dynamic && !colored) {
+        std::vector<uint32_t> edges = creaseEdges(m, idx);
+        if (place(g, n, idx, edges)) {
+            std::vector<uint32_t>().swap(indexScratch_);
+            std::vector<uint16_t>().swap(shortScratch_);
+            std::vector<glm::vec3>().swap(normalScratch_);
+            std::vector<Vertex>().swap(vertexScratch_);
+            return;
+        }
+    }
     const bool fresh = g.vao == 0;
     if (fresh) {
         glGenVertexArrays(1, &g.vao);
@@ -201,17 +308,7 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
                  usage);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     uploadIndices(idx, shortIndices, shortScratch_, usage);
-    auto attribs = [] {
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, pos)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    };
+    auto attribs = [] { vertexAttribs(); };
     attribs();
     g.indexCount = static_cast<GLsizei>(idx.size());
     // Per-vertex colours ride in a buffer of their own, so plain meshes carry none.
@@ -259,6 +356,17 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
 }
 
 void MeshCache::release(GpuMesh& g) {
+    if (g.block >= 0) {
+        Block& b = blocks_[static_cast<size_t>(g.block)];
+        b.slots.give(g.firstSlot, g.slots);
+        if (b.slots.empty()) {
+            glDeleteVertexArrays(1, &b.vao);
+            glDeleteBuffers(1, &b.buffer);
+            b.vao = b.buffer = 0;
+        }
+        g = {};
+        return;
+    }
     glDeleteVertexArrays(1, &g.vao);
     glDeleteVertexArrays(1, &g.edgeVao);
     glDeleteBuffers(1, &g.vbo);

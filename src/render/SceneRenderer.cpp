@@ -25,9 +25,8 @@ namespace {
 
 // The lit shader comes in variants chosen by the quality level, so a cheap picture never pays
 // for lookups it does not use (the software rasteriser runs both sides of every branch):
-// SHADOW_TAPS 0, 1 or 4 shadow lookups, TEXTURED, and EDGE (the dark crease lines: colour and
-// fog only). Light is worked out per vertex (exact on the flat faces most meshes have); per
-// pixel remain the texture, the shadow and the fog.
+// SHADOW_TAPS 0, 1 or 4 shadow lookups and TEXTURED. Light is worked out per vertex (exact on the flat faces
+// most meshes have); per pixel remain the texture, the shadow and the fog.
 const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -46,10 +45,8 @@ flat out vec4 vColor;
 #if TEXTURED
 out vec2 vUv;
 #endif
-#if !EDGE
 uniform vec3 uLightDir, uSunColor, uSkyAmbient, uGroundAmbient;
 out vec3 vAmbient, vSun;
-#endif
 #if SHADOW_TAPS > 0
 uniform mat4 uLightVP;
 uniform float uNormalOffset;
@@ -63,7 +60,6 @@ void main() {
 #if TEXTURED
     vUv = aUv + iUvOffset.xy;
 #endif
-#if !EDGE
     vec3 n = normalize(mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal);
     // Face the viewer: open sheets light from both sides, and the view is mirrored in X anyway.
     vec3 f = dot(n, uEye - w.xyz) < 0.0 ? -n : n;
@@ -72,7 +68,6 @@ void main() {
     float glow = iUvOffset.z;
     vAmbient = mix(mix(uGroundAmbient, uSkyAmbient, f.y * 0.5 + 0.5), vec3(1.3), glow);
     vSun = uSunColor * (ndl * (1.0 - glow));
-#endif
 #if SHADOW_TAPS > 0
     // Looking the shadow up a little off the surface keeps it from shadowing itself in stripes.
     vLight = (uLightVP * vec4(w.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
@@ -89,9 +84,7 @@ flat in vec4 vColor;
 in vec2 vUv;
 uniform sampler2D uTex;
 #endif
-#if !EDGE
 in vec3 vAmbient, vSun;
-#endif
 #if SHADOW_TAPS > 0
 in vec3 vLight;
 in float vNdl;
@@ -128,9 +121,7 @@ void main() {
 #if TEXTURED
     base *= texture(uTex, vUv);
 #endif
-#if EDGE
-    vec3 c = base.rgb * 0.3;
-#elif SHADOW_TAPS > 0
+#if SHADOW_TAPS > 0
     vec3 c = base.rgb * (vAmbient + vSun * shadowAt());
 #else
     vec3 c = base.rgb * (vAmbient + vSun);
@@ -348,15 +339,12 @@ bool SceneRenderer::init(std::string& error, int level) {
 }
 
 GlProgram* SceneRenderer::litProgram(Pass pass, bool textured, int shadowTaps) {
-    const bool edge = pass == Pass::Edges;
-    const int taps = edge || shadowSize_ <= 0 ? 0 : shadowTaps;
-    textured = textured && !edge;
+    const int taps = shadowSize_ <= 0 ? 0 : shadowTaps;
     const int key = variantKey(pass, textured, taps);
     Variant& v = variants_[key];
     if (!v.program) {
         const std::string defines = "#version 330 core\n#define SHADOW_TAPS " + std::to_string(taps) +
-                                    "\n#define TEXTURED " + std::to_string(textured ? 1 : 0) +
-                                    "\n#define EDGE " + std::to_string(edge ? 1 : 0) + "\n";
+                                    "\n#define TEXTURED " + std::to_string(textured ? 1 : 0) + "\n";
         auto program = std::make_unique<GlProgram>();
         if (!program->build((defines + kLitVs).c_str(), (defines + kLitFs).c_str(), buildError_)) {
             variants_.erase(key);
@@ -375,12 +363,10 @@ GlProgram* SceneRenderer::litProgram(Pass pass, bool textured, int shadowTaps) {
         p.set("uEye", light_.eye);
         p.set("uFogColor", light_.fogColor);
         p.set("uFog", light_.fog);
-        if (!edge) {
-            p.set("uLightDir", light_.lightDir);
-            p.set("uSunColor", light_.sunColor);
-            p.set("uSkyAmbient", light_.skyAmbient);
-            p.set("uGroundAmbient", light_.groundAmbient);
-        }
+        p.set("uLightDir", light_.lightDir);
+        p.set("uSunColor", light_.sunColor);
+        p.set("uSkyAmbient", light_.skyAmbient);
+        p.set("uGroundAmbient", light_.groundAmbient);
         if (taps > 0) {
             p.set("uLightVP", light_.lightVP);
             p.set("uShadowTexel", light_.shadowTexel);
@@ -422,19 +408,17 @@ void SceneRenderer::buildVariants() {
                                                          : std::vector<int>{0, 1};
     for (int t : taps)
         for (bool textured : {false, true}) keep(Pass::Lit, textured, t);
-    if (quality_.edges) keep(Pass::Edges, false, 0);
     variants_ = std::move(kept);
     buildError_.clear();
     for (int t : taps)
         for (bool textured : {false, true})
             if (!litProgram(Pass::Lit, textured, t)) return;
-    if (quality_.edges) litProgram(Pass::Edges, false, 0);
 }
 
 int SceneRenderer::variantKey(Pass pass, bool textured, int taps) const {
-    const bool edge = pass == Pass::Edges;
-    const int t = edge || shadowSize_ <= 0 ? 0 : taps;
-    return t * 4 + (textured && !edge ? 2 : 0) + (edge ? 1 : 0);
+    (void)pass;  // every pass that lights shares the programs
+    const int t = shadowSize_ <= 0 ? 0 : taps;
+    return t * 4 + (textured ? 2 : 0);
 }
 
 void SceneRenderer::makeShadowMap(int size) {
@@ -575,6 +559,16 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
             Instance& in = instances_.emplace_back();
             in.model = it->model;
             in.color = it->renderer->color;
+            if (pass == Pass::Edges) {
+                // Crease lines take the plain program as something glowing, so no program of
+                // their own is built: unshaded at 1.3, scaled here to 0.3 of their colour.
+                in.color = glm::vec4(glm::vec3(in.color) * (0.3f / 1.3f), in.color.a);
+                in.uvOffset = glm::vec4(0.0f, 0.0f, 1.0f, 0.0f);
+                in.normal[0] = glm::vec4(1, 0, 0, 0);
+                in.normal[1] = glm::vec4(0, 1, 0, 0);
+                in.normal[2] = glm::vec4(0, 0, 1, 0);
+                continue;
+            }
             if (!lit) continue;
             const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(it->model)));
             in.uvOffset = glm::vec4(it->renderer->textureOffset("_MainTex"), it->renderer->glow, 0);
@@ -594,7 +588,7 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
     for (auto& g : groups) {
         const auto count = static_cast<GLsizei>(g.members.size());
         const bool edges = pass == Pass::Edges;
-        if (pass != Pass::Shadow && !litProgram(pass, g.texture != 0, g.taps)) break;
+        if (pass != Pass::Shadow && !litProgram(pass, !edges && g.texture != 0, edges ? 0 : g.taps)) break;
         bindInstances(edges ? g.mesh->edgeVao : g.mesh->vao, buffer, first);
         first += g.members.size();
         // Meshes without colours of their own take white; a coloured draw may leave it undefined.
@@ -622,11 +616,15 @@ void SceneRenderer::drawBatched(const std::vector<const Item*>& items, Pass pass
             }
             (pass == Pass::Shadow ? stats_.shadowTriangles : stats_.triangles) += handed;
         } else if (edges) {
-            glDrawElementsInstanced(GL_LINES, g.mesh->edgeCount, g.mesh->indexType, nullptr, count);
+            glDrawElementsInstancedBaseVertex(GL_LINES, g.mesh->edgeCount, g.mesh->indexType,
+                                              reinterpret_cast<void*>(g.mesh->edgeOffset), count,
+                                              g.mesh->baseVertex);
             handed = static_cast<long>(g.mesh->edgeCount / 2) * count;
             stats_.lines += handed;
         } else {
-            glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, g.mesh->indexType, nullptr, count);
+            glDrawElementsInstancedBaseVertex(GL_TRIANGLES, g.mesh->indexCount, g.mesh->indexType,
+                                              reinterpret_cast<void*>(g.mesh->indexOffset), count,
+                                              g.mesh->baseVertex);
             handed = static_cast<long>(g.mesh->indexCount / 3) * count;
             (pass == Pass::Shadow ? stats_.shadowTriangles : stats_.triangles) += handed;
         }
@@ -649,8 +647,10 @@ long SceneRenderer::drawClusters(const GpuMesh& mesh, const Item& item, const Cl
     uint32_t runFirst = 0, runCount = 0;
     auto drawRun = [&] {
         if (runCount == 0) return;
-        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(runCount), mesh.indexType,
-                                reinterpret_cast<void*>(static_cast<size_t>(runFirst) * indexSize), 1);
+        glDrawElementsInstancedBaseVertex(
+            GL_TRIANGLES, static_cast<GLsizei>(runCount), mesh.indexType,
+            reinterpret_cast<void*>(mesh.indexOffset + static_cast<size_t>(runFirst) * indexSize), 1,
+            mesh.baseVertex);
         handed += runCount / 3;
         ++stats_.batches;
         runCount = 0;

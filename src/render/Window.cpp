@@ -257,6 +257,7 @@ void Window::Impl::draw() {
     font->endFrame();
     scene->meshes().endFrame();
     stats.fontAtlases = static_cast<int>(font->atlasCount());
+    stats.meshBlocks = static_cast<int>(scene->meshes().blocks());
     stats.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     stats.meshesDrawn = scene->stats().drawn;
     stats.meshesCulled = scene->stats().culled;

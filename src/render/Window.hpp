@@ -66,6 +66,7 @@ class Window {
         bool sound = false;
         float sceneScale = 1;  // the 3D view's resolution against the window's, this frame
         int fontAtlases = 0;   // glyph atlases held after the frame
+        int meshBlocks = 0;    // shared buffers holding static meshes
     };
     Stats stats() const;
 

@@ -225,6 +225,62 @@ TEST_F(WindowTest, LongMeshesDrawTheStretchInView) {
     EXPECT_LT(win->stats().triangles, whole / 2);
 }
 
+// Static meshes share a few buffers, drawn from their own stretch of one; a mesh with colours of
+// its own keeps buffers of its own. Painted white, the same pieces must look exactly alike either
+// way, crease lines and the long road's stretches included.
+TEST_F(WindowTest, MeshesInASharedBufferLookAsInTheirOwnAndTheBufferGoesWithThem) {
+    auto build = [](Runtime& r, bool ownBuffers) {
+        std::vector<glm::vec3> centre, up;
+        for (float z = -20; z <= 400; z += 1.0f) centre.push_back({0, 0, z}), up.push_back({0, 1, 0});
+        std::vector<std::shared_ptr<Mesh>> meshes = {MeshBuilder::sweep(centre, up, 6, 0.5f)};
+        for (int i = 0; i < 12; ++i)
+            meshes.push_back(test::boxMesh({1.0f + 0.2f * static_cast<float>(i), 1.5f, 1.0f}));
+        for (size_t i = 0; i < meshes.size(); ++i) {
+            if (ownBuffers) meshes[i]->colors.assign(meshes[i]->positions.size(), glm::vec4(1.0f));
+            const float x = static_cast<float>(i % 4) * 3.0f - 4.5f, z = static_cast<float>(i / 4) * 3.0f;
+            auto& mr = test::addBox(r, "Piece", {i == 0 ? 0.0f : x, i == 0 ? -0.5f : 1.0f, i == 0 ? 0.0f : z},
+                                    {1, 1, 1}, {0.2f + 0.05f * static_cast<float>(i), 0.5f, 0.7f, 1});
+            mr.mesh = meshes[i];
+            mr.object().setLocalEuler({0, static_cast<float>(i) * 25.0f, 0});
+        }
+        test::addCamera(r);
+        r.device().setQualityLevel(3);
+    };
+    build(rt, false);
+    Runtime twin;
+    twin.log().setEchoLevel(LogLevel::Off);
+    build(twin, true);
+    Picture reference;
+    {
+        std::string error;
+        auto other = Window::open(twin, smallWindow(), error);
+        ASSERT_TRUE(other) << error;
+        other->frame(1.0f / 60.0f);
+        EXPECT_EQ(other->stats().meshBlocks, 0);
+        ASSERT_TRUE(other->capture(reference.rgb, reference.w, reference.h));
+    }
+    step();
+    EXPECT_EQ(win->stats().meshBlocks, 1);
+    EXPECT_GT(win->stats().lines, 0);
+    const Picture pooled = shot();
+    EXPECT_GT(pooled.distinctColours(), 50);
+    EXPECT_EQ(pooled.differingFraction(reference), 0.0);
+
+    // The pieces go and a new one comes, then that one goes too: an emptied block is given back.
+    std::vector<Object*> pieces;
+    rt.forEachObject([&](Object& o) {
+        if (o.name == "Piece") pieces.push_back(&o);
+    });
+    for (Object* o : pieces) rt.destroy(*o);
+    step();
+    auto& late = test::addBox(rt, "Late", {0, 1, 0}, {2, 2, 2}, {0.9f, 0.1f, 0.1f, 1});
+    step();
+    EXPECT_EQ(win->stats().meshBlocks, 1);
+    rt.destroy(late.object());
+    step(121);
+    EXPECT_EQ(win->stats().meshBlocks, 0);
+}
+
 TEST_F(WindowTest, NoCameraStillDrawsTheUi) {
     addImage({0, 0}, {200, 100}, {0, 1, 0, 1});
     step();
