@@ -40,8 +40,8 @@ bool GlProgram::build(const char* vertexSrc, const char* fragmentSrc, std::strin
     glAttachShader(id_, vs);
     glAttachShader(id_, fs);
     glLinkProgram(id_);
-    // A shader still attached lives on with its compiled form (the driver's syntax tree, a
-    // megabyte or more each) for as long as the program: the linked program is all that is used.
+    // A shader still attached lives on, compiled form and all, for as long as the program: the
+    // linked program is all that is used.
     glDetachShader(id_, vs);
     glDetachShader(id_, fs);
     glDeleteShader(vs);

@@ -1,6 +1,6 @@
-#include "render/SlotArena.hpp"
-
 #include <gtest/gtest.h>
+
+#include "render/SlotArena.hpp"
 
 namespace ll {
 namespace {
@@ -37,9 +37,9 @@ TEST(SlotArena, AHoleIsReusedAndBadReturnsLeaveTheBooksAlone) {
     EXPECT_EQ(a.take(2), y);
     EXPECT_EQ(a.take(2), y + 2);
     a.give(y, 2);
-    a.give(y, 2);       // twice: ignored
-    a.give(y + 1, 2);   // overlaps the free run: ignored
-    a.give(11, 5);      // runs past the end: ignored
+    a.give(y, 2);      // twice: ignored
+    a.give(y + 1, 2);  // overlaps the free run: ignored
+    a.give(11, 5);     // runs past the end: ignored
     EXPECT_EQ(a.used(), 10u);
     a.give(x, 4);
     a.give(z, 4);
