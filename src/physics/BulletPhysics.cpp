@@ -213,6 +213,9 @@ struct BulletPhysics::Impl {
     std::map<uint64_t, std::shared_ptr<PhysicsBody>> pieces;
     // The same pieces in id order, bodies apart from volumes and statics, for the per-step passes.
     std::vector<PhysicsBody*> bodies, others;
+    std::vector<PhysicsBody*> riders;  // the volumes of `others` that ride on a body
+    // Some free volume may still count down its waking steps: the statics pass cannot be skipped.
+    bool anyWaking = true;
     std::map<const Mesh*, std::shared_ptr<MeshShape>> meshCache;
 
     using Pair = std::pair<uint64_t, uint64_t>;  // trigger id, body id
@@ -240,6 +243,7 @@ struct BulletPhysics::Impl {
         pieces.clear();
         bodies.clear();
         others.clear();
+        riders.clear();
         meshCache.clear();
         solver.reset();
         broadphase.reset();
@@ -343,6 +347,7 @@ struct BulletPhysics::Impl {
         p->actions.clear();
         auto& flat = p->kind == PhysicsBody::Kind::Body ? bodies : others;
         flat.erase(std::find(flat.begin(), flat.end(), p.get()));
+        if (p->attachedTo) riders.erase(std::find(riders.begin(), riders.end(), p.get()));
         if (auto* body = rigid(p->object.get()))
             world->removeRigidBody(body);
         else
@@ -489,6 +494,7 @@ struct BulletPhysics::Impl {
                 return it == pieces.end() || it->second->attachedTo != cp->id;
             });
             cp->riders.push_back(p->id);
+            riders.push_back(p.get());
             p->relPos = ir * (pos - bo.position());
             p->relRot = ir * rot;
         }
@@ -517,10 +523,11 @@ struct BulletPhysics::Impl {
 
     // A free volume rests (Bullet skips pairs of two resting objects) except for the step after
     // it appears or moves, so a resting kinematic body inside it is still seen.
-    static void wake(PhysicsBody& p) {
+    void wake(PhysicsBody& p) {
         if (p.kind != PhysicsBody::Kind::Trigger || p.attachedTo) return;
         p.object->forceActivationState(ACTIVE_TAG);
         p.wakeSteps = 2;
+        anyWaking = true;
     }
 
     static int bodyGroup(const PhysicsBody& p, bool kinematic) {
@@ -979,8 +986,11 @@ void BulletPhysics::step(float dt) {
         if (!synced) pullObjectPose(p);
         p.movedThisStep = false;
         if (p.hasMovePos || p.hasMoveRot) {
-            glm::vec3 pos = p.hasMovePos ? p.movePos : bodyPosition(p);
-            glm::quat rot = p.hasMoveRot ? p.moveRot : bodyRotation(p);
+            glm::vec3 pos;
+            glm::quat rot;
+            bodyPose(p, pos, rot);
+            if (p.hasMovePos) pos = p.movePos;
+            if (p.hasMoveRot) rot = p.moveRot;
             if (rb.isKinematic()) {
                 body->setWorldTransform(btTransform(bt(rot), bt(pos + rot * p.comOffset)));
                 body->activate(true);
@@ -1009,39 +1019,50 @@ void BulletPhysics::step(float dt) {
     I.syncedWrites = Object::writeCount();
     // Statics and triggers: follow their objects when code moved them. Nothing they hang from
     // was written since the last pass: none moved.
-    const bool staticsStill = I.staticsWrites == Object::watchedWriteCount();
-    for (PhysicsBody* sp : I.others) {
+    for (PhysicsBody* sp : I.riders) {
         PhysicsBody& p = *sp;
-        Object* o = p.owner.get();
-        if (!o) continue;
-        if (p.attachedTo) {
-            auto it = I.pieces.find(p.attachedTo);
-            if (it == I.pieces.end()) continue;
-            glm::vec3 bp = bodyPosition(*it->second);
-            glm::quat br = bodyRotation(*it->second);
-            // Rides on a body that has not moved: nothing to follow.
-            if (p.carrierSeen && bp == p.carrierPos && br == p.carrierRot) continue;
-            p.carrierSeen = true;
-            p.carrierPos = bp;
-            p.carrierRot = br;
-            // Always awake, so the step brings its box along.
-            p.object->setWorldTransform(btTransform(bt(br * p.relRot), bt(bp + br * p.relPos)));
-            continue;
+        if (!p.owner.get()) continue;
+        auto it = I.pieces.find(p.attachedTo);
+        if (it == I.pieces.end()) continue;
+        glm::vec3 bp;
+        glm::quat br;
+        bodyPose(*it->second, bp, br);
+        // Rides on a body that has not moved: nothing to follow.
+        if (p.carrierSeen && bp == p.carrierPos && br == p.carrierRot) continue;
+        p.carrierSeen = true;
+        p.carrierPos = bp;
+        p.carrierRot = br;
+        // Always awake, so the step brings its box along. Riders touch no box here, so they
+        // may go before the statics.
+        p.object->setWorldTransform(btTransform(bt(br * p.relRot), bt(bp + br * p.relPos)));
+    }
+    // Nothing they hang from moved and no volume counts down: the pass would change nothing.
+    const bool staticsStill = I.staticsWrites == Object::watchedWriteCount();
+    if (!staticsStill || I.anyWaking) {
+        bool waking = false;
+        for (PhysicsBody* sp : I.others) {
+            PhysicsBody& p = *sp;
+            if (p.attachedTo) continue;
+            Object* o = p.owner.get();
+            if (!o) continue;
+            if (staticsStill || unmoved(p, *o)) {
+                if (p.wakeSteps && --p.wakeSteps == 0) p.object->setActivationState(ISLAND_SLEEPING);
+                waking = waking || p.wakeSteps;
+                continue;
+            }
+            glm::mat4 m = o->worldMatrix();
+            Object& co = p.colliders.front()->object();
+            glm::vec3 pos = co.position() + co.rotation() * (p.colliders.front()->center * worldScale(m));
+            p.object->setWorldTransform(btTransform(bt(co.rotation()), bt(pos)));
+            I.world->updateSingleAabb(p.object.get());
+            remember(p, *o);
+            if (p.kind == PhysicsBody::Kind::Trigger) {
+                I.wake(p);
+                p.wakeSteps = 1;
+                waking = true;
+            }
         }
-        if (staticsStill || unmoved(p, *o)) {
-            if (p.wakeSteps && --p.wakeSteps == 0) p.object->setActivationState(ISLAND_SLEEPING);
-            continue;
-        }
-        glm::mat4 m = o->worldMatrix();
-        Object& co = p.colliders.front()->object();
-        glm::vec3 pos = co.position() + co.rotation() * (p.colliders.front()->center * worldScale(m));
-        p.object->setWorldTransform(btTransform(bt(co.rotation()), bt(pos)));
-        I.world->updateSingleAabb(p.object.get());
-        remember(p, *o);
-        if (p.kind == PhysicsBody::Kind::Trigger) {
-            Impl::wake(p);
-            p.wakeSteps = 1;
-        }
+        I.anyWaking = waking;
     }
     I.staticsWrites = Object::watchedWriteCount();
 
@@ -1079,8 +1100,7 @@ void BulletPhysics::step(float dt) {
         }
         p.prevPos = p.curPos;
         p.prevRot = p.curRot;
-        p.curPos = bodyPosition(p);
-        p.curRot = bodyRotation(p);
+        bodyPose(p, p.curPos, p.curRot);
         writeObject(*o, p.curPos, p.curRot);
         remember(p, *o);
     }
