@@ -82,6 +82,12 @@ bool sameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+bool underBody(const Object& o) {
+    for (const Object* a = o.parent(); a; a = a->parent())
+        if (a->getComponent<Rigidbody>()) return true;
+    return false;
+}
+
 void writeObject(Object& o, glm::vec3 p, glm::quat q) {
     if (!o.parent())
         o.setLocalPose(p, q);
@@ -1101,6 +1107,12 @@ void BulletPhysics::step(float dt) {
         p.prevPos = p.curPos;
         p.prevRot = p.curRot;
         bodyPose(p, p.curPos, p.curRot);
+        // The blend follows with nothing run between, so it alone writes the object. Not under
+        // another body: a child's local pose would depend on whether its parent was written yet.
+        if (blendNext_ && p.rigidbody->interpolate && !underBody(*o)) {
+            p.posePending = true;
+            continue;
+        }
         writeObject(*o, p.curPos, p.curRot);
         remember(p, *o);
     }
@@ -1108,6 +1120,8 @@ void BulletPhysics::step(float dt) {
     // Trigger enter and exit, in id order; exits of pieces that leave meanwhile come after.
     std::vector<Impl::Event> events;
     if (I.overlaps == I.current) return;
+    // Scripts run from here: they see the step's poses.
+    publishPoses();
     for (auto& k : I.overlaps)
         if (!I.current.count(k)) events.push_back(I.event(k, false));
     for (auto& k : I.current)
@@ -1142,17 +1156,43 @@ void BulletPhysics::triggerListenersChanged(Object& o) {
             if (p->owner.get() == &o && p->listening != now) I.relisten(*p, now);
 }
 
+void BulletPhysics::publishPoses() {
+    for (PhysicsBody* bp : impl_->bodies) {
+        PhysicsBody& p = *bp;
+        if (!p.posePending) continue;
+        p.posePending = false;
+        if (Object* o = p.owner.get()) {
+            writeObject(*o, p.curPos, p.curRot);
+            remember(p, *o);
+        }
+    }
+}
+
+void BulletPhysics::stepThenBlend(float dt, float alpha) {
+    blendNext_ = true;
+    step(dt);
+    blendNext_ = false;
+    setInterpolation(alpha);
+}
+
 void BulletPhysics::setInterpolation(float alpha) {
     auto& I = *impl_;
     alpha = std::clamp(alpha, 0.0f, 1.0f);
     for (PhysicsBody* bp : I.bodies) {
         PhysicsBody& p = *bp;
+        const bool pending = p.posePending;
+        p.posePending = false;
         if (!p.rigidbody || !p.rigidbody->interpolate) continue;
         if (p.rigidbody->isKinematic() && !p.movedThisStep) continue;
         Object* o = p.owner.get();
         if (!o) continue;
-        // Code that moved the object since the step wins over the drawing pose.
-        if (!unmoved(p, *o)) continue;
+        // Code that moved the object since the step wins over the drawing pose; the step's pose,
+        // when it was left to the blend, is written first, as it would have been.
+        if (!unmoved(p, *o)) {
+            if (!pending) continue;
+            writeObject(*o, p.curPos, p.curRot);
+            remember(p, *o);
+        }
         const glm::vec3 pos = glm::mix(p.prevPos, p.curPos, alpha);
         const glm::quat rot = glm::slerp(p.prevRot, p.curRot, alpha);
         // Untouched since it was last drawn here (a resting body, mostly): writing the same pose
