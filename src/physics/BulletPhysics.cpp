@@ -82,6 +82,12 @@ bool sameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+bool underBody(const Object& o) {
+    for (const Object* a = o.parent(); a; a = a->parent())
+        if (a->getComponent<Rigidbody>()) return true;
+    return false;
+}
+
 void writeObject(Object& o, glm::vec3 p, glm::quat q) {
     if (!o.parent())
         o.setLocalPose(p, q);
@@ -213,6 +219,9 @@ struct BulletPhysics::Impl {
     std::map<uint64_t, std::shared_ptr<PhysicsBody>> pieces;
     // The same pieces in id order, bodies apart from volumes and statics, for the per-step passes.
     std::vector<PhysicsBody*> bodies, others;
+    std::vector<PhysicsBody*> riders;  // the volumes of `others` that ride on a body
+    // Some free volume may still count down its waking steps: the statics pass cannot be skipped.
+    bool anyWaking = true;
     std::map<const Mesh*, std::shared_ptr<MeshShape>> meshCache;
 
     using Pair = std::pair<uint64_t, uint64_t>;  // trigger id, body id
@@ -240,6 +249,7 @@ struct BulletPhysics::Impl {
         pieces.clear();
         bodies.clear();
         others.clear();
+        riders.clear();
         meshCache.clear();
         solver.reset();
         broadphase.reset();
@@ -343,6 +353,7 @@ struct BulletPhysics::Impl {
         p->actions.clear();
         auto& flat = p->kind == PhysicsBody::Kind::Body ? bodies : others;
         flat.erase(std::find(flat.begin(), flat.end(), p.get()));
+        if (p->attachedTo) riders.erase(std::find(riders.begin(), riders.end(), p.get()));
         if (auto* body = rigid(p->object.get()))
             world->removeRigidBody(body);
         else
@@ -489,6 +500,7 @@ struct BulletPhysics::Impl {
                 return it == pieces.end() || it->second->attachedTo != cp->id;
             });
             cp->riders.push_back(p->id);
+            riders.push_back(p.get());
             p->relPos = ir * (pos - bo.position());
             p->relRot = ir * rot;
         }
@@ -517,10 +529,11 @@ struct BulletPhysics::Impl {
 
     // A free volume rests (Bullet skips pairs of two resting objects) except for the step after
     // it appears or moves, so a resting kinematic body inside it is still seen.
-    static void wake(PhysicsBody& p) {
+    void wake(PhysicsBody& p) {
         if (p.kind != PhysicsBody::Kind::Trigger || p.attachedTo) return;
         p.object->forceActivationState(ACTIVE_TAG);
         p.wakeSteps = 2;
+        anyWaking = true;
     }
 
     static int bodyGroup(const PhysicsBody& p, bool kinematic) {
@@ -979,8 +992,11 @@ void BulletPhysics::step(float dt) {
         if (!synced) pullObjectPose(p);
         p.movedThisStep = false;
         if (p.hasMovePos || p.hasMoveRot) {
-            glm::vec3 pos = p.hasMovePos ? p.movePos : bodyPosition(p);
-            glm::quat rot = p.hasMoveRot ? p.moveRot : bodyRotation(p);
+            glm::vec3 pos;
+            glm::quat rot;
+            bodyPose(p, pos, rot);
+            if (p.hasMovePos) pos = p.movePos;
+            if (p.hasMoveRot) rot = p.moveRot;
             if (rb.isKinematic()) {
                 body->setWorldTransform(btTransform(bt(rot), bt(pos + rot * p.comOffset)));
                 body->activate(true);
@@ -1009,39 +1025,50 @@ void BulletPhysics::step(float dt) {
     I.syncedWrites = Object::writeCount();
     // Statics and triggers: follow their objects when code moved them. Nothing they hang from
     // was written since the last pass: none moved.
-    const bool staticsStill = I.staticsWrites == Object::watchedWriteCount();
-    for (PhysicsBody* sp : I.others) {
+    for (PhysicsBody* sp : I.riders) {
         PhysicsBody& p = *sp;
-        Object* o = p.owner.get();
-        if (!o) continue;
-        if (p.attachedTo) {
-            auto it = I.pieces.find(p.attachedTo);
-            if (it == I.pieces.end()) continue;
-            glm::vec3 bp = bodyPosition(*it->second);
-            glm::quat br = bodyRotation(*it->second);
-            // Rides on a body that has not moved: nothing to follow.
-            if (p.carrierSeen && bp == p.carrierPos && br == p.carrierRot) continue;
-            p.carrierSeen = true;
-            p.carrierPos = bp;
-            p.carrierRot = br;
-            // Always awake, so the step brings its box along.
-            p.object->setWorldTransform(btTransform(bt(br * p.relRot), bt(bp + br * p.relPos)));
-            continue;
+        if (!p.owner.get()) continue;
+        auto it = I.pieces.find(p.attachedTo);
+        if (it == I.pieces.end()) continue;
+        glm::vec3 bp;
+        glm::quat br;
+        bodyPose(*it->second, bp, br);
+        // Rides on a body that has not moved: nothing to follow.
+        if (p.carrierSeen && bp == p.carrierPos && br == p.carrierRot) continue;
+        p.carrierSeen = true;
+        p.carrierPos = bp;
+        p.carrierRot = br;
+        // Always awake, so the step brings its box along. Riders touch no box here, so they
+        // may go before the statics.
+        p.object->setWorldTransform(btTransform(bt(br * p.relRot), bt(bp + br * p.relPos)));
+    }
+    // Nothing they hang from moved and no volume counts down: the pass would change nothing.
+    const bool staticsStill = I.staticsWrites == Object::watchedWriteCount();
+    if (!staticsStill || I.anyWaking) {
+        bool waking = false;
+        for (PhysicsBody* sp : I.others) {
+            PhysicsBody& p = *sp;
+            if (p.attachedTo) continue;
+            Object* o = p.owner.get();
+            if (!o) continue;
+            if (staticsStill || unmoved(p, *o)) {
+                if (p.wakeSteps && --p.wakeSteps == 0) p.object->setActivationState(ISLAND_SLEEPING);
+                waking = waking || p.wakeSteps;
+                continue;
+            }
+            glm::mat4 m = o->worldMatrix();
+            Object& co = p.colliders.front()->object();
+            glm::vec3 pos = co.position() + co.rotation() * (p.colliders.front()->center * worldScale(m));
+            p.object->setWorldTransform(btTransform(bt(co.rotation()), bt(pos)));
+            I.world->updateSingleAabb(p.object.get());
+            remember(p, *o);
+            if (p.kind == PhysicsBody::Kind::Trigger) {
+                I.wake(p);
+                p.wakeSteps = 1;
+                waking = true;
+            }
         }
-        if (staticsStill || unmoved(p, *o)) {
-            if (p.wakeSteps && --p.wakeSteps == 0) p.object->setActivationState(ISLAND_SLEEPING);
-            continue;
-        }
-        glm::mat4 m = o->worldMatrix();
-        Object& co = p.colliders.front()->object();
-        glm::vec3 pos = co.position() + co.rotation() * (p.colliders.front()->center * worldScale(m));
-        p.object->setWorldTransform(btTransform(bt(co.rotation()), bt(pos)));
-        I.world->updateSingleAabb(p.object.get());
-        remember(p, *o);
-        if (p.kind == PhysicsBody::Kind::Trigger) {
-            Impl::wake(p);
-            p.wakeSteps = 1;
-        }
+        I.anyWaking = waking;
     }
     I.staticsWrites = Object::watchedWriteCount();
 
@@ -1079,8 +1106,13 @@ void BulletPhysics::step(float dt) {
         }
         p.prevPos = p.curPos;
         p.prevRot = p.curRot;
-        p.curPos = bodyPosition(p);
-        p.curRot = bodyRotation(p);
+        bodyPose(p, p.curPos, p.curRot);
+        // The blend follows with nothing run between, so it alone writes the object. Not under
+        // another body: a child's local pose would depend on whether its parent was written yet.
+        if (blendNext_ && p.rigidbody->interpolate && !underBody(*o)) {
+            p.posePending = true;
+            continue;
+        }
         writeObject(*o, p.curPos, p.curRot);
         remember(p, *o);
     }
@@ -1088,6 +1120,8 @@ void BulletPhysics::step(float dt) {
     // Trigger enter and exit, in id order; exits of pieces that leave meanwhile come after.
     std::vector<Impl::Event> events;
     if (I.overlaps == I.current) return;
+    // Scripts run from here: they see the step's poses.
+    publishPoses();
     for (auto& k : I.overlaps)
         if (!I.current.count(k)) events.push_back(I.event(k, false));
     for (auto& k : I.current)
@@ -1122,17 +1156,43 @@ void BulletPhysics::triggerListenersChanged(Object& o) {
             if (p->owner.get() == &o && p->listening != now) I.relisten(*p, now);
 }
 
+void BulletPhysics::publishPoses() {
+    for (PhysicsBody* bp : impl_->bodies) {
+        PhysicsBody& p = *bp;
+        if (!p.posePending) continue;
+        p.posePending = false;
+        if (Object* o = p.owner.get()) {
+            writeObject(*o, p.curPos, p.curRot);
+            remember(p, *o);
+        }
+    }
+}
+
+void BulletPhysics::stepThenBlend(float dt, float alpha) {
+    blendNext_ = true;
+    step(dt);
+    blendNext_ = false;
+    setInterpolation(alpha);
+}
+
 void BulletPhysics::setInterpolation(float alpha) {
     auto& I = *impl_;
     alpha = std::clamp(alpha, 0.0f, 1.0f);
     for (PhysicsBody* bp : I.bodies) {
         PhysicsBody& p = *bp;
+        const bool pending = p.posePending;
+        p.posePending = false;
         if (!p.rigidbody || !p.rigidbody->interpolate) continue;
         if (p.rigidbody->isKinematic() && !p.movedThisStep) continue;
         Object* o = p.owner.get();
         if (!o) continue;
-        // Code that moved the object since the step wins over the drawing pose.
-        if (!unmoved(p, *o)) continue;
+        // Code that moved the object since the step wins over the drawing pose; the step's pose,
+        // when it was left to the blend, is written first, as it would have been.
+        if (!unmoved(p, *o)) {
+            if (!pending) continue;
+            writeObject(*o, p.curPos, p.curRot);
+            remember(p, *o);
+        }
         const glm::vec3 pos = glm::mix(p.prevPos, p.curPos, alpha);
         const glm::quat rot = glm::slerp(p.prevRot, p.curRot, alpha);
         // Untouched since it was last drawn here (a resting body, mostly): writing the same pose

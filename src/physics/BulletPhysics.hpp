@@ -30,6 +30,7 @@ class BulletPhysics : public PhysicsSystem {
     void resetWorld() override;
     void step(float dt) override;
     void setInterpolation(float alpha) override;
+    void stepThenBlend(float dt, float alpha) override;
     void triggerListenersChanged(Object& o) override;
     // Time spent in Bullet's own step of the world inside step(), without the syncs and triggers
     // around it: what the benchmarks weigh the game's frame against. Off unless asked for.
@@ -89,6 +90,8 @@ class BulletPhysics : public PhysicsSystem {
     std::unique_ptr<Impl> impl_;
     float lastDt_ = 0.02f;
     bool timingBullet_ = false;
+    bool blendNext_ = false;  // inside stepThenBlend: the step leaves moving poses to the blend
+    void publishPoses();
     double bulletSeconds_ = 0;
 };
 

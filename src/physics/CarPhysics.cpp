@@ -98,9 +98,12 @@ void CarPhysics::assist(VehicleRig& rig, float h) {
 }
 
 float CarPhysics::steerShare() const {
-    const float lo = std::cos(glm::radians(stickAngle + 10.0f)),
-                hi = std::cos(glm::radians(stickAngle - 10.0f));
-    return std::clamp((roadUp_ - lo) / (hi - lo), 0.0f, 1.0f);
+    if (shareAngle_ != stickAngle) {
+        shareLo_ = std::cos(glm::radians(stickAngle + 10.0f));
+        shareHi_ = std::cos(glm::radians(stickAngle - 10.0f));
+        shareAngle_ = stickAngle;
+    }
+    return std::clamp((roadUp_ - shareLo_) / (shareHi_ - shareLo_), 0.0f, 1.0f);
 }
 
 void CarPhysics::onPhysicsStep() {

@@ -52,6 +52,7 @@ struct PhysicsBody {
     glm::vec3 prevPos{0.0f}, curPos{0.0f};
     glm::quat prevRot{1, 0, 0, 0}, curRot{1, 0, 0, 0};
     bool hasMovePos = false, hasMoveRot = false, movedThisStep = false;
+    bool posePending = false;  // the step's pose is not yet on the object: the blend writes it
     glm::vec3 movePos{0.0f};
     glm::quat moveRot{1, 0, 0, 0};
     bool controllerGravity = false;  // a vehicle controller applies gravity itself, per substep

@@ -494,5 +494,47 @@ TEST_F(RuntimeTest, MainCameraFollowsEveryChange) {
     EXPECT_EQ(Camera::main(rt), &ca) << "a destroyed camera";
 }
 
+// A key holds the buttons that list it among those live in the world at the press, whatever
+// was added, switched off, destroyed or copied since the last press.
+TEST_F(RuntimeTest, KeysHoldTheButtonsOfTheWorldAsItIsAtThePress) {
+    auto tap = [&](std::vector<Button*> expectHeld, const char* when) {
+        rt.input().keyEvent("K", true);
+        frames(1);
+        for (Button* b : expectHeld) EXPECT_EQ(b->pressCount, 1) << when;
+        rt.input().keyEvent("K", false);
+        frames(1);
+        for (Button* b : expectHeld) EXPECT_EQ(b->pressCount, 0) << when;
+    };
+    Object& a = rt.createObject("a");
+    auto& ba = a.addComponent<Button>();
+    ba.keys = {"K"};
+    tap({&ba}, "one button");
+    Object& b = rt.createObject("b");
+    auto& bb = b.addComponent<Button>();
+    bb.keys = {"J", "K"};
+    tap({&ba, &bb}, "one added since");
+    b.setActive(false);
+    rt.input().keyEvent("K", true);
+    frames(1);
+    EXPECT_EQ(ba.pressCount, 1);
+    EXPECT_EQ(bb.pressCount, 0) << "its object switched off";
+    rt.input().keyEvent("K", false);
+    frames(1);
+    b.setActive(true);
+    rt.destroy(ba);
+    frames(1);
+    Object& copy = rt.instantiate(b);
+    Button* bc = copy.getComponent<Button>();
+    ASSERT_NE(bc, nullptr);
+    rt.input().keyEvent("K", true);
+    frames(1);
+    EXPECT_EQ(bb.pressCount, 1);
+    EXPECT_EQ(bc->pressCount, 1) << "a copy made since";
+    EXPECT_EQ(a.getComponent<Button>(), nullptr);
+    rt.input().keyEvent("K", false);
+    frames(1);
+    EXPECT_EQ(bc->pressCount, 0);
+}
+
 }  // namespace
 }  // namespace ll

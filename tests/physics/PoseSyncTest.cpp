@@ -195,5 +195,51 @@ TEST_F(PhysicsTest, DrawnPosesAreNotTakenForMoves) {
     EXPECT_NE(bodies[1]->object().position(), blended) << "drawn between steps";
 }
 
+// What scripts read of a falling crate between steps: its object against its body.
+class PoseWatcher : public ComponentOf<PoseWatcher> {
+  public:
+    LL_CLASS(PoseWatcher)
+    Rigidbody* crate = nullptr;
+    bool atSteps = true;
+    std::vector<glm::vec3> seen, body;  // the crate's object and body, per call
+    void note() {
+        seen.push_back(crate->object().position());
+        body.push_back(crate->position());
+    }
+    void onPhysicsStep() override {
+        if (atSteps) note();
+    }
+    void onTriggerEnter(Object&) override { note(); }
+};
+
+// The last step of a frame leaves the step's pose to the drawing blend; whatever runs before the
+// blend still sees the object where the step put it.
+TEST_F(PhysicsTest, ScriptsBetweenStepsSeeTheStepsPose) {
+    Object& o = box("Crate", {0, 50, 0}, {1, 1, 1});
+    auto& rb = o.addComponent<Rigidbody>();
+    rb.interpolate = true;
+    rb.setVelocity({0, 0, 3});
+    box("Net", {0, 48.8f, 0}, {4, 0.2f, 4}, true);
+    Object& watcher = rt.createObject("Watcher");
+    auto& w = watcher.addComponent<PoseWatcher>();
+    w.crate = &rb;
+    auto& atNet = o.addComponent<PoseWatcher>();
+    atNet.crate = &rb;
+    atNet.atSteps = false;
+    run(0.25f);
+    // Two steps in one frame: the second step's hook runs after the first step.
+    w.seen.clear();
+    w.body.clear();
+    rt.frame(2 * GameTime::kPhysicsStep);
+    ASSERT_EQ(w.seen.size(), 2u);
+    EXPECT_EQ(w.seen[1], w.body[1]);
+    // The crate falls into the net during a frame's one step: the enter sees that step's pose.
+    ASSERT_TRUE(atNet.seen.empty());
+    for (int i = 0; i < 60 && atNet.seen.empty(); ++i) rt.frame(GameTime::kPhysicsStep);
+    ASSERT_EQ(atNet.seen.size(), 1u) << "the net was never entered";
+    EXPECT_LT(atNet.body[0].y, 49.4f);
+    EXPECT_EQ(atNet.seen[0], atNet.body[0]);
+}
+
 }  // namespace
 }  // namespace ll::test

@@ -17,6 +17,12 @@ class PhysicsSystem {
     virtual void step(float dt) = 0;
     // Fraction of a step the frame's game time is ahead of the last step, for drawing.
     virtual void setInterpolation(float /*alpha*/) {}
+    // The frame's last step with its drawing pose right after, nothing run between: a world may
+    // then write each moving pose once, the blend, instead of the step's pose and then the blend.
+    virtual void stepThenBlend(float dt, float alpha) {
+        step(dt);
+        setInterpolation(alpha);
+    }
     // A component with trigger hooks joined or left o: contacts of o's bodies and volumes that
     // nothing heard need not be tested, so the world may have to look at them again.
     virtual void triggerListenersChanged(Object& /*o*/) {}

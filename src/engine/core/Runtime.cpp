@@ -589,18 +589,31 @@ void Runtime::runPhysics() {
     physicsAccumulator_ += time_.deltaTime;
     int steps = 0;
     const double step = GameTime::kPhysicsStep;
-    while (physicsAccumulator_ + kTimeEpsilon >= step && steps < GameTime::kMaxStepsPerFrame) {
+    auto another = [&] {
+        return physicsAccumulator_ + kTimeEpsilon >= step && steps < GameTime::kMaxStepsPerFrame;
+    };
+    // Too far behind: drop the backlog rather than spiral.
+    auto dropBacklog = [&] {
+        if (steps == GameTime::kMaxStepsPerFrame && physicsAccumulator_ > step) physicsAccumulator_ = 0;
+    };
+    while (another()) {
         physicsAccumulator_ -= step;
         ++steps;
         time_.inPhysicsStep = true;
         runHook(2, &Component::onPhysicsStep);
-        if (physics_) physics_->step(GameTime::kPhysicsStep);
+        const bool last = !another();
+        if (last) dropBacklog();
+        if (physics_) {
+            if (last)
+                physics_->stepThenBlend(GameTime::kPhysicsStep,
+                                        static_cast<float>(physicsAccumulator_ / step));
+            else
+                physics_->step(GameTime::kPhysicsStep);
+        }
         time_.inPhysicsStep = false;
         ++time_.physicsSteps;
     }
-    // Too far behind: drop the backlog rather than spiral.
-    if (steps == GameTime::kMaxStepsPerFrame && physicsAccumulator_ > step) physicsAccumulator_ = 0;
-    if (physics_) physics_->setInterpolation(static_cast<float>(physicsAccumulator_ / step));
+    if (steps == 0 && physics_) physics_->setInterpolation(static_cast<float>(physicsAccumulator_ / step));
 }
 
 void Runtime::runHook(int k, void (Component::*hook)()) {

@@ -67,6 +67,17 @@ void UiSystem::click(Button& b) {
     fire(b.onClick);
 }
 
+const std::vector<Handle<Button>>& UiSystem::buttons(const Runtime& rt) {
+    if (buttonsStructure_ != rt.structureStamp()) {
+        buttons_.clear();
+        rt.forEachObject([&](Object& o) {
+            if (auto* b = o.getComponent<Button>()) buttons_.emplace_back(b);
+        });
+        buttonsStructure_ = rt.structureStamp();
+    }
+    return buttons_;
+}
+
 void UiSystem::dispatch(Runtime& rt) {
     Input& in = rt.input();
     for (auto& ev : in.pointerEvents()) {
@@ -118,13 +129,10 @@ void UiSystem::dispatch(Runtime& rt) {
     }
     for (const std::string& k : in.keysDownThisFrame()) {
         std::vector<Button*> found;
-        rt.forEachObject([&](Object& o) {
-            if (!o.activeInWorld()) return;
-            if (auto* b = o.getComponent<Button>();
-                b && b->enabled() && b->interactable &&
-                std::find(b->keys.begin(), b->keys.end(), k) != b->keys.end())
+        for (const Handle<Button>& h : buttons(rt))
+            if (Button* b = h.get(); b && b->object().activeInWorld() && b->enabled() && b->interactable &&
+                                     std::find(b->keys.begin(), b->keys.end(), k) != b->keys.end())
                 found.push_back(b);
-        });
         for (Button* b : found) {
             keys_[k].push_back(b);
             if (b->pressCount++ == 0 && !b->keysOnlyLight) fire(b->onPress);

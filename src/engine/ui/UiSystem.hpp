@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/Handle.hpp"
 
@@ -40,6 +41,11 @@ class UiSystem {
     };
     std::map<int, Held> pointers_;                             // pointer id (-1 mouse) -> what it holds
     std::map<std::string, std::vector<Handle<Button>>> keys_;  // key -> buttons it holds
+    // The world's buttons in walk order, found again only when the world's make-up changes: a
+    // key press would otherwise walk every object.
+    const std::vector<Handle<Button>>& buttons(const Runtime& rt);
+    std::vector<Handle<Button>> buttons_;
+    uint64_t buttonsStructure_ = 0;
 };
 
 }  // namespace ll

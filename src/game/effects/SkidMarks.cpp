@@ -34,6 +34,8 @@ void SkidMarks::fitRing() {
     next_ = 0;
     newest_ = -1e9;
     ordered_ = true;
+    showing_ = laidSince_ = 0;
+    countedAt_ = -1e9;
     if (!mesh_) return;
     mesh_->positions.reserve(want * 4);
     mesh_->normals.reserve(want * 4);
@@ -64,6 +66,7 @@ void SkidMarks::lay(int track, glm::vec3 point, glm::vec3 normal, glm::vec3 acro
         // A clock that ran back breaks the ring's age order: full passes from then on.
         if (p.born < newest_) ordered_ = false;
         newest_ = std::max(newest_, p.born);
+        ++laidSince_;
     }
     t.down = true;
     t.point = point;
@@ -120,11 +123,27 @@ void SkidMarks::onLateFrame() {
     pieces = 0;
     if (!mesh_) return;
     // Even the youngest piece has faded and the mesh is already empty: nothing to show.
-    if (!drawn_ && static_cast<float>(now - newest_) >= fade) return;
+    if (!drawn_ && static_cast<float>(now - newest_) >= fade) {
+        showing_ = laidSince_ = 0;
+        countedAt_ = now;
+        return;
+    }
     updatedAt_ = now;
     if (ordered_ && !ring_.empty()) {
         size_t laid = 0;
-        youngestShowing(now, &laid);
+        if (now >= countedAt_ && newest_ <= now) {
+            // Every piece is laid by now and ages grow toward the old end: those that faded
+            // since the last count leave from that end, the rest still show.
+            const size_t n = ring_.size();
+            size_t live = std::min(n, showing_ + laidSince_);
+            for (size_t i = (next_ + n - live) % n; live > 0; i = (i + 1) % n, --live)
+                if (static_cast<float>(now - ring_[i].born) < fade) break;
+            showing_ = laid = live;
+        } else {
+            showing_ = youngestShowing(now, &laid);
+        }
+        laidSince_ = 0;
+        countedAt_ = now;
         pieces = static_cast<int>(laid);
     } else {
         forEachShowing(now, [&](const Piece&, float) { ++pieces; });

@@ -63,6 +63,11 @@ class SkidMarks : public ComponentOf<SkidMarks> {
     size_t next_ = 0;
     double newest_ = -1e9;  // birth time of the youngest piece in the ring
     bool ordered_ = true;   // births grow along the ring from next_ (the oldest) round
+    // The count of the last update, carried on: while the clock only runs on, pieces go only
+    // from the old end and come only through a lay, so an update looks at those alone.
+    size_t showing_ = 0;    // youngest pieces showing at countedAt_
+    size_t laidSince_ = 0;  // pieces laid since
+    double countedAt_ = -1e9;
     std::array<Track, kTracks> tracks_{};
     std::shared_ptr<Mesh> mesh_;
     bool drawn_ = false;          // some showed at the last update, so the mesh may hold them

@@ -99,6 +99,14 @@ VehicleEffects::WheelInput VehicleEffects::readVehicle() const {
     return in;
 }
 
+const VehicleRig* VehicleEffects::wheelRig() const {
+    const Object& v = object();
+    if (auto* c = v.getComponent<CarPhysics>()) return c->wheelRig();
+    if (auto* b = v.getComponent<BikePhysics>()) return b->wheelRig();
+    if (auto* p = v.getComponent<PlanePhysics>()) return p->wheelRig();
+    return nullptr;
+}
+
 glm::vec3 VehicleEffects::edgeToward(glm::vec3 dir) const {
     const Object& v = object();
     const auto* box = v.getComponent<BoxCollider>();
@@ -250,14 +258,14 @@ void VehicleEffects::strike(glm::vec3 at, glm::vec3 away, float strength, float 
 
 void VehicleEffects::onPhysicsStep() {
     Rigidbody* rb = object().getComponent<Rigidbody>();
-    const WheelInput in = readVehicle();
-    if (!rb || rb->isKinematic() || !in.rig) {
+    const VehicleRig* rig = wheelRig();
+    if (!rb || rb->isKinematic() || !rig) {
         stepSeen_ = false;
         return;
     }
     const float dt = runtime().time().fixedDeltaTime;
     const glm::vec3 v = rb->velocity(), p = rb->position();
-    const int contacts = in.rig->contacts();
+    const int contacts = rig->contacts();
     // A reset moves the vehicle further than its speed explains: neither a hit nor a landing.
     const bool jumped =
         stepSeen_ && glm::length(p - lastPosition_) > 1.0f + 2.0f * glm::length(lastVelocity_) * dt;
@@ -269,9 +277,9 @@ void VehicleEffects::onPhysicsStep() {
                 ++dustBursts;
                 const float share = EffectParticles::share(runtime().device().qualityLevel());
                 const int each = std::max(1, static_cast<int>(std::min(down / 3.0f, 6.0f) * share));
-                for (int i = 0; i < in.rig->wheelCount(); ++i) {
-                    if (!in.rig->contact(i)) continue;
-                    const glm::vec3 at = in.rig->contactPoint(i);
+                for (int i = 0; i < rig->wheelCount(); ++i) {
+                    if (!rig->contact(i)) continue;
+                    const glm::vec3 at = rig->contactPoint(i);
                     for (int k = 0; k < each; ++k) {
                         const glm::vec3 out = scatter(1.0f) * glm::vec3(1, 0, 1);
                         puffs->emit(at + out * 0.4f + glm::vec3(0, 0.2f, 0),
@@ -286,8 +294,8 @@ void VehicleEffects::onPhysicsStep() {
                 // Where the body met something: its surface the way it was going.
                 const glm::vec3 at = edgeToward(lastVelocity_);
                 float floorHeight = at.y - 2.0f;
-                for (int i = 0; i < in.rig->wheelCount(); ++i)
-                    if (in.rig->contact(i)) floorHeight = std::max(floorHeight, in.rig->contactPoint(i).y);
+                for (int i = 0; i < rig->wheelCount(); ++i)
+                    if (rig->contact(i)) floorHeight = std::max(floorHeight, rig->contactPoint(i).y);
                 strike(at, -lastVelocity_, lost / 20.0f, floorHeight);
             }
         }

@@ -56,6 +56,7 @@ class VehicleEffects : public ComponentOf<VehicleEffects> {
         int firstDriven = 0, lastDriven = -1;  // tyres the engine turns
     };
     WheelInput readVehicle() const;
+    const VehicleRig* wheelRig() const;  // readVehicle's rig alone, without the pedals and speed
     void findEffects();
     void strike(glm::vec3 at, glm::vec3 away, float strength, float floorHeight);
     glm::vec3 edgeToward(glm::vec3 worldDirection) const;  // the body's surface that way

@@ -56,23 +56,28 @@ void GateBurst::onFrame() {
     const float dt = runtime().time().deltaTime;
     age_ += dt;
     const bool over = age_ > life;
-    for (size_t i = 0; i < state_.size() && i < object().childCount(); ++i) {
+    // The same for every piece this frame.
+    const float fall = 9.8f * 0.5f * dt, keep = 1.0f - 0.6f * dt;  // paper falls slower than a car
+    const glm::vec3 size(std::clamp((life - age_) / (0.35f * life), 0.0f, 1.0f));
+    const size_t n = std::min(state_.size(), object().childCount());
+    for (size_t i = 0; i < n; ++i) {
         Object* o = object().child(i);
         if (over) {
             o->setActive(false);
             continue;
         }
         Piece& p = state_[i];
-        p.velocity.y -= 9.8f * 0.5f * dt;  // paper falls slower than a car
-        p.velocity *= 1.0f - 0.6f * dt;
+        p.velocity.y -= fall;
+        p.velocity *= keep;
         p.velocity.y = std::max(p.velocity.y, -2.5f);  // and flutters down rather than drops
         o->translateLocal(p.velocity * dt);
-        // Tumbles about x and y only: the two turns of the Euler rotation, without its idle third.
-        const glm::vec2 turn = glm::radians(glm::vec2(p.spin) * age_);
-        o->setLocalRotation(glm::angleAxis(turn.y, glm::vec3(0, 1, 0)) *
-                            glm::angleAxis(turn.x, glm::vec3(1, 0, 0)));
+        // Tumbles about x and y only: the turn about y after the one about x, multiplied out.
+        const glm::vec2 half = glm::radians(p.spin * age_) * 0.5f;
+        const float cx = std::cos(half.x), sx = std::sin(half.x), cy = std::cos(half.y),
+                    sy = std::sin(half.y);
+        o->setLocalRotation(glm::quat(cy * cx, cy * sx, sy * cx, -sy * sx));
         // Shrinks away over its last moments instead of vanishing in mid-air.
-        o->setLocalScale(glm::vec3(std::clamp((life - age_) / (0.35f * life), 0.0f, 1.0f)));
+        o->setLocalScale(size);
     }
     if (over) age_ = -1.0f;
 }

@@ -51,7 +51,12 @@ void RunFeedback::onFrame() {
             s = c->speed();
         else if (auto* p = v->getComponent<PlanePhysics>())
             s = p->speed();
-        t->text = std::to_string(kmh(s));
+        // Written again only when the reading changes.
+        if (const int k = kmh(s); t != shownOn_ || k != shownKmh_) {
+            shownOn_ = t;
+            shownKmh_ = k;
+            t->text = std::to_string(k);
+        }
     }
     if (auto* vs = v ? v->getComponent<VehicleSounds>() : nullptr; vs && vs->hurdleHits > hurdleHits) {
         hurdleHits = vs->hurdleHits;

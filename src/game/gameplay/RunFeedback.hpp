@@ -33,6 +33,8 @@ class RunFeedback : public ComponentOf<RunFeedback> {
   private:
     float bannerLeft_ = 0.0f, flashLeft_ = 0.0f;
     bool crashShown_ = false;
+    int shownKmh_ = 0;
+    const Text* shownOn_ = nullptr;
 };
 
 }  // namespace ll

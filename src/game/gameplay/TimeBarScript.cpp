@@ -1,5 +1,7 @@
 #include "game/gameplay/TimeBarScript.hpp"
 
+#include <limits>
+
 #include "engine/core/Object.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
@@ -17,7 +19,14 @@ pointScript* TimeBarScript::vehiclePoints() const {
 }
 
 void TimeBarScript::showTime() {
-    if (Text* t = timeText.get()) t->text = timeLimit > 0 ? GamePlayScript::ToMinuteSeconds(timeLeft) : "";
+    Text* t = timeText.get();
+    if (!t) return;
+    // The clock reads whole seconds: its text changes once a second, not every frame.
+    const int seconds = timeLimit > 0 ? static_cast<int>(timeLeft) : std::numeric_limits<int>::min();
+    if (t == shownOn_ && seconds == shownSeconds_) return;
+    shownOn_ = t;
+    shownSeconds_ = seconds;
+    t->text = timeLimit > 0 ? GamePlayScript::ToMinuteSeconds(timeLeft) : "";
 }
 
 void TimeBarScript::onFrame() {

@@ -29,6 +29,9 @@ class TimeBarScript : public ComponentOf<TimeBarScript> {
     pointScript* vehiclePoints() const;
     void showTime();
     bool levelRead_ = false;
+    // What the text shows (whole seconds, or none) and on which text: made again only on a change.
+    int shownSeconds_ = 0;
+    const Text* shownOn_ = nullptr;
 };
 
 }  // namespace ll

@@ -372,16 +372,31 @@ float TrackRoute::finishS() const {
     return -1.0f;
 }
 
-TrackRoute::Point TrackRoute::at(float s) const {
-    if (points_.empty()) return {};
-    if (!(s > 0)) return points_.front();  // NaN too
-    if (s >= points_.back().s) return points_.back();
+size_t TrackRoute::after(float s) const {
     // The points lie about a metre apart: start where the spacing says and walk to the first point
     // at or past s, the one a binary search would find. The drivers ask hundreds of times a frame.
     const size_t last = points_.size() - 1;
     size_t i = static_cast<size_t>(s / points_.back().s * static_cast<float>(last));
     while (i > 0 && points_[i - 1].s >= s) --i;
     while (points_[i].s < s) ++i;
+    return i;
+}
+
+glm::vec3 TrackRoute::positionAt(float s) const {
+    if (points_.empty()) return glm::vec3(0.0f);
+    if (!(s > 0)) return points_.front().at;  // NaN too
+    if (s >= points_.back().s) return points_.back().at;
+    const size_t i = after(s);
+    const Point& b = points_[i];
+    const Point& a = points_[i - 1];
+    return glm::mix(a.at, b.at, (s - a.s) / std::max(b.s - a.s, 1e-4f));
+}
+
+TrackRoute::Point TrackRoute::at(float s) const {
+    if (points_.empty()) return {};
+    if (!(s > 0)) return points_.front();  // NaN too
+    if (s >= points_.back().s) return points_.back();
+    const size_t i = after(s);
     const Point& b = points_[i];
     const Point& a = points_[i - 1];
     const float t = (s - a.s) / std::max(b.s - a.s, 1e-4f);
@@ -422,10 +437,11 @@ int TrackRoute::nearest(glm::vec3 p, int hint) const {
 float TrackRoute::curvature(float s) const {
     // From the positions, not the headings: a road that starts moved sideways (a chicane) bends
     // the line as much as a turn does.
-    const glm::vec3 a = at(s - 5.0f).at, b = at(s).at, c = at(s + 5.0f).at;
+    const glm::vec3 a = positionAt(s - 5.0f), b = positionAt(s), c = positionAt(s + 5.0f);
     const glm::vec3 ab = b - a, bc = c - b;
-    if (glm::length(ab) < 0.5f || glm::length(bc) < 0.5f) return 0.0f;
-    return std::abs(wrapPi(headingOf(bc) - headingOf(ab))) / (0.5f * (glm::length(ab) + glm::length(bc)));
+    const float lab = glm::length(ab), lbc = glm::length(bc);
+    if (lab < 0.5f || lbc < 0.5f) return 0.0f;
+    return std::abs(wrapPi(headingOf(bc) - headingOf(ab))) / (0.5f * (lab + lbc));
 }
 
 }  // namespace ll

@@ -49,6 +49,8 @@ class TrackRoute {
 
     // The point at distance s (clamped), between the stored points.
     Point at(float s) const;
+    // at(s).at alone, for the drivers' many looks ahead.
+    glm::vec3 positionAt(float s) const;
     // The index of the point nearest p. With a hint it looks near the hint first (the way on from
     // where the driver was), and everywhere when nothing near is close enough.
     int nearest(glm::vec3 p, int hint = -1) const;
@@ -56,6 +58,8 @@ class TrackRoute {
     float curvature(float s) const;
 
   private:
+    // The index of the first point at or past s, for s inside the path.
+    size_t after(float s) const;
     std::vector<Point> points_;
     std::vector<Loop> loops_;
     std::vector<Gate> gates_;

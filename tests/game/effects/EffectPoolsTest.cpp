@@ -256,5 +256,44 @@ TEST(SkidMarks, DrawWhatStillShowsOfAWrappedRingInRingOrder) {
     EXPECT_EQ(starts, (std::vector<float>{8.0f, 8.5f, 9.0f, 7.5f}));
 }
 
+// Many frames of slides that start, stop and wrap the ring, with the clock now and then set back:
+// the count each frame is that of the pieces laid by then and not yet faded.
+TEST(SkidMarks, CountWhatShowsFrameByFrameAsTheRingWrapsAndTheClockRunsBack) {
+    Runtime rt;
+    rt.device().setQualityLevel(0);
+    Object& o = rt.createObject("Marks");
+    auto& marks = SkidMarks::build(o, 48);
+    marks.fade = 0.2f;
+    rt.frame(kDt);
+    ASSERT_EQ(marks.limit(), 8);
+    std::vector<double> born(8, -1e9);  // the ring as laid
+    size_t next = 0;
+    bool down = false;
+    float z = 0.0f;
+    uint32_t seed = 12345u;
+    auto roll = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int f = 0; f < 600; ++f) {
+        if (f == 300 || f == 450) rt.time().time -= 0.15;  // a clock set back
+        const uint32_t lays = roll(8) < 3 ? 0 : roll(4);
+        for (uint32_t k = 0; k < lays; ++k) {
+            z += 0.5f;
+            marks.lay(0, {0, 0, z}, {0, 1, 0}, {1, 0, 0}, 0.3f, 1.0f);
+            if (down) born[next] = rt.time().time, next = (next + 1) % born.size();
+            down = true;
+        }
+        if (roll(10) == 0) marks.lift(0), down = false;
+        rt.frame(kDt);
+        int showing = 0;
+        for (double b : born) {
+            const float age = static_cast<float>(rt.time().time - b);
+            showing += age >= 0.0f && age < marks.fade;
+        }
+        ASSERT_EQ(marks.pieces, showing) << "frame " << f;
+    }
+}
+
 }  // namespace
 }  // namespace ll
