@@ -42,22 +42,22 @@ layout(location = 11) in vec4 iNormal2;
 layout(location = 12) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform vec3 uEye;
-out vec3 vWorld;
+// Few interpolated values, four to a vector: the rasteriser stores each triangle's set of them
+// until its tiles are drawn, and works each one out per triangle.
+out vec4 vWorldSun;  // the point in the world; w: how much of the sun's light it takes
 flat out vec4 vColor;
 #if TEXTURED
 out vec2 vUv;
 #endif
-uniform vec3 uLightDir, uSunColor, uSkyAmbient, uGroundAmbient;
-out vec3 vAmbient, vSun;
+uniform vec3 uLightDir, uSkyAmbient, uGroundAmbient;
+out vec3 vAmbient;
 #if SHADOWS
 uniform mat4 uLightVP;
 uniform float uNormalOffset;
-out vec3 vLight;
-out float vNdl;
+out vec4 vLight;  // the point in the shadow map; w: the cosine towards the sun
 #endif
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
     vColor = iColor * aColor;
 #if TEXTURED
     vUv = aUv + iUvOffset.xy;
@@ -69,27 +69,26 @@ void main() {
     // Glowing parts (nitro strips) shine in their own colour, unshaded.
     float glow = iUvOffset.z;
     vAmbient = mix(mix(uGroundAmbient, uSkyAmbient, f.y * 0.5 + 0.5), vec3(1.3), glow);
-    vSun = uSunColor * (ndl * (1.0 - glow));
+    vWorldSun = vec4(w.xyz, ndl * (1.0 - glow));
 #if SHADOWS
     // Looking the shadow up a little off the surface keeps it from shadowing itself in stripes.
-    vLight = (uLightVP * vec4(w.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
-    vNdl = ndl;
+    vLight = vec4((uLightVP * vec4(w.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5, ndl);
 #endif
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* kLitFs = R"(
-in vec3 vWorld;
+in vec4 vWorldSun;
 flat in vec4 vColor;
 #if TEXTURED
 in vec2 vUv;
 uniform sampler2D uTex;
 #endif
-in vec3 vAmbient, vSun;
+in vec3 vAmbient;
+uniform vec3 uSunColor;
 #if SHADOWS
-in vec3 vLight;
-in float vNdl;
+in vec4 vLight;
 uniform sampler2DShadow uShadow;
 uniform float uShadowTexel, uDepthBias;
 uniform int uShadowTaps;
@@ -99,9 +98,10 @@ uniform vec2 uFog;
 out vec4 oColor;
 #if SHADOWS
 float shadowAt() {
-    vec3 p = vLight;
+    vec3 p = vLight.xyz;
+    float ndl = vLight.w;
     // Steeper to the light, more bias; receivers beyond the map's depth compare as its far end.
-    float slope = sqrt(max(1.0 - vNdl * vNdl, 0.0)) / max(vNdl, 0.2);
+    float slope = sqrt(max(1.0 - ndl * ndl, 0.0)) / max(ndl, 0.2);
     p.z = min(p.z, 1.0) - uDepthBias * (1.0 + slope);
     // One lookup, or four filtered ones half a texel apart: a smooth 3x3 footprint.
     const vec2 kTap[4] = vec2[4](vec2(0.5, 0.5), vec2(0.5, -0.5), vec2(-0.5, 0.5), vec2(-0.5, -0.5));
@@ -115,7 +115,8 @@ float shadowAt() {
 }
 #endif
 void main() {
-    float d = distance(vWorld, uEye);
+    float d = distance(vWorldSun.xyz, uEye);
+    vec3 sun = uSunColor * vWorldSun.w;
     float fog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     fog = fog * (2.0 - fog);
     vec4 base = vColor;
@@ -123,9 +124,9 @@ void main() {
     base *= texture(uTex, vUv);
 #endif
 #if SHADOWS
-    vec3 c = base.rgb * (vAmbient + vSun * shadowAt());
+    vec3 c = base.rgb * (vAmbient + sun * shadowAt());
 #else
-    vec3 c = base.rgb * (vAmbient + vSun);
+    vec3 c = base.rgb * (vAmbient + sun);
 #endif
     oColor = vec4(mix(c, uFogColor, fog), base.a);
 }
