@@ -25,10 +25,8 @@ namespace {
 
 // The lit shader comes in variants chosen by the quality level, so a cheap picture never pays
 // for lookups it does not use (the software rasteriser runs both sides of every branch):
-// SHADOWS and TEXTURED. Shadow lookups run in a loop, which the rasteriser does leave once no
-// pixel goes on: uShadowTaps 0 outside the shadowed area, 1, or 4 for soft shadows close up, all
-// from one program, as each program the driver builds holds a megabyte or so. Light is worked out per vertex
-// (exact on the flat faces most meshes have); per pixel remain the texture, the shadow and the fog.
+// SHADOW_TAPS 0, 1 or 4 shadow lookups, and TEXTURED. Light is worked out per vertex (exact on the
+// flat faces most meshes have); per pixel remain the texture, the shadow and the fog.
 const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -51,7 +49,7 @@ out vec2 vUv;
 #endif
 uniform vec3 uLightDir, uSkyAmbient, uGroundAmbient;
 out vec3 vAmbient;
-#if SHADOWS
+#if SHADOW_TAPS > 0
 uniform mat4 uLightVP;
 uniform float uNormalOffset;
 out vec4 vLight;  // the point in the shadow map; w: the cosine towards the sun
@@ -70,7 +68,7 @@ void main() {
     float glow = iUvOffset.z;
     vAmbient = mix(mix(uGroundAmbient, uSkyAmbient, f.y * 0.5 + 0.5), vec3(1.3), glow);
     vWorldSun = vec4(w.xyz, ndl * (1.0 - glow));
-#if SHADOWS
+#if SHADOW_TAPS > 0
     // Looking the shadow up a little off the surface keeps it from shadowing itself in stripes.
     vLight = vec4((uLightVP * vec4(w.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5, ndl);
 #endif
@@ -87,31 +85,32 @@ uniform sampler2D uTex;
 #endif
 in vec3 vAmbient;
 uniform vec3 uSunColor;
-#if SHADOWS
+#if SHADOW_TAPS > 0
 in vec4 vLight;
 uniform sampler2DShadow uShadow;
 uniform float uShadowTexel, uDepthBias;
-uniform int uShadowTaps;
 #endif
 uniform vec3 uEye, uFogColor;
 uniform vec2 uFog;
 out vec4 oColor;
-#if SHADOWS
+#if SHADOW_TAPS > 0
 float shadowAt() {
     vec3 p = vLight.xyz;
     float ndl = vLight.w;
     // Steeper to the light, more bias; receivers beyond the map's depth compare as its far end.
     float slope = sqrt(max(1.0 - ndl * ndl, 0.0)) / max(ndl, 0.2);
     p.z = min(p.z, 1.0) - uDepthBias * (1.0 + slope);
-    // One lookup, or four filtered ones half a texel apart: a smooth 3x3 footprint.
-    const vec2 kTap[4] = vec2[4](vec2(0.5, 0.5), vec2(0.5, -0.5), vec2(-0.5, 0.5), vec2(-0.5, -0.5));
-    float spread = uShadowTaps > 1 ? uShadowTexel : 0.0;
-    float s = 0.0;
-    for (int i = 0; i < uShadowTaps; ++i) s += texture(uShadow, p + vec3(kTap[i] * spread, 0.0));
-    s *= uShadowTaps > 1 ? 0.25 : 1.0;
+#if SHADOW_TAPS == 1
+    float s = texture(uShadow, p);
+#else
+    // Four filtered lookups half a texel apart: a smooth 3x3 footprint.
+    vec2 o = vec2(uShadowTexel * 0.5, uShadowTexel * -0.5);
+    float s = (texture(uShadow, p + vec3(o.xx, 0.0)) + texture(uShadow, p + vec3(o.xy, 0.0)) +
+               texture(uShadow, p + vec3(o.yx, 0.0)) + texture(uShadow, p + vec3(o.yy, 0.0))) * 0.25;
+#endif
     // Fade out towards the edge of the shadowed area instead of ending in a line.
     vec2 c = abs(p.xy - 0.5) * 2.0;
-    return uShadowTaps == 0 ? 1.0 : mix(s, 1.0, smoothstep(0.8, 1.0, max(c.x, c.y)));
+    return mix(s, 1.0, smoothstep(0.8, 1.0, max(c.x, c.y)));
 }
 #endif
 void main() {
@@ -123,7 +122,7 @@ void main() {
 #if TEXTURED
     base *= texture(uTex, vUv);
 #endif
-#if SHADOWS
+#if SHADOW_TAPS > 0
     vec3 c = base.rgb * (vAmbient + sun * shadowAt());
 #else
     vec3 c = base.rgb * (vAmbient + sun);
@@ -341,14 +340,12 @@ bool SceneRenderer::init(std::string& error, int level) {
 }
 
 GlProgram* SceneRenderer::litProgram(Pass pass, bool textured, int shadowTaps) {
-    const bool shadows = shadowSize_ > 0;
-    const int taps = shadows ? shadowTaps : 0;
+    const int taps = shadowSize_ <= 0 ? 0 : shadowTaps;
     const int key = variantKey(pass, textured, taps);
     Variant& v = variants_[key];
     if (!v.program) {
-        const std::string defines = std::string("#version 330 core\n#define SHADOWS ") +
-                                    (shadows ? "1" : "0") + "\n#define TEXTURED " +
-                                    std::to_string(textured ? 1 : 0) + "\n";
+        const std::string defines = "#version 330 core\n#define SHADOW_TAPS " + std::to_string(taps) +
+                                    "\n#define TEXTURED " + std::to_string(textured ? 1 : 0) + "\n";
         auto program = std::make_unique<GlProgram>();
         if (!program->build((defines + kLitVs).c_str(), (defines + kLitFs).c_str(), buildError_)) {
             variants_.erase(key);
@@ -356,9 +353,8 @@ GlProgram* SceneRenderer::litProgram(Pass pass, bool textured, int shadowTaps) {
         }
         program->use();
         if (textured) program->set("uTex", 0);
-        if (shadows) program->set("uShadow", 1);
+        if (taps > 0) program->set("uShadow", 1);
         v.program = std::move(program);
-        v.taps = -1;
     }
     GlProgram& p = *v.program;
     p.use();
@@ -372,16 +368,12 @@ GlProgram* SceneRenderer::litProgram(Pass pass, bool textured, int shadowTaps) {
         p.set("uSunColor", light_.sunColor);
         p.set("uSkyAmbient", light_.skyAmbient);
         p.set("uGroundAmbient", light_.groundAmbient);
-        if (shadows) {
+        if (taps > 0) {
             p.set("uLightVP", light_.lightVP);
             p.set("uShadowTexel", light_.shadowTexel);
             p.set("uNormalOffset", light_.normalOffset);
             p.set("uDepthBias", light_.depthBias);
         }
-    }
-    if (shadows && v.taps != taps) {
-        v.taps = taps;
-        p.set("uShadowTaps", taps);
     }
     return &p;
 }
@@ -412,17 +404,22 @@ void SceneRenderer::buildVariants() {
         auto old = variants_.find(key);
         if (old != variants_.end()) kept[key] = std::move(old->second);
     };
-    for (bool textured : {false, true}) keep(Pass::Lit, textured, 0);
+    const std::vector<int> taps = shadowSize_ <= 0       ? std::vector<int>{0}
+                                  : quality_.softShadows ? std::vector<int>{0, 1, 4}
+                                                         : std::vector<int>{0, 1};
+    for (int t : taps)
+        for (bool textured : {false, true}) keep(Pass::Lit, textured, t);
     variants_ = std::move(kept);
     buildError_.clear();
-    for (bool textured : {false, true})
-        if (!litProgram(Pass::Lit, textured, 0)) return;
+    for (int t : taps)
+        for (bool textured : {false, true})
+            if (!litProgram(Pass::Lit, textured, t)) return;
 }
 
 int SceneRenderer::variantKey(Pass pass, bool textured, int taps) const {
-    (void)pass;  // every pass that lights shares the programs, and every number of lookups
-    (void)taps;
-    return (shadowSize_ > 0 ? 4 : 0) + (textured ? 2 : 0);
+    (void)pass;  // every pass that lights shares the programs
+    const int t = shadowSize_ <= 0 ? 0 : taps;
+    return t * 4 + (textured ? 2 : 0);
 }
 
 void SceneRenderer::makeShadowMap(int size) {

@@ -82,7 +82,6 @@ class SceneRenderer {
     struct Variant {
         std::unique_ptr<GlProgram> program;
         int frame = -1;
-        int taps = -1;  // shadow lookups it was last set to
     };
     // The lit program for this pass, group and quality, built on first use.
     GlProgram* litProgram(Pass pass, bool textured, int shadowTaps);
