@@ -13,14 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path testRoot() {
-#ifdef LOOPLINE_TEST_TMP
-    return fs::path(LOOPLINE_TEST_TMP);
-#else
-    return fs::temp_directory_path();
-#endif
-}
-
 int64_t scalar(sqlite3* db, const char* sql) {
     sqlite3_stmt* st = nullptr;
     int64_t v = -1;
@@ -31,7 +23,7 @@ int64_t scalar(sqlite3* db, const char* sql) {
 }
 
 TEST(SqliteFile, BackupLeavesTheFileSyncingInFullAndHoldsEveryRow) {
-    const fs::path dir = testRoot() / ("sqlitefile-" + std::to_string(::getpid()));
+    const fs::path dir = fs::path(LOOPLINE_TEST_TMP) / ("sqlitefile-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     Log log;
