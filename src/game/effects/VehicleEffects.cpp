@@ -10,6 +10,7 @@
 #include "game/effects/EffectParticles.hpp"
 #include "game/effects/SkidMarks.hpp"
 #include "game/gameplay/pointScript.hpp"
+#include "game/vehicles/CarSpeed.hpp"
 #include "physics/BikePhysics.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/CarPhysics.hpp"
@@ -85,7 +86,7 @@ VehicleEffects::WheelInput VehicleEffects::readVehicle() const {
         in.rig = c->wheelRig();
         in.throttle = std::abs(c->throttleInput);
         in.handbrake = c->handbrakeInput;
-        in.speed = std::abs(c->speed());
+        in.speed = std::abs(CarSpeed::of(*c));
         in.firstDriven = 0, in.lastDriven = 3;  // every wheel pulls
     } else if (auto* b = v.getComponent<BikePhysics>()) {
         in.rig = b->wheelRig();
