@@ -660,7 +660,7 @@ void Driver::drive(float dt) {
         for (float dz = 0.0f; dz <= 240.0f; dz += 4.0f) {
             const TrackRoute::Point q = path_.at(sHere + dz);
             if (q.piece < 0 || q.loop >= 0) continue;
-            const float kappa = path_.curvature(sHere + dz);
+            const float kappa = path_.curvature(sHere + dz, 0.004f);
             if (kappa < 0.004f) continue;
             // A bend in sight: nitro off, and never into one much faster than a player would go.
             if (toLoop > 70.0f) nitro = false;
@@ -668,7 +668,7 @@ void Driver::drive(float dt) {
             const float reach = std::sqrt(vmax * vmax + 2.0f * braking * dz);
             if (speed > reach + 1.0f) {
                 // Hard braking while turning spins the car: brake before the bend, coast in it.
-                const bool turning = path_.curvature(sHere) > 0.006f;
+                const bool turning = path_.curvature(sHere, 0.006f) > 0.006f;
                 race = std::min(race, kind_ == Kind::Bike || turning ? 0.0f : -1.0f);
                 nitro = false;
             } else if (speed > reach - 1.5f) {
@@ -810,7 +810,7 @@ void Driver::fly(float sHere, float groundSteer) {
     // down on drag alone in time for them; never slower than the wings carry the plane.
     float vmax = 36.0f;
     for (float dz = 0.0f; dz <= 160.0f; dz += 5.0f) {
-        const float k = path_.curvature(sHere + dz);
+        const float k = path_.curvature(sHere + dz, 0.002f);
         if (k < 0.002f) continue;
         const float vk =
             std::max(std::sqrt(g * std::tan(glm::radians(p->maxBank - 12.0f)) / k), p->takeoffSpeed);

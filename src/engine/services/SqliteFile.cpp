@@ -488,13 +488,23 @@ bool SqliteFile::writeBackup() {
         return true;
     }
 
+    // The copy is written as the main file syncs: a scratch file needs no syncs of its own while
+    // it is written, only the one before it is renamed into place.
+    std::string syncMode;
+    if (err = queryText(db_.get(), "PRAGMA synchronous", syncMode); err) return fail(err.text);
+    if (err = execFault(db_.get(), "PRAGMA synchronous=OFF"); err) return fail(err.text);
     auto vacuum = prepareOn(db_.get(), "VACUUM INTO ?1", err);
-    if (!vacuum) return fail(err.text);
     std::string tmpName = tmp.string();
-    sqlite3_bind_text(vacuum.get(), 1, tmpName.c_str(), int(tmpName.size()), SQLITE_STATIC);
-    int rc = sqlite3_step(vacuum.get());
-    if (rc != SQLITE_DONE) return fail(fault(db_.get(), rc).text);
+    int rc = SQLITE_ERROR;
+    if (vacuum) {
+        sqlite3_bind_text(vacuum.get(), 1, tmpName.c_str(), int(tmpName.size()), SQLITE_STATIC);
+        rc = sqlite3_step(vacuum.get());
+    }
+    const Fault vacuumErr = vacuum ? (rc == SQLITE_DONE ? Fault{} : fault(db_.get(), rc)) : err;
     vacuum.reset();
+    const std::string restore = "PRAGMA synchronous=" + syncMode;
+    if (Fault back = execFault(db_.get(), restore.c_str()); back) return fail(back.text);
+    if (vacuumErr) return fail(vacuumErr.text);
 
     {
         sqlite3* raw = nullptr;

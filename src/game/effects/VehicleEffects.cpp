@@ -10,6 +10,7 @@
 #include "game/effects/EffectParticles.hpp"
 #include "game/effects/SkidMarks.hpp"
 #include "game/gameplay/pointScript.hpp"
+#include "game/vehicles/CarSpeed.hpp"
 #include "physics/BikePhysics.hpp"
 #include "physics/BoxCollider.hpp"
 #include "physics/CarPhysics.hpp"
@@ -85,7 +86,7 @@ VehicleEffects::WheelInput VehicleEffects::readVehicle() const {
         in.rig = c->wheelRig();
         in.throttle = std::abs(c->throttleInput);
         in.handbrake = c->handbrakeInput;
-        in.speed = std::abs(c->speed());
+        in.speed = std::abs(CarSpeed::of(*c));
         in.firstDriven = 0, in.lastDriven = 3;  // every wheel pulls
     } else if (auto* b = v.getComponent<BikePhysics>()) {
         in.rig = b->wheelRig();
@@ -129,14 +130,14 @@ void VehicleEffects::onFrame() {
     sideSlip = 0.0f;
     grip = 1.0f;
     const bool live = in.rig && rb && !rb->isKinematic() && dt > 0.0f;
-    if (dt > 0.0f) smokeHurt(dt, EffectParticles::share(runtime().device().qualityLevel()));
+    const float share = EffectParticles::share(runtime().device().qualityLevel());
+    if (dt > 0.0f) smokeHurt(dt, share);
     const int wheels = in.rig ? std::min(in.rig->wheelCount(), static_cast<int>(owed_.size())) : 0;
     if (!live) {
         for (int i = 0; i < SkidMarks::kTracks; ++i)
             if (m) m->lift(i);
         return;
     }
-    const float share = EffectParticles::share(runtime().device().qualityLevel());
     const glm::vec3 across = object().right(), velocity = rb->velocity();
     for (int i = 0; i < wheels; ++i) {
         if (!in.rig->contact(i)) {
@@ -156,21 +157,19 @@ void VehicleEffects::onFrame() {
         if (i >= in.firstDriven && i <= in.lastDriven && in.throttle > 0.5f && in.speed < launchSpeed)
             spin = (1.0f - in.speed / launchSpeed) * in.throttle;
         slide = std::max(slide, s);
-        const glm::vec3 at = in.rig->contactPoint(i), n = in.rig->contactNormal(i);
-        if (m) {
-            if (s > 0.05f) {
-                ++sliding;
-                m->lay(i, at, n, across, tyreWidth, s);
-            } else {
-                m->lift(i);
-            }
-        }
         // A spun-up start smokes less than a slide: it sits right behind the car in the chase view.
         const float amount = std::max(s, 0.25f * spin);
-        if (!puffs || amount <= 0.05f) {
-            owed_[static_cast<size_t>(i)] = 0.0f;
-            continue;
+        const bool marks = m && s > 0.05f, smokes = puffs && amount > 0.05f;
+        if (m && !marks) m->lift(i);
+        if (!smokes) owed_[static_cast<size_t>(i)] = 0.0f;
+        // Where the tyre meets the road, only for a mark or smoke: most of the time neither shows.
+        if (!marks && !smokes) continue;
+        const glm::vec3 at = in.rig->contactPoint(i), n = in.rig->contactNormal(i);
+        if (marks) {
+            ++sliding;
+            m->lay(i, at, n, across, tyreWidth, s);
         }
+        if (!smokes) continue;
         float& owed = owed_[static_cast<size_t>(i)];
         // Even a light slide shows; fewer puffs at a low quality, each bigger to make up.
         owed += ((s > 0.05f ? 10.0f : 0.0f) + 40.0f * amount) * share * dt;

@@ -7,6 +7,7 @@
 #include "engine/services/PreferenceStore.hpp"
 #include "game/core/musicScript.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
+#include "game/vehicles/CarSpeed.hpp"
 #include "game/vehicles/VehicleSounds.hpp"
 #include "physics/BikePhysics.hpp"
 #include "physics/CarPhysics.hpp"
@@ -48,7 +49,7 @@ void RunFeedback::onFrame() {
     if (Text* t = speedText.get(); t && v) {
         float s = 0.0f;
         if (auto* c = v->getComponent<CarPhysics>())
-            s = c->speed();
+            s = CarSpeed::of(*c);
         else if (auto* p = v->getComponent<PlanePhysics>())
             s = p->speed();
         // Written again only when the reading changes.

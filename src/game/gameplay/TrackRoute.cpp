@@ -434,13 +434,16 @@ int TrackRoute::nearest(glm::vec3 p, int hint) const {
     return best;
 }
 
-float TrackRoute::curvature(float s) const {
+float TrackRoute::curvature(float s, float floor) const {
     // From the positions, not the headings: a road that starts moved sideways (a chicane) bends
     // the line as much as a turn does.
     const glm::vec3 a = positionAt(s - 5.0f), b = positionAt(s), c = positionAt(s + 5.0f);
     const glm::vec3 ab = b - a, bc = c - b;
     const float lab = glm::length(ab), lbc = glm::length(bc);
     if (lab < 0.5f || lbc < 0.5f) return 0.0f;
+    // The angle between the two chords seen from above is at most |cross| / dot (atan x <= x).
+    const float cross = ab.x * bc.z - ab.z * bc.x, dot = ab.x * bc.x + ab.z * bc.z;
+    if (dot > 0.0f && std::abs(cross) < 0.25f * floor * dot * (lab + lbc)) return 0.0f;
     return std::abs(wrapPi(headingOf(bc) - headingOf(ab))) / (0.5f * (lab + lbc));
 }
 

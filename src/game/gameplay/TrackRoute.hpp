@@ -54,8 +54,9 @@ class TrackRoute {
     // The index of the point nearest p. With a hint it looks near the hint first (the way on from
     // where the driver was), and everywhere when nothing near is close enough.
     int nearest(glm::vec3 p, int hint = -1) const;
-    // The curvature (1/radius of the turn) around s, over a few metres.
-    float curvature(float s) const;
+    // The curvature (1/radius of the turn) around s, over a few metres. A caller that looks only
+    // at bends from `floor` up gets 0 for one surely under half of it, without the arc tangents.
+    float curvature(float s, float floor = 0.0f) const;
 
   private:
     // The index of the first point at or past s, for s inside the path.

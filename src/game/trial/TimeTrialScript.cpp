@@ -166,9 +166,12 @@ void TimeTrialScript::notePose() {
     Replay::Pose p = replay_.poses.empty() ? Replay::Pose{} : replay_.poses.back();
     // The simulated pose: the object itself may still show last frame's blend of two steps.
     if (Object* v = VehicleManagerScript::SelectedVehhicle.get()) {
-        const Rigidbody* rb = v->getComponent<Rigidbody>();
-        p.position = rb ? rb->position() : v->position();
-        p.rotation = rb ? rb->rotation() : v->rotation();
+        if (const Rigidbody* rb = v->getComponent<Rigidbody>()) {
+            rb->pose(p.position, p.rotation);  // one look at the body for both
+        } else {
+            p.position = v->position();
+            p.rotation = v->rotation();
+        }
     }
     replay_.poses.push_back(p);
 }

@@ -27,9 +27,9 @@ inline glm::vec3 headingDir(float deg) {
     return {std::sin(r), 0.0f, std::cos(r)};
 }
 
-// Turns o to face the world point p, upright.
-inline void lookAt(Object& o, glm::vec3 p) {
-    glm::vec3 d = p - o.position();
+// Turns o, standing at `from`, to face the world point p, upright.
+inline void lookAt(Object& o, glm::vec3 from, glm::vec3 p) {
+    glm::vec3 d = p - from;
     float len = glm::length(d);
     if (len < 1e-6f) return;
     d /= len;
@@ -38,6 +38,9 @@ inline void lookAt(Object& o, glm::vec3 p) {
     // The Euler turns yaw then pitch, without the roll that is always nothing here.
     o.setRotation(glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)) *
                   glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0)));
+}
+inline void lookAt(Object& o, glm::vec3 p) {
+    lookAt(o, o.position(), p);
 }
 
 // The nitro view: field of view toward the player's view plus 30 while nitro burns, else toward

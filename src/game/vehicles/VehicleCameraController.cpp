@@ -96,7 +96,9 @@ void VehicleCameraController::chaseView(float dt) {
     glm::vec3 p = tp - cammath::headingDir(heading_) * s.distance;
     p.y = height_;
     cam->setPosition(p);
-    cammath::lookAt(*cam, tp + glm::vec3(0.0f, s.height * s.viewHeightRatio, 0.0f));
+    // A camera at the top of the scene stands exactly where it was put: no pose to derive again.
+    const glm::vec3 at = cam->parent() ? cam->position() : p;
+    cammath::lookAt(*cam, at, tp + glm::vec3(0.0f, s.height * s.viewHeightRatio, 0.0f));
     if (Camera* c = thisCam.get())
         c->fieldOfView = cammath::nitroFov(c->fieldOfView, VehicleNitro::isNitro, dt,
                                            cammath::speedFov(lastSpeed_), runtime().device().fieldOfView);

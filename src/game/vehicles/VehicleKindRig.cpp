@@ -128,25 +128,26 @@ void VehicleKindRig::onLateFrame() {
     if (!c || !c->isActiveAndEnabled()) return;
     // The chase controller of the ladders widens its own view; every other follow camera gets the
     // same nitro and speed widening here.
+    // The speed is read only for a camera this widens.
     float speed = 0.0f;
-    bool follows = false;
     if (kind == Kind::Plane) {
         auto* follow = cam->getComponent<PlaneCamera>();
+        if (!follow || !follow->isActiveAndEnabled() || !follow->target) return;
         auto* p = v->getComponent<PlanePhysics>();
-        follows = follow && follow->isActiveAndEnabled() && follow->target;
         speed = p ? p->speed() : 0.0f;
     } else if (kind == Kind::Bike) {
         auto* follow = cam->getComponent<BikeCamera>();
+        if (!follow || !follow->isActiveAndEnabled() || !follow->target) return;
         auto* b = v->getComponent<BikePhysics>();
-        follows = follow && follow->isActiveAndEnabled() && follow->target;
         speed = b ? std::abs(b->forwardSpeed()) : 0.0f;
     } else if (kind == Kind::Car) {
         auto* s = cam->getComponent<SmoothFollow>();
+        if (!s || !s->isActiveAndEnabled() || !s->target) return;
         auto* rb = v->getComponent<Rigidbody>();
-        follows = s && s->isActiveAndEnabled() && s->target;
         speed = rb ? glm::length(rb->velocity()) : 0.0f;
+    } else {
+        return;
     }
-    if (!follows) return;
     c->fieldOfView = cammath::nitroFov(c->fieldOfView, VehicleNitro::isNitro, runtime().time().deltaTime,
                                        cammath::speedFov(speed), runtime().device().fieldOfView);
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Registry.hpp"
 #include "engine/core/Runtime.hpp"
 #include "game/gameplay/pointScript.hpp"
+#include "game/vehicles/CarSpeed.hpp"
 #include "physics/BikePhysics.hpp"
 #include "physics/CarPhysics.hpp"
 #include "physics/PlanePhysics.hpp"
@@ -79,7 +80,7 @@ void VehicleSounds::readEngine(float& r, float& t) const {
     const Object& v = object();
     r = 0, t = 0;
     if (auto* c = v.getComponent<CarPhysics>()) {
-        r = std::abs(c->speed()) / std::max(1.0f, c->topSpeed);
+        r = std::abs(CarSpeed::of(*c)) / std::max(1.0f, c->topSpeed);
         t = std::abs(c->throttleInput);
     } else if (auto* b = v.getComponent<BikePhysics>()) {
         const auto& s = b->bikeSetting;

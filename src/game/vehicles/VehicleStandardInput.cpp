@@ -1,5 +1,7 @@
 #include "game/vehicles/VehicleStandardInput.hpp"
 
+#include <string>
+
 #include "engine/core/Object.hpp"
 #include "engine/services/Input.hpp"
 #include "game/gameplay/VehicleManagerScript.hpp"
@@ -39,8 +41,11 @@ void VehicleStandardInput::onPhysicsStep() {
     forwardInput = MyRaceValue;
     reverseInput = -MyRaceValue;
     const Input& in = runtime().input();
-    const bool controlHeld = in.key("LeftControl") || in.key("RightControl");
-    Pedals p = pedals(continuousForwardAndReverse, car->speed(), forwardInput, reverseInput, controlHeld);
+    // Each mode reads only what it acts on: the speed in the one, the Control keys in the other.
+    const bool continuous = continuousForwardAndReverse;
+    static const std::string kLeftControl = "LeftControl", kRightControl = "RightControl";
+    const bool controlHeld = !continuous && (in.key(kLeftControl) || in.key(kRightControl));
+    Pedals p = pedals(continuous, continuous ? car->speed() : 0.0f, forwardInput, reverseInput, controlHeld);
     car->steerInput = steerInput;
     car->throttleInput = p.throttle;
     car->brakeInput = p.brake;

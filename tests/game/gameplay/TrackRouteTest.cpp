@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "game/gameplay/LevelLoader.hpp"
@@ -108,6 +110,44 @@ TEST(TrackRoute, TellsTheGatesOnTheWayFromThoseBesideIt) {
     EXPECT_LT(path.gates()[1].s, 0.0f);
     EXPECT_NEAR(path.gates()[2].s, 100.0f, 1.5f);
     EXPECT_NEAR(path.finishS(), 100.0f, 1.5f);
+}
+
+bool sameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Along every level's way: the position alone is the point's position, and a look at bends from a
+// floor up changes nothing about those at or over it, only zeroes some that are under it.
+TEST(TrackRoute, ShortcutsAnswerAsTheFullWorkDoes) {
+    namespace fs = std::filesystem;
+    int zeroed = 0, kept = 0;
+    for (const char* ladder : {"ladder", "megaramp"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(LOOPLINE_CONTENT_DIR) / "levels" / ladder)) {
+            LevelData d;
+            std::string err;
+            ASSERT_TRUE(LevelLoader::read(entry.path(), entry.path().filename().string(), d, err)) << err;
+            const TrackRoute path = TrackRoute::build(d);
+            for (float s = -3.0f; s < path.length() + 3.0f; s += 0.37f) {
+                const glm::vec3 p = path.at(s).at, q = path.positionAt(s);
+                ASSERT_TRUE(sameBits(p.x, q.x) && sameBits(p.y, q.y) && sameBits(p.z, q.z))
+                    << entry.path() << " " << s;
+                const float full = path.curvature(s);
+                for (float floor : {0.002f, 0.004f, 0.006f}) {
+                    const float quick = path.curvature(s, floor);
+                    if (sameBits(quick, full)) {
+                        ++kept;
+                        continue;
+                    }
+                    ASSERT_EQ(quick, 0.0f) << entry.path() << " " << s;
+                    ASSERT_LT(full, floor * 0.5f + 1e-5f) << entry.path() << " " << s;
+                    ++zeroed;
+                }
+            }
+        }
+    }
+    // Both answers occur, or the table would not look at the shortcut at all.
+    EXPECT_GT(zeroed, 0);
+    EXPECT_GT(kept, 0);
 }
 
 }  // namespace
