@@ -1023,8 +1023,7 @@ void BulletPhysics::step(float dt) {
         }
     }
     I.syncedWrites = Object::writeCount();
-    // Statics and triggers: follow their objects when code moved them. Nothing they hang from
-    // was written since the last pass: none moved.
+    // Volumes riding on a body follow it.
     for (PhysicsBody* sp : I.riders) {
         PhysicsBody& p = *sp;
         if (!p.owner.get()) continue;
@@ -1042,7 +1041,8 @@ void BulletPhysics::step(float dt) {
         // may go before the statics.
         p.object->setWorldTransform(btTransform(bt(br * p.relRot), bt(bp + br * p.relPos)));
     }
-    // Nothing they hang from moved and no volume counts down: the pass would change nothing.
+    // Statics and free volumes follow their objects when code moved them. Nothing they hang from
+    // was written since the last pass and no volume counts down its waking steps: nothing to do.
     const bool staticsStill = I.staticsWrites == Object::watchedWriteCount();
     if (!staticsStill || I.anyWaking) {
         bool waking = false;

@@ -98,12 +98,9 @@ void CarPhysics::assist(VehicleRig& rig, float h) {
 }
 
 float CarPhysics::steerShare() const {
-    if (shareAngle_ != stickAngle) {
-        shareLo_ = std::cos(glm::radians(stickAngle + 10.0f));
-        shareHi_ = std::cos(glm::radians(stickAngle - 10.0f));
-        shareAngle_ = stickAngle;
-    }
-    return std::clamp((roadUp_ - shareLo_) / (shareHi_ - shareLo_), 0.0f, 1.0f);
+    const float lo = std::cos(glm::radians(stickAngle + 10.0f)),
+                hi = std::cos(glm::radians(stickAngle - 10.0f));
+    return std::clamp((roadUp_ - lo) / (hi - lo), 0.0f, 1.0f);
 }
 
 void CarPhysics::onPhysicsStep() {

@@ -65,9 +65,7 @@ class CarPhysics : public ComponentOf<CarPhysics> {
     VehicleRigSlot rig_;
     float steer_ = 0.0f;
     float airTime_ = 0.0f;
-    float roadUp_ = 1.0f;  // upward share of the road normal under the wheels, last substep
-    // steerShare's bounds, worked out again only when stickAngle changes.
-    mutable float shareAngle_ = -1e9f, shareLo_ = 0.0f, shareHi_ = 0.0f;
+    float roadUp_ = 1.0f;      // upward share of the road normal under the wheels, last substep
     float load_ = 1.0f;        // suspension force over the car's weight, smoothed
     float wheelAngle_ = 0.0f;  // radians the front wheels point, last step
 };

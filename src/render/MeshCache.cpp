@@ -308,8 +308,7 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
                  usage);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     uploadIndices(idx, shortIndices, shortScratch_, usage);
-    auto attribs = [] { vertexAttribs(); };
-    attribs();
+    vertexAttribs();
     g.indexCount = static_cast<GLsizei>(idx.size());
     // Per-vertex colours ride in a buffer of their own, so plain meshes carry none.
     g.colored = m.colors.size() >= n;
@@ -340,7 +339,7 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
         glGenBuffers(1, &g.edgeEbo);
         glBindVertexArray(g.edgeVao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        attribs();
+        vertexAttribs();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.edgeEbo);
         uploadIndices(edges, shortIndices, shortScratch_, GL_STATIC_DRAW);
         g.edgeCount = static_cast<GLsizei>(edges.size());
