@@ -170,9 +170,12 @@ void CameraFeel::onLateFrame() {
     const glm::vec3 vp = v->position();
     const glm::vec3 look = cp + f * std::max(0.5f, glm::dot(vp - cp, f));
 
-    // In the air (cars and bikes): turn toward where the vehicle will come down.
+    // In the air (cars and bikes): turn toward where the vehicle will come down. A vehicle the
+    // game holds still (stopped after a crash, the run over) comes down nowhere.
     const bool flies = v->getComponent<PlanePhysics>() != nullptr;
-    const bool air = !flies && !VehicleSounds::onGround(*v);
+    const Rigidbody* rb = v->getComponent<Rigidbody>();
+    const bool held = rb && rb->isKinematic();
+    const bool air = !flies && !held && !VehicleSounds::onGround(*v);
     airTime_ = air ? airTime_ + dt : 0.0f;
     if (!air) arcCast_ = false;
     landingKnown = air && airTime_ > 0.25f && landingOnArc(*v, landingPoint);

@@ -172,6 +172,22 @@ TEST_F(CameraFeelTest, KnockedOffItsArcTheLandingMovesAtOnce) {
     EXPECT_GT(before.z - feel().landingPoint.z, 5.0f);
 }
 
+// Stopped in mid-air (a crash, the run over), the vehicle comes down nowhere: the view goes back to
+// it instead of looking for a landing under it.
+TEST_F(CameraFeelTest, AVehicleHeldInTheAirHasNoLanding) {
+    startRun(0);
+    body().teleport({0, 14, 120}, glm::quat(1, 0, 0, 0));
+    body().setVelocity({0, 2, 25});
+    frames(35);
+    ASSERT_TRUE(feel().landingKnown);
+    body().setKinematic(true);
+    frames(1);
+    EXPECT_FALSE(feel().landingKnown);
+    frames(120);
+    EXPECT_LT(feel().aheadWeight, 0.05f);
+    EXPECT_FALSE(feel().landingKnown);
+}
+
 TEST_F(CameraFeelTest, TheViewWidensWithSpeedAndShakesAtAHurdle) {
     startRun(0);
     Camera* c = cam().getComponent<Camera>();
