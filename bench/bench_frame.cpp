@@ -20,6 +20,7 @@
 #include "physics/BulletPhysics.hpp"
 #include "physics/CarPhysics.hpp"
 #include "physics/Physics.hpp"
+#include "physics/Rigidbody.hpp"
 
 namespace {
 
@@ -74,6 +75,10 @@ void ratio(benchmark::State& state, const char* mode) {
     constexpr float kStep = 0.02f;  // one physics step per game frame
     double game = 0, bare = 0;
     int n = 0;
+    // Frames with the vehicle held still (stopped after a crash, the dialog up) apart: there
+    // Bullet has little to do while the scene goes on, so they pull the ratio up.
+    double heldGame = 0, heldBare = 0;
+    int held = 0;
     for (auto _ : state) {
         ll::BulletPhysics& world = *ll::Physics::of(s.rt);
         world.timeBulletSteps(true);
@@ -82,8 +87,16 @@ void ratio(benchmark::State& state, const char* mode) {
         s.rt.frame(kStep);
         const double g = since(t0);
         state.SetIterationTime(g);
+        const double b = world.bulletSeconds() - bullet0;
         game += g;
-        bare += world.bulletSeconds() - bullet0;
+        bare += b;
+        const ll::Object* v = ll::VehicleManagerScript::SelectedVehhicle.get();
+        const auto* rb = v ? v->getComponent<ll::Rigidbody>() : nullptr;
+        if (rb && rb->isKinematic()) {
+            heldGame += g;
+            heldBare += b;
+            ++held;
+        }
         // Back to the start now and then, before the run ends or the vehicle leaves the level.
         if (++n % 400 == 0 && !s.drive(mode, level, 8.0f)) {
             state.SkipWithError("level could not be set up again");
@@ -93,6 +106,8 @@ void ratio(benchmark::State& state, const char* mode) {
     state.counters["game_us"] = game / n * 1e6;
     state.counters["bullet_us"] = bare / n * 1e6;
     state.counters["ratio"] = bare > 0 ? game / bare : 0;
+    state.counters["held_frames"] = held;
+    state.counters["driven_ratio"] = bare > heldBare ? (game - heldGame) / (bare - heldBare) : 0;
     state.counters["pieces"] = static_cast<double>(ll::Physics::of(s.rt)->pieceCount());
 }
 
