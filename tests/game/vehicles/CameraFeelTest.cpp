@@ -53,6 +53,11 @@ class CameraFeelTest : public ::testing::Test {
         for (int i = 0; i < n; ++i) rt.frame(kDt);
     }
     Object* vehicle() { return VehicleManagerScript::SelectedVehhicle.get(); }
+    // High above the road and moving on: a jump of a few seconds.
+    void launch() {
+        body().teleport({0, 14, 120}, glm::quat(1, 0, 0, 0));
+        body().setVelocity({0, 2, 25});
+    }
     Rigidbody& body() { return *vehicle()->getComponent<Rigidbody>(); }
     CameraFeel& feel() { return *rt.findFirst<CameraFeel>(); }
     Object& cam() { return feel().object(); }
@@ -134,8 +139,7 @@ TEST_F(CameraFeelTest, InALoopTheViewStaysInsideAndAboveTheRoad) {
 
 TEST_F(CameraFeelTest, InTheAirTheViewTurnsTowardTheLanding) {
     startRun(0);
-    body().teleport({0, 14, 120}, glm::quat(1, 0, 0, 0));
-    body().setVelocity({0, 2, 25});
+    launch();
     frames(40);
     ASSERT_TRUE(feel().landingKnown);
     EXPECT_GT(feel().aheadWeight, 0.2f);
@@ -159,8 +163,7 @@ TEST_F(CameraFeelTest, InTheAirTheViewTurnsTowardTheLanding) {
 // turns to the new landing within a frame or two, not after the arc's next check.
 TEST_F(CameraFeelTest, KnockedOffItsArcTheLandingMovesAtOnce) {
     startRun(0);
-    body().teleport({0, 14, 120}, glm::quat(1, 0, 0, 0));
-    body().setVelocity({0, 2, 25});
+    launch();
     frames(35);
     ASSERT_TRUE(feel().landingKnown);
     const glm::vec3 before = feel().landingPoint;
@@ -176,8 +179,7 @@ TEST_F(CameraFeelTest, KnockedOffItsArcTheLandingMovesAtOnce) {
 // it instead of looking for a landing under it.
 TEST_F(CameraFeelTest, AVehicleHeldInTheAirHasNoLanding) {
     startRun(0);
-    body().teleport({0, 14, 120}, glm::quat(1, 0, 0, 0));
-    body().setVelocity({0, 2, 25});
+    launch();
     frames(35);
     ASSERT_TRUE(feel().landingKnown);
     body().setKinematic(true);
