@@ -18,6 +18,7 @@
 #include "physics/Physics.hpp"
 #include "physics/PhysicsBody.hpp"
 #include "physics/Rigidbody.hpp"
+#include "physics/WatchedBroadphase.hpp"
 
 namespace ll {
 
@@ -34,6 +35,10 @@ constexpr int kMaskTrigger = kDynamic | kKinematic;
 constexpr int kMaskQuietTrigger = kListener;
 constexpr int kRayMask = kDynamic | kStatic | kKinematic;
 constexpr int kKinematicRestSteps = 100;  // two seconds, as Bullet waits for a dynamic body
+// Rays whose box is under this on every side keep the broadphase's proxies round them, this far
+// past the box: the car covers it in a few dozen frames.
+constexpr float kWatchSpan = 24.0f;
+constexpr float kWatchMargin = 8.0f;
 
 // Whether trigger enter and exit on o would reach any component.
 bool listens(const Object& o) {
@@ -201,6 +206,45 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     int part = -1;
 };
 
+const btDbvtNode* leafOf(const btDbvtNode* leaf) {
+    return leaf;
+}
+const btDbvtNode* leafOf(const btBroadphaseProxy* proxy) {
+    return static_cast<const btDbvtProxy*>(proxy)->leaf;
+}
+
+// What Bullet's own ray walk does at each leaf, with the same numbers, so hits come out the
+// same: the leaf's box against the ray, then the filter, then the shape.
+template <class Leaves>
+void castAmong(const Leaves& leaves, const btVector3& f, const btVector3& t, RayCallback& cb) {
+    btVector3 dir = t - f;
+    dir.normalize();
+    btVector3 inv;
+    unsigned signs[3];
+    for (int a = 0; a < 3; ++a) {
+        inv[a] = dir[a] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[a];
+        signs[a] = inv[a] < 0.0;
+    }
+    const btScalar lambdaMax = dir.dot(t - f);
+    btTransform fromT, toT;
+    fromT.setIdentity();
+    fromT.setOrigin(f);
+    toT.setIdentity();
+    toT.setOrigin(t);
+    for (const auto& item : leaves) {
+        const btDbvtNode* leaf = leafOf(item);
+        const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+        btScalar tmin = 1.f;
+        if (!btRayAabb2(f, inv, signs, bounds, tmin, 0.f, lambdaMax)) continue;
+        if (cb.m_closestHitFraction == btScalar(0.f)) break;
+        auto* co = static_cast<btCollisionObject*>(
+            static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+        if (cb.needsCollision(co->getBroadphaseHandle()))
+            btCollisionWorld::rayTestSingle(fromT, toT, co, co->getCollisionShape(), co->getWorldTransform(),
+                                            cb);
+    }
+}
+
 }  // namespace
 
 struct BulletPhysics::Impl {
@@ -210,7 +254,7 @@ struct BulletPhysics::Impl {
     Runtime& rt;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<WatchedBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::vector<const btDbvtNode*> rayLeaves;  // raycastFirst's, kept for its storage
@@ -275,7 +319,7 @@ struct BulletPhysics::Impl {
         pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
         config = std::make_unique<btDefaultCollisionConfiguration>(pools);
         dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-        broadphase = std::make_unique<btDbvtBroadphase>();
+        broadphase = std::make_unique<WatchedBroadphase>();
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                           config.get());
@@ -1217,6 +1261,7 @@ int BulletPhysics::raycastFirst(const Ray* rays, size_t n, RayHit& out, const Ob
     bool synced = false;
     // Several rays: the broadphase is walked once, over the box they all lie in.
     std::vector<const btDbvtNode*>* leaves = nullptr;
+    bool near = false;  // among the proxies the broadphase keeps round the rays instead
     glm::vec3 lo(0.0f), hi(0.0f);
     for (size_t i = 0; i < n; ++i) {
         out = RayHit{};
@@ -1237,17 +1282,25 @@ int BulletPhysics::raycastFirst(const Ray* rays, size_t n, RayHit& out, const Ob
                 I.syncedWrites = Object::writeCount();
             }
             synced = true;
-            if (n > 1) {
-                lo = hi = rays[i].origin;
-                for (size_t k = i; k < n; ++k) {
-                    const float l = glm::length(rays[k].dir);
-                    if (l < 1e-9f || !(rays[k].maxDistance > 0.0f)) continue;
-                    const glm::vec3 a = rays[k].origin, b = a + rays[k].dir / l * rays[k].maxDistance;
-                    lo = glm::min(lo, glm::min(a, b));
-                    hi = glm::max(hi, glm::max(a, b));
-                }
-                lo -= glm::vec3(0.25f);
-                hi += glm::vec3(0.25f);
+            lo = hi = rays[i].origin;
+            for (size_t k = i; k < n; ++k) {
+                const float l = glm::length(rays[k].dir);
+                if (l < 1e-9f || !(rays[k].maxDistance > 0.0f)) continue;
+                const glm::vec3 a = rays[k].origin, b = a + rays[k].dir / l * rays[k].maxDistance;
+                lo = glm::min(lo, glm::min(a, b));
+                hi = glm::max(hi, glm::max(a, b));
+            }
+            lo -= glm::vec3(0.25f);
+            hi += glm::vec3(0.25f);
+            // Short rays come back to the same place frame after frame (the camera's, round the
+            // car): the proxies round them are kept while nothing new comes near.
+            const btVector3 blo = bt(lo), bhi = bt(hi);
+            if (!I.broadphase->covers(blo, bhi) && glm::all(glm::lessThan(hi - lo, glm::vec3(kWatchSpan)))) {
+                const btVector3 margin(kWatchMargin, kWatchMargin, kWatchMargin);
+                I.broadphase->watch(blo - margin, bhi + margin);
+            }
+            near = I.broadphase->covers(blo, bhi);
+            if (!near && n > 1) {
                 leaves = &I.rayLeaves;
                 gatherLeaves(lo, hi, *leaves);
             }
@@ -1257,12 +1310,20 @@ int BulletPhysics::raycastFirst(const Ray* rays, size_t n, RayHit& out, const Ob
         float fraction = 0.0f;
         const btCollisionObject* co = nullptr;
         int part = -1;
-        const bool inBox = leaves && glm::all(glm::greaterThanEqual(glm::min(origin, end), lo)) &&
+        const bool inBox = (near || leaves) && glm::all(glm::greaterThanEqual(glm::min(origin, end), lo)) &&
                            glm::all(glm::lessThanEqual(glm::max(origin, end), hi));
-        if (!(inBox ? castRayAmong(*leaves, origin, end, ignoreRootAndChildren, nullptr, out, fraction, &co,
-                                   &part)
-                    : castRay(origin, end, ignoreRootAndChildren, nullptr, out, fraction, &co, &part)))
-            continue;
+        bool found;
+        if (inBox && near) {
+            const btVector3 f = bt(origin), t = bt(end);
+            RayCallback cb(f, t, ignoreRootAndChildren, nullptr);
+            castAmong(I.broadphase->near(), f, t, cb);
+            found = cb.report(origin, end, out, fraction, &co, &part);
+        } else {
+            found = inBox ? castRayAmong(*leaves, origin, end, ignoreRootAndChildren, nullptr, out, fraction,
+                                         &co, &part)
+                          : castRay(origin, end, ignoreRootAndChildren, nullptr, out, fraction, &co, &part);
+        }
+        if (!found) continue;
         PhysicsBody* p = bodyOf(co);
         if (!p) continue;
         Object* hit = p->owner.get();
@@ -1305,33 +1366,7 @@ bool BulletPhysics::castRayAmong(const std::vector<const btDbvtNode*>& leaves, g
                                  float& fraction, const btCollisionObject** hitObject, int* part) {
     btVector3 f = bt(from), t = bt(to);
     RayCallback cb(f, t, ignore, skip);
-    // What Bullet's own ray walk does at each leaf, with the same numbers, so hits come out the
-    // same: the leaf's box against the ray, then the filter, then the shape.
-    btVector3 dir = t - f;
-    dir.normalize();
-    btVector3 inv;
-    unsigned signs[3];
-    for (int a = 0; a < 3; ++a) {
-        inv[a] = dir[a] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[a];
-        signs[a] = inv[a] < 0.0;
-    }
-    const btScalar lambdaMax = dir.dot(t - f);
-    btTransform fromT, toT;
-    fromT.setIdentity();
-    fromT.setOrigin(f);
-    toT.setIdentity();
-    toT.setOrigin(t);
-    for (const btDbvtNode* leaf : leaves) {
-        const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
-        btScalar tmin = 1.f;
-        if (!btRayAabb2(f, inv, signs, bounds, tmin, 0.f, lambdaMax)) continue;
-        if (cb.m_closestHitFraction == btScalar(0.f)) break;
-        auto* co = static_cast<btCollisionObject*>(
-            static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
-        if (cb.needsCollision(co->getBroadphaseHandle()))
-            btCollisionWorld::rayTestSingle(fromT, toT, co, co->getCollisionShape(), co->getWorldTransform(),
-                                            cb);
-    }
+    castAmong(leaves, f, t, cb);
     return cb.report(from, to, out, fraction, hitObject, part);
 }
 

@@ -1,5 +1,8 @@
-// Rays cast among leaves gathered once (the wheels, the camera's landing arc) find exactly what a
-// ray through the whole world finds: the same object, point, normal and fraction, bit for bit.
+// Rays cast among leaves gathered once (the wheels, the camera's landing arc) or among the pieces
+// kept round the last short ray (the camera's) find exactly what a ray through the whole world
+// finds: the same object, point, normal and fraction, bit for bit.
+#include <functional>
+
 #include "engine/mesh/MeshBuilder.hpp"
 #include "physics/MeshCollider.hpp"
 #include "physics/PhysicsFixture.hpp"
@@ -89,6 +92,75 @@ TEST_F(RayWorld, BatchOfRaysReportsTheFirstThatHitsAsSingleRaysWould) {
         EXPECT_EQ(batch.object, single.object);
         EXPECT_EQ(batch.point, single.point);
         EXPECT_EQ(batch.normal, single.normal);
+    }
+}
+
+// The pieces kept round a short ray stay a full list whatever happens near it: a piece made there,
+// one from far off moved in, one there removed or moved away. Each ray is checked against a ray
+// through the whole world.
+TEST_F(RayWorld, ShortRaysSeeEveryPieceMadeMovedOrRemovedNearThem) {
+    build();
+    Object& inPath = box("InPath", {0, 1, 2}, {4, 2, 0.5f});
+    Object& farOff = box("FarOff", {200, 1, 200}, {4, 2, 0.5f});
+    Object* made = nullptr;
+    run(0.1f);
+    const glm::vec3 from(0, 1, -2), dir(0, 0, 1);
+    const float length = 6.0f;
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool hits;
+    };
+    const std::vector<Change> changes = {
+        {"in the path", [] {}, true},
+        {"moved away",
+         [&] {
+             inPath.setLocalPosition({0, 1, 40});
+         },
+         false},
+        {"made in the path",
+         [&] {
+             made = &box("Made", {0, 1, 1}, {4, 2, 0.5f});
+         },
+         true},
+        {"removed from the path", [&] { rt.destroy(*made); }, false},
+        {"moved in from far off",
+         [&] {
+             farOff.setLocalPosition({0, 1, 3});
+         },
+         true},
+        {"moved on within the box",
+         [&] {
+             farOff.setLocalPosition({0, 1, 6});
+         },
+         false},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        run(1.0f / 60.0f);
+        RayHit kept, whole;
+        float fraction = -1;
+        const bool hit = Physics::raycast(rt, from, dir, length, kept, car);
+        ASSERT_EQ(hit, c.hits) << c.what;
+        ASSERT_EQ(world->castRay(from, from + dir * length, car, nullptr, whole, fraction), hit) << c.what;
+        if (hit) {
+            EXPECT_EQ(kept.point, whole.point) << c.what;
+            EXPECT_EQ(kept.normal, whole.normal) << c.what;
+        }
+    }
+    // A ray that moves on each frame, as the camera's does behind a driving car, through the world
+    // above and through fresh boxes of pieces as it leaves the kept one.
+    for (int i = 0; i < 300; ++i) {
+        const glm::vec3 o(-16.0f + 0.2f * i, 1.0f + 0.5f * std::sin(0.1f * i),
+                          6.0f + 8.0f * std::sin(0.03f * i));
+        const glm::vec3 d(std::cos(0.05f * i), -0.3f, std::sin(0.05f * i));
+        RayHit kept, whole;
+        float fraction = -1;
+        const bool hit = Physics::raycast(rt, o, d, 7.0f, kept, car);
+        ASSERT_EQ(world->castRay(o, o + d / glm::length(d) * 7.0f, car, nullptr, whole, fraction), hit) << i;
+        if (hit) {
+            EXPECT_EQ(kept.point, whole.point) << i;
+        }
     }
 }
 
