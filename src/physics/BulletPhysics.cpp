@@ -36,7 +36,7 @@ constexpr int kMaskQuietTrigger = kListener;
 constexpr int kRayMask = kDynamic | kStatic | kKinematic;
 constexpr int kKinematicRestSteps = 100;  // two seconds, as Bullet waits for a dynamic body
 // Rays whose box is under this on every side keep the broadphase's proxies round them, this far
-// past the box: the car covers it in a few dozen frames.
+// past the box: a car at speed takes a dozen frames or more to leave it.
 constexpr float kWatchSpan = 24.0f;
 constexpr float kWatchMargin = 8.0f;
 
