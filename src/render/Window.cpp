@@ -15,6 +15,7 @@
 #include "engine/services/Log.hpp"
 #include "render/AudioMixer.hpp"
 #include "render/Font.hpp"
+#include "render/GlProgram.hpp"
 #include "render/InputMapper.hpp"
 #include "render/QualityPreset.hpp"
 #include "render/RenderScaler.hpp"
@@ -27,6 +28,24 @@ namespace ll {
 namespace {
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+
+// The lowered 3D view stretched over the window, filtered: a triangle twice the screen's size.
+const char* kStretchVs = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* kStretchFs = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 outColor;
+void main() {
+    outColor = texture(uScene, vUv);
+}
+)";
 }  // namespace
 
 struct Window::Impl {
@@ -51,7 +70,9 @@ struct Window::Impl {
     std::unique_ptr<UiRenderer> ui;
     AudioMixer audio;
     InputMapper input;
-    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;  // the colour is a texture, to be stretched
+    std::unique_ptr<GlProgram> stretch;
+    GLuint stretchVao = 0;
     int sceneW = 0, sceneH = 0;
     RenderScaler scaler;
     std::chrono::steady_clock::time_point lastDraw{};
@@ -77,6 +98,8 @@ Window::Impl::~Impl() {
         font.reset();
         textures.reset();
         releaseScene();
+        stretch.reset();
+        if (stretchVao) glDeleteVertexArrays(1, &stretchVao);
         SDL_GL_DeleteContext(context);
     }
     if (window) SDL_DestroyWindow(window);
@@ -150,10 +173,14 @@ bool Window::Impl::open(std::string& error) {
     scene = std::make_unique<SceneRenderer>(*textures, *font);
     ui = std::make_unique<UiRenderer>(*textures, *font);
     std::string glError;
-    if (!scene->init(glError, rt.device().qualityLevel()) || !ui->init(glError)) {
+    if (!scene->init(glError, rt.device().qualityLevel()) || !ui->init(glError) ||
+        !(stretch = std::make_unique<GlProgram>())->build(kStretchVs, kStretchFs, glError)) {
         error = "the shaders did not build: " + glError;
         return false;
     }
+    stretch->use();
+    stretch->set("uScene", 0);
+    glGenVertexArrays(1, &stretchVao);
     applyQuality(rt.device().qualityLevel());
     // Unseen runs (tests, benchmarks, screenshots without a display) stay silent but keep the
     // clips' timing, unless an audio driver was asked for by name (the disk driver records a run).
@@ -202,15 +229,20 @@ void Window::Impl::resizeScene(int sw, int sh) {
     if (sceneFbo && sw == sceneW && sh == sceneH) return;
     if (!sceneFbo) {
         glGenFramebuffers(1, &sceneFbo);
-        glGenRenderbuffers(1, &sceneColor);
+        glGenTextures(1, &sceneColor);
         glGenRenderbuffers(1, &sceneDepth);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sw, sh);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sw, sh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sw, sh);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     sceneW = sw, sceneH = sh;
@@ -219,7 +251,7 @@ void Window::Impl::resizeScene(int sw, int sh) {
 void Window::Impl::releaseScene() {
     if (!sceneFbo) return;
     glDeleteFramebuffers(1, &sceneFbo);
-    glDeleteRenderbuffers(1, &sceneColor);
+    glDeleteTextures(1, &sceneColor);
     glDeleteRenderbuffers(1, &sceneDepth);
     sceneFbo = sceneColor = sceneDepth = 0;
     sceneW = sceneH = 0;
@@ -249,10 +281,28 @@ void Window::Impl::draw() {
     resizeScene(sw, sh);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     scene->draw(rt, sw, sh);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, full ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (full) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        // One triangle over the window sampling the view: the software rasteriser's general blit
+        // costs several times as much per window pixel, a fifth of the frame at the highest
+        // qualities.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        stretch->use();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sceneColor);
+        glBindVertexArray(stretchVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+    }
     ui->draw(rt, w, h);
     font->endFrame();
     scene->meshes().endFrame();

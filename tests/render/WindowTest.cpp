@@ -124,6 +124,31 @@ TEST_F(WindowTest, SceneIsDrawnAndChangesWithTheWorld) {
     EXPECT_LT(mid2.x, mid2.y + 40);
 }
 
+TEST_F(WindowTest, ALoweredViewIsStretchedOverTheWholeWindowTheRightWayUp) {
+    test::addBox(rt, "Ground", {0, -0.5f, 10}, {40, 1, 40}, {0.3f, 0.6f, 0.3f, 1});
+    test::addBox(rt, "Box", {0, 1, 0}, {2, 2, 2}, {0.9f, 0.1f, 0.1f, 1});
+    test::addCamera(rt);
+    // Quality 0 draws the 3D view at half the window's size at most; 3 up to the full size.
+    for (int level : {0, 3}) {
+        rt.device().setQualityLevel(level);
+        step(2);
+        if (level == 0) {
+            EXPECT_LT(win->stats().sceneScale, 0.99f);
+        }
+        Picture p = shot();
+        const glm::ivec3 mid = p.at(kW / 2, kH / 2 - 10), topLeft = p.at(2, kH - 3),
+                         topRight = p.at(kW - 3, kH - 3), bottomLeft = p.at(2, 2),
+                         bottomRight = p.at(kW - 3, 2);
+        EXPECT_GT(mid.x, mid.y + 40) << "no red box in the middle at quality " << level;
+        for (const glm::ivec3& ground : {bottomLeft, bottomRight})
+            EXPECT_GT(ground.y, ground.x + 20) << "no green ground at the bottom at quality " << level;
+        for (const glm::ivec3& sky : {topLeft, topRight}) {
+            EXPECT_GT(sky.z, sky.y - 10) << "no sky at the top at quality " << level;
+            EXPECT_GT(sky.z, 100) << "a dark top corner at quality " << level;
+        }
+    }
+}
+
 TEST_F(WindowTest, DrawOnlyMeshesLetTheirArraysGoOnceUploadedAndLookTheSame) {
     // Three boxes: one plain, one draw-only, one a collider's shape too.
     Physics::install(rt);
