@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "render/TextureLibrary.hpp"
+
 namespace ll {
 
 namespace {
@@ -98,14 +100,11 @@ const Font::Atlas* Font::atlas(float pixelSize) {
 
     glGenTextures(1, &a->texture);
     glBindTexture(GL_TEXTURE_2D, a->texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, a->width, a->height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    TextureLibrary::uploadMipmapped(GL_R8, GL_RED, a->width, a->height, 1, pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glGenerateMipmap(GL_TEXTURE_2D);
     return (atlases_[px] = std::move(a)).get();
 }
 

@@ -307,14 +307,11 @@ bool SceneRenderer::init(std::string& error, int level) {
     const std::vector<unsigned char> tile = cloudTile(cloudSize);
     glGenTextures(1, &cloudTex_);
     glBindTexture(GL_TEXTURE_2D, cloudTex_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, cloudSize, cloudSize, 0, GL_RED, GL_UNSIGNED_BYTE, tile.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    TextureLibrary::uploadMipmapped(GL_R8, GL_RED, cloudSize, cloudSize, 1, tile.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glGenerateMipmap(GL_TEXTURE_2D);
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(4, instanceVbo_);
     glGenSamplers(1, &surfaceSampler_);

@@ -101,17 +101,60 @@ TextureLibrary::~TextureLibrary() {
     if (white_) glDeleteTextures(1, &white_);
 }
 
+void TextureLibrary::halve(const unsigned char* src, int w, int h, int channels,
+                           std::vector<unsigned char>& out) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    out.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * static_cast<size_t>(channels));
+    auto at = [&](int x, int y, int c) {
+        return static_cast<int>(
+            src[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) *
+                    static_cast<size_t>(channels) +
+                static_cast<size_t>(c)]);
+    };
+    for (int y = 0; y < nh; ++y) {
+        // A side of one texel (or an odd last one) takes its texels twice.
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        for (int x = 0; x < nw; ++x) {
+            const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            for (int c = 0; c < channels; ++c)
+                out[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) *
+                        static_cast<size_t>(channels) +
+                    static_cast<size_t>(c)] =
+                    static_cast<unsigned char>(
+                        (at(x0, y0, c) + at(x1, y0, c) + at(x0, y1, c) + at(x1, y1, c) + 2) / 4);
+        }
+    }
+}
+
+void TextureLibrary::uploadMipmapped(GLint internalFormat, GLenum format, int w, int h, int channels,
+                                     const unsigned char* pixels) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+    std::vector<unsigned char> above, below;
+    const unsigned char* src = pixels;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+        halve(src, w, h, channels, below);
+        w = std::max(1, w / 2), h = std::max(1, h / 2);
+        glTexImage2D(GL_TEXTURE_2D, level, internalFormat, w, h, 0, format, GL_UNSIGNED_BYTE, below.data());
+        above.swap(below);
+        src = above.data();
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
 GLuint TextureLibrary::make(int w, int h, const unsigned char* rgba, bool repeat, bool mipmaps) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (mipmaps)
+        uploadMipmapped(GL_RGBA8, GL_RGBA, w, h, 4, rgba);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     return t;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ll {
 
@@ -26,6 +27,15 @@ class TextureLibrary {
     GLuint sprite(const std::string& name);
     GLuint white();
     std::function<void(const std::string&)> warn;
+
+    // Fills the bound 2D texture: the pixels (rows tightly packed, `channels` bytes each) as level
+    // 0, then each level halved on the CPU down to 1x1. The driver's own mipmap pass builds a
+    // shader the first time each kind of texture meets it: on the software rasteriser a stall of
+    // a tenth of a second, the first time a dialog's icon or a new text size shows mid-game.
+    static void uploadMipmapped(GLint internalFormat, GLenum format, int w, int h, int channels,
+                                const unsigned char* pixels);
+    // The next level down: each texel the rounded mean of the (up to) 2x2 texels above it.
+    static void halve(const unsigned char* src, int w, int h, int channels, std::vector<unsigned char>& out);
 
   private:
     GLuint make(int w, int h, const unsigned char* rgba, bool repeat, bool mipmaps);
