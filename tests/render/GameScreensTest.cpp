@@ -13,6 +13,7 @@
 #include "engine/core/Runtime.hpp"
 #include "engine/services/Device.hpp"
 #include "engine/services/PreferenceStore.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/UiSystem.hpp"
 #include "render/Window.hpp"
@@ -37,6 +38,18 @@ struct Picture {
                 ++n;
             }
         return n ? glm::vec3(sum / double(n)) : glm::vec3(0);
+    }
+    // The share of light grey to white pixels in a rect: a label on a coloured or greyed button.
+    double lightShare(glm::vec2 min, glm::vec2 max) const {
+        int n = 0, light = 0;
+        for (int y = int(min.y); y < int(max.y); ++y)
+            for (int x = int(min.x); x < int(max.x); ++x) {
+                if (x < 0 || y < 0 || x >= w || y >= h) continue;
+                const unsigned char* p = &rgb[size_t((h - 1 - y) * w + x) * 3];
+                light += p[0] > 140 && p[1] > 140 && p[2] > 140;
+                ++n;
+            }
+        return n ? double(light) / n : 0.0;
     }
     // How much the picture varies: the share of pixels far from the mean colour.
     double variety() const {
@@ -156,6 +169,15 @@ TEST_F(GameScreensTest, EveryScreenHasAPictureOfItsOwnAndLockedLevelsShowPadlock
     EXPECT_GT(glm::length(lockedMean - openMean), 20.0f)
         << "padlock area " << lockedMean.x << "," << lockedMean.y << "," << lockedMean.z << " vs open "
         << openMean.x << "," << openMean.y << "," << openMean.z;
+    // Every button says its level's number, open or locked, the best-medal line below it or not.
+    for (int i : {0, 7, 19}) {
+        auto* button = dynamic_cast<Button*>(ci.field("locks")->ref(sel, i).component);
+        ASSERT_TRUE(button);
+        auto [bmin, bmax] = pixels(*button);
+        const glm::vec2 mid = (bmin + bmax) * 0.5f, half = (bmax - bmin) * 0.2f;
+        EXPECT_GT(locks.lightShare(mid - half, mid + half), 0.03)
+            << "no number on level " << i + 1 << "'s button";
+    }
 }
 
 }  // namespace

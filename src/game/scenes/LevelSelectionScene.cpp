@@ -58,9 +58,10 @@ Object& levelPanel(Object& parent, const std::string& name, int count, LevelSele
         Image& lock = LayoutKit::image(b.object(), "Padlock", {1.0f, 1.0f}, {-4, -4}, {36, 36},
                                        glm::vec4(1.0f), "padlock");
         padlocks.emplace_back(&lock);
-        // The level's best medal and time, along the button's foot.
-        medals.badges.emplace_back(
-            &LayoutKit::text(b.object(), "BestMedal", "", {0.5f, 0.0f}, {0, 12}, {116, 20}, 15));
+        // The level's best medal and time, along the button's foot, clear of the number. Over the
+        // button, not in it: a button with a text inside takes that for its label and draws none.
+        medals.badges.emplace_back(&LayoutKit::text(p, "BestMedal" + std::to_string(k + 1), "", kCentre,
+                                                    levelCell(k) + glm::vec2(0, -30), {116, 20}, 15));
     }
     p.setActive(false);
     return p;
