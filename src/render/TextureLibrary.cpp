@@ -103,25 +103,20 @@ TextureLibrary::~TextureLibrary() {
 
 void TextureLibrary::halve(const unsigned char* src, int w, int h, int channels,
                            std::vector<unsigned char>& out) {
+    const size_t c = static_cast<size_t>(channels), row = static_cast<size_t>(w) * c;
     const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-    out.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * static_cast<size_t>(channels));
-    auto at = [&](int x, int y, int c) {
-        return static_cast<int>(
-            src[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) *
-                    static_cast<size_t>(channels) +
-                static_cast<size_t>(c)]);
-    };
+    out.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * c);
+    unsigned char* d = out.data();
     for (int y = 0; y < nh; ++y) {
-        // A side of one texel (or an odd last one) takes its texels twice.
-        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        // A side of one texel takes that texel twice.
+        const unsigned char* r0 = src + static_cast<size_t>(std::min(2 * y, h - 1)) * row;
+        const unsigned char* r1 = src + static_cast<size_t>(std::min(2 * y + 1, h - 1)) * row;
         for (int x = 0; x < nw; ++x) {
-            const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-            for (int c = 0; c < channels; ++c)
-                out[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) *
-                        static_cast<size_t>(channels) +
-                    static_cast<size_t>(c)] =
-                    static_cast<unsigned char>(
-                        (at(x0, y0, c) + at(x1, y0, c) + at(x0, y1, c) + at(x1, y1, c) + 2) / 4);
+            const size_t x0 = static_cast<size_t>(std::min(2 * x, w - 1)) * c,
+                         x1 = static_cast<size_t>(std::min(2 * x + 1, w - 1)) * c;
+            for (size_t k = 0; k < c; ++k)
+                *d++ =
+                    static_cast<unsigned char>((r0[x0 + k] + r0[x1 + k] + r1[x0 + k] + r1[x1 + k] + 2) / 4);
         }
     }
 }

@@ -172,9 +172,10 @@ bool Window::Impl::open(std::string& error) {
     if (!font->load(kFontPath, fontError)) rt.log().warning("Texts are not drawn: " + fontError);
     scene = std::make_unique<SceneRenderer>(*textures, *font);
     ui = std::make_unique<UiRenderer>(*textures, *font);
+    stretch = std::make_unique<GlProgram>();
     std::string glError;
     if (!scene->init(glError, rt.device().qualityLevel()) || !ui->init(glError) ||
-        !(stretch = std::make_unique<GlProgram>())->build(kStretchVs, kStretchFs, glError)) {
+        !stretch->build(kStretchVs, kStretchFs, glError)) {
         error = "the shaders did not build: " + glError;
         return false;
     }
