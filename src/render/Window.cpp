@@ -288,9 +288,8 @@ void Window::Impl::draw() {
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
-        // One triangle over the window sampling the view: the software rasteriser's general blit
-        // costs several times as much per window pixel, a fifth of the frame at the highest
-        // qualities.
+        // One triangle over the window sampling the view: on the software rasteriser the
+        // filtered blit costs more per window pixel, a tenth of the window's whole frame.
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, w, h);
         glDisable(GL_DEPTH_TEST);
